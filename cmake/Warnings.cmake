@@ -1,0 +1,23 @@
+# Flags shared by every target of the project.
+add_compile_options(-Wall -Wextra -Werror)
+# The packing trial computes cell extents in doubles exactly as written; no
+# fused multiply-add may change a truncated result from one build to another.
+add_compile_options(-ffp-contract=off)
+
+if(BOLVIKEN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# bolviken_add_library(NAME SOURCES... [QT] LIBS ...)
+function(bolviken_add_library name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::PrintSupport)
+  endif()
+endfunction()

@@ -1,0 +1,86 @@
+#include "platform/qt_host.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <vector>
+
+#include "platform/qt_text.h"
+
+namespace platform {
+
+int QtHost::ShowModal(QDialog& dialog) {
+  return dialog.exec();
+}
+
+int QtHost::MessageBox(std::string_view caption, std::string_view text, unsigned flags) {
+  QMessageBox box;
+  box.setWindowTitle(FromUtf8(caption));
+  box.setText(FromUtf8(text));
+  if ((flags & 0xF0) == kFlagIconExclamation) box.setIcon(QMessageBox::Warning);
+  struct Button {
+    QMessageBox::StandardButton qt;
+    int result;
+  };
+  std::vector<Button> buttons;
+  switch (flags & kFlagButtonMask) {
+    case kFlagOkCancel:
+      buttons = {{QMessageBox::Ok, kResultOk}, {QMessageBox::Cancel, kResultCancel}};
+      break;
+    case kFlagAbortRetryIgnore:
+      buttons = {{QMessageBox::Abort, kResultAbort},
+                 {QMessageBox::Retry, kResultRetry},
+                 {QMessageBox::Ignore, kResultIgnore}};
+      break;
+    case kFlagYesNoCancel:
+      buttons = {{QMessageBox::Yes, kResultYes},
+                 {QMessageBox::No, kResultNo},
+                 {QMessageBox::Cancel, kResultCancel}};
+      break;
+    case kFlagYesNo:
+      buttons = {{QMessageBox::Yes, kResultYes}, {QMessageBox::No, kResultNo}};
+      break;
+    case kFlagRetryCancel:
+      buttons = {{QMessageBox::Retry, kResultRetry}, {QMessageBox::Cancel, kResultCancel}};
+      break;
+    default:
+      buttons = {{QMessageBox::Ok, kResultOk}};
+      break;
+  }
+  QMessageBox::StandardButtons set;
+  for (const Button& b : buttons) set |= b.qt;
+  box.setStandardButtons(set);
+  if (flags & kFlagTopMost) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  int pressed = box.exec();
+  for (const Button& b : buttons) {
+    if (b.qt == pressed) return b.result;
+  }
+  // Closed without a button: the box's escape answer.
+  return (flags & kFlagButtonMask) == kFlagOk ? kResultOk : kResultCancel;
+}
+
+void QtHost::Tone(int, int) {
+  // Qt offers the desktop's own bell only; frequency and length are the bell's.
+  QApplication::beep();
+}
+
+int QtHost::Cursor() {
+  const QCursor* c = QGuiApplication::overrideCursor();
+  return c != nullptr ? static_cast<int>(c->shape()) : kCursorArrow;
+}
+
+void QtHost::SetCursor(int shape) {
+  while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+  if (shape != kCursorArrow) {
+    QGuiApplication::setOverrideCursor(QCursor(static_cast<Qt::CursorShape>(shape)));
+  }
+}
+
+void QtHost::ProcessEvents() {
+  QCoreApplication::processEvents();
+}
+
+}  // namespace platform

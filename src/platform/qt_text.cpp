@@ -1,0 +1,27 @@
+#include "platform/qt_text.h"
+
+#include <QList>
+
+#include "platform/codepage.h"
+
+namespace platform {
+
+QString FromWin(std::string_view win1252) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(win1252.size()));
+  for (char c : win1252) out += QChar(Win1252ToUnicode(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string ToWin(const QString& s) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(s.size()));
+  for (char32_t c : s.toUcs4()) out += UnicodeToWin1252(c);
+  return out;
+}
+
+QString FromUtf8(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace platform

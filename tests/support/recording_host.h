@@ -1,0 +1,62 @@
+// The test double of the platform seam: it records every call in order and
+// answers message boxes and modal dialogs from a script. Constructing one
+// installs it; destroying it puts the previous host back.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace test_support {
+
+struct BoxCall {
+  std::string caption;  // UTF-8
+  std::string text;     // UTF-8
+  unsigned flags = 0;
+};
+
+class RecordingHost : public platform::Host {
+ public:
+  RecordingHost();
+  ~RecordingHost() override;
+  RecordingHost(const RecordingHost&) = delete;
+  RecordingHost& operator=(const RecordingHost&) = delete;
+
+  int ShowModal(QDialog& dialog) override;
+  int MessageBox(std::string_view caption, std::string_view text, unsigned flags) override;
+  void Tone(int hz, int ms) override;
+  int Cursor() override { return cursor; }
+  void SetCursor(int shape) override;
+  void ProcessEvents() override;
+  platform::MemoryStatus Memory() override;
+  platform::LocalTime Now() override;
+
+  // Every call in order: "modal", "box:<caption>:<text>", "tone:<hz>:<ms>",
+  // "cursor:<shape>", "events".
+  std::vector<std::string> log;
+  std::vector<BoxCall> boxes;
+  std::vector<std::pair<int, int>> tones;
+  int process_events_calls = 0;
+  int cursor = platform::kCursorArrow;
+
+  // Answers for message boxes, taken in order; when none is left a box is
+  // answered with its first button (OK, Abort or Yes).
+  std::deque<int> box_answers;
+  // Plays a modal dialog: fill its fields, call its handlers, answer its
+  // result. Without a script a modal dialog is rejected (0).
+  std::function<int(QDialog&)> modal_script;
+  // Fixed memory status and clock; the system's when unset.
+  std::optional<platform::MemoryStatus> memory;
+  std::optional<platform::LocalTime> now;
+
+  int CountLog(std::string_view prefix) const;
+
+ private:
+  platform::Host* previous_;
+};
+
+}  // namespace test_support
