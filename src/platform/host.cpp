@@ -39,6 +39,9 @@ Host* SetHost(Host* h) {
 MemoryStatus Host::Memory() {
   return SystemMemoryStatus();
 }
+bool Host::OpenUrl(std::string_view) {
+  return false;
+}
 LocalTime Host::Now() {
   return SystemLocalTime();
 }
@@ -70,6 +73,8 @@ MemoryStatus SystemMemoryStatus() {
   if (sysinfo(&si) == 0) {
     m.total_physical = static_cast<std::uint64_t>(si.totalram) * si.mem_unit;
     m.free_physical = static_cast<std::uint64_t>(si.freeram + si.bufferram) * si.mem_unit;
+    m.total_page_file = static_cast<std::uint64_t>(si.totalswap) * si.mem_unit;
+    m.free_page_file = static_cast<std::uint64_t>(si.freeswap) * si.mem_unit;
   }
   // MemAvailable counts reclaimable cache as free, as a user would.
   std::ifstream in("/proc/meminfo");

@@ -47,6 +47,8 @@ enum CursorShape : int { kCursorArrow = 0, kCursorWait = 3 };
 struct MemoryStatus {
   std::uint64_t total_physical = 0;
   std::uint64_t free_physical = 0;
+  std::uint64_t total_page_file = 0;  // swap
+  std::uint64_t free_page_file = 0;
   std::uint64_t total_address_space = 0;
   std::uint64_t free_address_space = 0;
   std::uint32_t load_percent = 0;
@@ -77,6 +79,9 @@ class Host {
   virtual void SetCursor(int shape) = 0;
   // Lets the user interface process its pending events.
   virtual void ProcessEvents() = 0;
+  // The desktop's "open" action on a web or mail address or a document;
+  // false when nothing could open it.
+  virtual bool OpenUrl(std::string_view url);
 
   // Memory and clock read from the operating system unless a host overrides them.
   virtual MemoryStatus Memory();

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QUrl>
 #include <QWidget>
 #include <vector>
 
@@ -81,6 +83,14 @@ void QtHost::SetCursor(int shape) {
 
 void QtHost::ProcessEvents() {
   QCoreApplication::processEvents();
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool QtHost::OpenUrl(std::string_view url) {
+  return QDesktopServices::openUrl(QUrl(FromUtf8(url), QUrl::TolerantMode));
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@ class QtHost : public Host {
   int Cursor() override;
   void SetCursor(int shape) override;
   void ProcessEvents() override;
+  bool OpenUrl(std::string_view url) override;
 };
 
 }  // namespace platform

@@ -49,6 +49,12 @@ void RecordingHost::ProcessEvents() {
   ++process_events_calls;
 }
 
+bool RecordingHost::OpenUrl(std::string_view url) {
+  log.push_back("open:" + std::string(url));
+  opened_urls.emplace_back(url);
+  return open_url_result;
+}
+
 platform::MemoryStatus RecordingHost::Memory() {
   return memory ? *memory : platform::Host::Memory();
 }

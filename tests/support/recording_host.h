@@ -32,16 +32,19 @@ class RecordingHost : public platform::Host {
   int Cursor() override { return cursor; }
   void SetCursor(int shape) override;
   void ProcessEvents() override;
+  bool OpenUrl(std::string_view url) override;
   platform::MemoryStatus Memory() override;
   platform::LocalTime Now() override;
 
   // Every call in order: "modal", "box:<caption>:<text>", "tone:<hz>:<ms>",
-  // "cursor:<shape>", "events".
+  // "cursor:<shape>", "events", "open:<url>".
   std::vector<std::string> log;
   std::vector<BoxCall> boxes;
   std::vector<std::pair<int, int>> tones;
   int process_events_calls = 0;
   int cursor = platform::kCursorArrow;
+  std::vector<std::string> opened_urls;
+  bool open_url_result = true;
 
   // Answers for message boxes, taken in order; when none is left a box is
   // answered with its first button (OK, Abort or Yes).

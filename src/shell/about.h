@@ -1,0 +1,72 @@
+// The two about windows and the info command that shows one of them.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "platform/host.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QButtonGroup;
+class QStatusBar;
+
+namespace shell {
+
+class TLinkLabel;
+
+// The maker's addresses shown by the frame's links.
+extern const char* const MakerWebAddress;
+extern const char* const MakerMailAddress;
+extern const char* const MakerManualAddress;
+
+// The five-line memory report of the plain about window (lines end in CR LF).
+std::string MemoryReport(const platform::MemoryStatus& m);
+
+class TAboutBox : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `product` is the running program's identification (ProgramIdent, Windows-1252).
+  TAboutBox(QWidget* owner, const std::string& product);
+
+  QLabel* ProductName;
+  QLabel* Version;
+  QLabel* Maker;
+  QPlainTextEdit* Comments;
+  QLabel* ProgramIcon;
+  QLabel* LogoIcon;
+  QPushButton* OKButton;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Fill();
+  std::string product_;
+};
+
+class TAboutBoxX : public QDialog {
+  Q_OBJECT
+
+ public:
+  TAboutBoxX(QWidget* owner, const std::string& product);
+
+  QButtonGroup* products() const { return products_; }
+  QList<TLinkLabel*> links() const { return links_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;  // a click anywhere closes it
+  bool event(QEvent* e) override;
+
+ private:
+  QButtonGroup* products_;
+  QStatusBar* status_ = nullptr;
+  QList<TLinkLabel*> links_;
+};
+
+// Shows one of the two about windows, chosen at random, modally.
+void infoExecute(QWidget* owner, const std::string& product);
+
+}  // namespace shell

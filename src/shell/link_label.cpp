@@ -1,0 +1,46 @@
+#include "shell/link_label.h"
+
+#include <QPalette>
+
+#include "platform/host.h"
+#include "shell/text.h"
+
+namespace shell {
+
+TLinkLabel::TLinkLabel(const QString& text, std::string url, QWidget* parent)
+    : QLabel(text, parent), url_(std::move(url)) {
+  QFont f = font();
+  f.setUnderline(true);
+  setFont(f);
+  SetTextColor(QColor(0, 0, 128));  // navy
+}
+
+void TLinkLabel::SetTextColor(const QColor& c) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, c);
+  setPalette(pal);
+}
+
+bool TLinkLabel::Open() {
+  bool ok = platform::host().OpenUrl(url_);
+  if (!ok) ErrBeep();
+  return ok;
+}
+
+void TLinkLabel::enterEvent(QEnterEvent*) {
+  saveCursor_ = platform::host().Cursor();
+  saveColor_ = palette().color(QPalette::WindowText);
+  platform::host().SetCursor(Qt::PointingHandCursor);
+  SetTextColor(QColor(128, 0, 0));  // maroon
+}
+
+void TLinkLabel::leaveEvent(QEvent*) {
+  platform::host().SetCursor(saveCursor_);
+  SetTextColor(saveColor_);
+}
+
+void TLinkLabel::mouseReleaseEvent(QMouseEvent*) {
+  Open();
+}
+
+}  // namespace shell

@@ -1,0 +1,34 @@
+// A link label: navy and underlined; with the mouse over it the hand cursor
+// and maroon text, restored when the mouse leaves; a click opens its address
+// with the desktop's "open" action and beeps when nothing opens it.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <string>
+
+namespace shell {
+
+class TLinkLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  TLinkLabel(const QString& text, std::string url, QWidget* parent);
+  const std::string& url() const { return url_; }
+  // What a click does; answers whether the address could be opened.
+  bool Open();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void SetTextColor(const QColor& c);
+
+  std::string url_;
+  int saveCursor_ = 0;
+  QColor saveColor_;
+};
+
+}  // namespace shell

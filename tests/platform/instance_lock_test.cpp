@@ -1,0 +1,42 @@
+#include "platform/instance_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+namespace platform {
+namespace {
+
+class InstanceLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  }
+  QTemporaryDir runtime;
+};
+
+TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
+  InstanceLock first(QStringLiteral("ZOD"));
+  InstanceLock second(QStringLiteral("ZOD"));
+  ASSERT_TRUE(first.TryLock());
+  EXPECT_TRUE(first.path().startsWith(runtime.path()));
+  EXPECT_FALSE(second.TryLock());
+  first.Unlock();
+  EXPECT_TRUE(second.TryLock());
+}
+
+TEST_F(InstanceLockTest, LockOfADeadProcessIsTakenOver) {
+  InstanceLock lock(QStringLiteral("ZOD"));
+  QFile f(lock.path());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  // The lock file's own format: pid, application name, host name.
+  f.write("2147483646\nbolviken\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  f.close();
+  EXPECT_TRUE(lock.TryLock());
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "shell/about.h"
+#include "shell/datadir_dialog.h"
+#include "shell/link_label.h"
+#include "shell/messages.h"
+#include "shell/splash.h"
+#include "shell/text.h"
+#include "support/recording_host.h"
+
+namespace shell {
+namespace {
+
+TEST(AboutTest, MemoryReportLinesAndLowWaterMarks) {
+  MemLowPhysical = 0;
+  MemLowAddressSpace = 0;
+  platform::MemoryStatus m;
+  m.load_percent = 42;
+  m.total_physical = 8192ull << 20;
+  m.total_page_file = 0;  // no swap: reported as 0 %, not as a division by zero
+  m.total_address_space = 1000ull << 20;
+  m.free_address_space = 250ull << 20;
+  EXPECT_EQ(MemoryReport(m),
+            "system 42% av totalt 8192mb\r\npagefile  0% av totalt 0mb\r\nvirtual 75% av totalt "
+            "1000mb\r\nsystemleft  0mb\r\ntotalleft  0mb");
+  MemLowPhysical = 300ull << 20;
+  MemLowAddressSpace = 2000ull << 20;
+  m.total_page_file = 100ull << 20;
+  m.free_page_file = 50ull << 20;
+  std::string r = MemoryReport(m);
+  EXPECT_NE(r.find("pagefile 50% av totalt 100mb"), std::string::npos) << r;
+  EXPECT_NE(r.find("systemleft 300mb\r\ntotalleft 2000mb"), std::string::npos) << r;
+  MemLowPhysical = 0;
+  MemLowAddressSpace = 0;
+}
+
+TEST(AboutTest, PlainBoxShowsTheRunningProgramsIdentity) {
+  test_support::RecordingHost host;
+  TAboutBox box(nullptr, "Bolviken\xE5");
+  EXPECT_EQ(box.ProductName->text(), QStringLiteral("Bolviken\u00E5"));
+  EXPECT_EQ(box.Version->text(), QStringLiteral("ver .2024"));
+  EXPECT_TRUE(box.Maker->text().endsWith(QStringLiteral(" 240416")));
+  EXPECT_TRUE(box.OKButton->isDefault());
+}
+
+TEST(AboutTest, PictureBoxSelectsThisFamilyAndClosesOnAClick) {
+  test_support::RecordingHost host;
+  TAboutBoxX box(nullptr, "BolvikenW6");
+  EXPECT_EQ(box.windowTitle(), QStringLiteral("k  v  i  s  t"));
+  EXPECT_EQ(box.products()->checkedId(), 5);
+  box.show();
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_EQ(box.result(), QDialog::Accepted);
+  // The mail link names the program in its subject.
+  bool mail = false;
+  for (TLinkLabel* l : box.links())
+    mail = mail || l->url().find("subject=BolvikenW6") != std::string::npos;
+  EXPECT_TRUE(mail);
+}
+
+TEST(AboutTest, InfoShowsOneOfTheTwoWindowsModally) {
+  test_support::RecordingHost host;
+  int plain = 0;
+  int picture = 0;
+  host.modal_script = [&](QDialog& d) {
+    plain += d.objectName() == QStringLiteral("TAboutBox") ? 1 : 0;
+    picture += d.objectName() == QStringLiteral("TAboutBoxX") ? 1 : 0;
+    return 1;
+  };
+  for (int i = 0; i < 40; ++i) infoExecute(nullptr, "x");
+  EXPECT_EQ(plain + picture, 40);
+  EXPECT_GT(plain, 0);
+  EXPECT_GT(picture, 0);
+}
+
+TEST(LinkLabelTest, OpensItsAddressAndBeepsWhenNothingOpensIt) {
+  test_support::RecordingHost host;
+  TLinkLabel label(QStringLiteral("webb"), "https://www.example.com/kvist", nullptr);
+  EXPECT_TRUE(label.Open());
+  EXPECT_TRUE(host.tones.empty());
+  host.open_url_result = false;
+  EXPECT_FALSE(label.Open());
+  EXPECT_EQ(host.opened_urls.size(), 2u);
+  EXPECT_EQ(host.tones.size(), 1u);
+}
+
+TEST(SplashTest, CaptionAndClickCloses) {
+  TSplashScreen splash;
+  EXPECT_EQ(splash.windowTitle(), QStringLiteral("k  v  i  s  t"));
+  splash.show();
+  EXPECT_TRUE(splash.isVisible());
+  QTest::mouseClick(&splash, Qt::LeftButton);
+  EXPECT_FALSE(splash.isVisible());
+}
+
+class ChooseDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    QDir(tmp.path()).mkpath(QStringLiteral("a/b"));
+    MyMsg = "";
+  }
+  QTemporaryDir tmp;
+  test_support::RecordingHost host;
+};
+
+TEST_F(ChooseDirTest, OkReturnsTheDirectoryChosenInTheList) {
+  QString target = tmp.path() + QStringLiteral("/a/b");
+  host.modal_script = [&](QDialog& d) {
+    auto& dlg = dynamic_cast<Tedatadir&>(d);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("V\u00E4lj bibliotek"));
+    EXPECT_EQ(dlg.ListDirectory(), tmp.path());
+    EXPECT_TRUE(dlg.SetListDirectory(target));
+    dlg.BitBtn1Click();
+    return dlg.result();
+  };
+  QString dir = tmp.path();
+  EXPECT_EQ(ChooseDir(nullptr, QStringLiteral("V\u00E4lj bibliotek"), dir), target);
+  EXPECT_EQ(dir, target);
+}
+
+TEST_F(ChooseDirTest, CancelAfterBrowsingReturnsEmpty) {
+  host.modal_script = [&](QDialog& d) {
+    auto& dlg = dynamic_cast<Tedatadir&>(d);
+    dlg.SetListDirectory(tmp.path() + QStringLiteral("/a"));
+    dlg.BitBtn2Click();
+    EXPECT_EQ(dlg.sdir, tmp.path());
+    return dlg.result();
+  };
+  QString dir = tmp.path();
+  EXPECT_EQ(ChooseDir(nullptr, QStringLiteral("x"), dir), QString());
+  EXPECT_TRUE(dir.isEmpty());
+}
+
+TEST_F(ChooseDirTest, MissingStartDirectoryBecomesEmptyAndListShowsWorkingDirectory) {
+  Tedatadir dlg(nullptr, tmp.path() + QStringLiteral("/gone"));
+  EXPECT_TRUE(dlg.sdir.isEmpty());
+  EXPECT_EQ(dlg.ListDirectory(), QDir::currentPath());
+  EXPECT_EQ(dlg.tmpdir, tmp.path() + QStringLiteral("/gone"));
+  EXPECT_TRUE(MyMsg.empty());
+}
+
+}  // namespace
+}  // namespace shell
