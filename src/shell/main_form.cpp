@@ -1,0 +1,361 @@
+#include "shell/main_form.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "config/konfig.h"
+#include "platform/codepage.h"
+#include "platform/qt_text.h"
+#include "shell/about.h"
+#include "shell/datadir_dialog.h"
+#include "shell/frame.h"
+#include "shell/info_bar.h"
+#include "shell/link_label.h"
+#include "shell/messages.h"
+#include "shell/scale.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kBarHeight = 19;
+constexpr int kEditWidth = 33;
+constexpr int kUpDownWidth = 16;
+
+std::mt19937& Random() {
+  static std::mt19937 gen(
+      static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+  return gen;
+}
+
+QString Tr(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+}  // namespace
+
+int ComputeFormScale(int screen_width, int screen_height, int saved_zoom) {
+  int r = std::min(screen_width / kDesignWidth, screen_height / kDesignHeight);
+  int scale = static_cast<int>(std::nearbyint(std::max(r / 3.0, 1.0) * 100.0));
+  if (saved_zoom >= 100 && saved_zoom <= kZoomMax) scale = saved_zoom;
+  return scale;
+}
+
+TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) {
+  setObjectName(QStringLiteral("TKvistMainForm"));
+  setCentralWidget(client_);
+  client_->setAutoFillBackground(true);
+  QPalette pal = client_->palette();
+  pal.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));  // sky blue
+  client_->setPalette(pal);
+
+  for (int k = 0; k < 12; ++k) {
+    bg_mainframe[k] = new QLabel(client_);
+    bg_mainframe[k]->setObjectName(QStringLiteral("bg_mainframe%1").arg(k + 1));
+    bg_mainframe[k]->setScaledContents(true);
+    bg_mainframe[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bg_mainframe[k]->hide();
+  }
+
+  emainstatusbar1 = new TInfoBar(3, false, client_);
+  auto info_bar = [&](const char* first, const char* hint) {
+    auto* bar = new TInfoBar(2, true, client_);
+    bar->setText(0, Tr(first));
+    bar->setToolTip(Tr(hint));
+    return bar;
+  };
+  datadirstatusbar =
+      info_bar("databibliotek", "databiblioteket för programmets filer och inställningar");
+  PrEnvStatusbar =
+      info_bar("rapportinställningar", "aktuell inställning för rapporter till skrivaren mm");
+  etikettenvstatusbar =
+      info_bar("etikettinställningar",
+               "aktuella inställningar för utskrifter av etiketter och giroblanketter");
+  datastatusbar = info_bar("aktuella data", "aktuell datainformation");
+
+  auto button = [&](const char* caption, const char* hint) {
+    auto* b = new QPushButton(Tr(caption), client_);
+    b->setToolTip(Tr(hint));
+    return b;
+  };
+  buttonDataLib = button("datadir", "byt till mappen där datafilerna ska skapas eller finns");
+  buttonKonfig = button("konfig", "konfigurera skrivare, fonter, etiketter mm");
+  editbutton = button("editor", "starta en enkel texteditor för export och importfiler");
+  infobutton = button("info", "lite information ");
+  quitbutton = button("avsluta", "avluta programmet");
+
+  EditFormScale = new QLineEdit(QStringLiteral("100"), client_);
+  EditFormScale->setMaxLength(3);
+  EditFormScale->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("\\d{0,3}")), EditFormScale));
+  EditFormScale->setToolTip(
+      Tr("skala för fönsterstorlek 100 är normalskalan, omstart krävs för ändringen att utföras"));
+  UpDown1 = new TUpDown(client_, EditFormScale, 100, kZoomMax, 10, 100);
+  connect(EditFormScale, &QLineEdit::textEdited, this, [this](const QString& t) {
+    bool ok = false;
+    int v = t.toInt(&ok);
+    if (ok && v >= 100 && v <= kZoomMax) UpDown1->setPosition(v);
+  });
+
+  Label1 = new TLinkLabel(QStringLiteral("www.example.com"),
+                          std::string("https://www.example.com/index.html"), client_);
+  Label1->setToolTip(Tr("gå till webbplatsen..."));
+  Label2 = new TLinkLabel(QString::fromLatin1(MakerMailAddress),
+                          std::string("mailto:") + MakerMailAddress, client_);
+  Label2->setToolTip(Tr("skicka email till..."));
+  Label5 = new TLinkLabel(Tr("manual och info"), std::string(MakerManualAddress) + "/kvist.pdf",
+                          client_);
+  Label5->setToolTip(Tr("gå till manual eller mer information"));
+
+  // The shared register menu; it is merged into the window's own menu.
+  emainformmenu = new QMenu(this);
+  emainformmenu->setObjectName(QStringLiteral("emainformmenu"));
+  xregister = emainformmenu->addMenu(QStringLiteral("xregister"));
+  xregister->setObjectName(QStringLiteral("xregister"));
+  xregister->setToolTip(Tr("register för etikett- och giro- utskrifter"));
+  xregister->setToolTipsVisible(true);
+  auto item = [&](const char* name, const char* caption, const char* hint) {
+    QAction* a = xregister->addAction(Tr(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    if (*hint != '\0') a->setToolTip(Tr(hint));
+    return a;
+  };
+  plusgiroMenu = item("plusgiroMenu", "plusgiro", "blankett 2021.02|blankett 2021.2");
+  postgiroMenu = item("postgiroMenu", "postgiro", "blankett 2021.01");
+  bankgiroMenu = item("bankgiroMenu", "bankgiro", "");
+  N9main = xregister->addSeparator();
+  N9main->setObjectName(QStringLiteral("N9main"));
+  etikettMenu = item("etikettMenu", "etikettregister", "adress- och bildregister");
+
+  connect(plusgiroMenu, &QAction::triggered, this, [this] {
+    plusgiroMenuClick();
+    xMyMsgUpdate();
+  });
+  connect(postgiroMenu, &QAction::triggered, this, [this] {
+    postgiroMenuClick();
+    xMyMsgUpdate();
+  });
+  connect(bankgiroMenu, &QAction::triggered, this, [this] {
+    bankgiroMenuClick();
+    xMyMsgUpdate();
+  });
+  connect(etikettMenu, &QAction::triggered, this, [this] {
+    etikettMenuClick();
+    xMyMsgUpdate();
+  });
+  connect(buttonDataLib, &QPushButton::clicked, this, [this] { buttonDataLibClick(); });
+  connect(infobutton, &QPushButton::clicked, this, [this] { infobuttonClick(); });
+  connect(quitbutton, &QPushButton::clicked, this, &TKvistMainForm::quitbuttonClick);
+  quitbutton->setFocus();
+
+  if (QScreen* s = QGuiApplication::primaryScreen()) screen_ = s->size();
+  client_->setMinimumSize(kDesignWidth, kDesignHeight);
+  resize(kDesignWidth, kDesignHeight);
+}
+
+TKvistMainForm::~TKvistMainForm() = default;
+
+void TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
+  MyMsg = std::string("kvist programvara, version ") + VersionText + BuildStamp;
+  config::KonfigInit(ApgmI, true);
+  config::TGlobalRec& g = config::Global;
+  if (g.left == 0) g.left = x();
+  if (g.top == 0) g.top = y();
+  if (g.width == 0) g.width = kDesignWidth;
+  if (g.height == 0) g.height = kDesignHeight;
+  config::LoadProgramSlots();
+  xMyMsgUpdate();
+  ShowSettings();
+}
+
+void TKvistMainForm::KvistFormCreate() {
+  const config::TGlobalRec& g = config::Global;
+  move(g.left, g.top);
+  resize(g.width, g.height);
+  LayoutAndScale();
+  UpDown1->setPosition(FormScale);
+  background_ = std::uniform_int_distribution<int>(1, 11)(Random());
+  QLabel* bg = bg_mainframe[background_ - 1];
+  bg->setPixmap(FramePicture(background_, QSize(kDesignWidth, kDesignHeight)));
+  bg->setGeometry(client_->rect());
+  bg->show();
+  bg->lower();
+  QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+}
+
+void TKvistMainForm::LayoutAndScale() {
+  FormScale = 100;
+  client_->setMinimumSize(kDesignWidth, kDesignHeight);
+  int scale = ComputeFormScale(screen_.width(), screen_.height(), config::Global.zoom);
+  FormScale = static_cast<std::int16_t>(scale);
+  ScaleForm(*this);
+  // The client area scaled, and its height scaled once more, as the frame
+  // has always sized itself.
+  int client_height = Scaled(Scaled(kDesignHeight));
+  int client_width = Scaled(kDesignWidth);
+  int chrome = height() - client_->height();
+  resize(client_width, client_height + std::max(0, chrome));
+  PlaceControls();
+}
+
+void TKvistMainForm::PlaceControls() {
+  int dw = client_->width() - Scaled(kDesignWidth);  // extra width for right anchors
+  Label1->move(Scaled(368) + dw, Scaled(32));
+  Label2->move(Scaled(364) + dw, Scaled(48));
+  Label5->move(Scaled(20) + dw, Scaled(32));
+  for (TLinkLabel* l : {Label1, Label2, Label5}) l->adjustSize();
+
+  int bar_h = Scaled(kBarHeight);
+  int button_h = Scaled(kButtonHeight);
+  emainstatusbar1->setGeometry(0, client_->height() - bar_h, client_->width(), bar_h);
+  int top = client_->height() - (bar_h * 3 / 2 + button_h);
+  int x = Scaled(16);
+  for (QPushButton* b : {buttonDataLib, buttonKonfig, editbutton, infobutton}) {
+    b->setGeometry(x, top, Scaled(kButtonWidth), button_h);
+    x += Scaled(kButtonWidth) + Scaled(16);
+  }
+  EditFormScale->setGeometry(x, top, Scaled(kEditWidth), button_h);
+  UpDown1->setGeometry(x + Scaled(kEditWidth), top, Scaled(kUpDownWidth), button_h);
+  quitbutton->setGeometry(Scaled(450) + dw, top, Scaled(kButtonWidth), button_h);
+
+  int tops[] = {64, 96, 128, 160};
+  TInfoBar* bars[] = {datadirstatusbar, PrEnvStatusbar, etikettenvstatusbar, datastatusbar};
+  for (int i = 0; i < 4; ++i) {
+    bars[i]->setGeometry(0, Scaled(tops[i]), client_->width(), bar_h);
+    bars[i]->setFieldWidth(0, Scaled(150));
+  }
+  for (QLabel* bg : bg_mainframe) bg->setGeometry(client_->rect());
+}
+
+void TKvistMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  PlaceControls();
+}
+
+void TKvistMainForm::ProgramExit() {
+  config::StoreProgramSlots();
+  config::TGlobalRec& g = config::Global;
+  g.zoom = static_cast<std::int16_t>(UpDown1->position());
+  g.left = x();
+  g.top = y();
+  g.width = width();
+  g.height = height();
+  config::KonfigExit();
+}
+
+void TKvistMainForm::KvistFormDestroy() {}
+
+void TKvistMainForm::doStatusBar(std::string_view txt) {
+  if (txt.empty()) return;
+  int n = emainstatusbar1->count();
+  int w = emainstatusbar1->width() / (n + 1);
+  for (int i = n - 1; i >= 1; --i) {
+    emainstatusbar1->setText(i, emainstatusbar1->text(i - 1).left(160));
+    emainstatusbar1->setFieldWidth(i, w);
+  }
+  QString t = platform::FromWin(txt.substr(0, 160));
+  emainstatusbar1->setFieldWidth(0, 2 * w);
+  emainstatusbar1->setText(0, t);
+  emainstatusbar1->setToolTip(t);
+}
+
+void TKvistMainForm::xMyMsgUpdate() {
+  std::string shown;
+  if (TakeStatusMsg(&shown)) doStatusBar(shown);
+  AttachMenu();
+}
+
+void TKvistMainForm::AttachMenu() {
+  // Merging is idempotent: the copies are made once and afterwards only follow
+  // the enabled state of the items they copy.
+  QMenuBar* bar = menuBar();
+  for (QAction* source : emainformmenu->actions()) {
+    QString name = source->objectName().isEmpty() && source->menu() != nullptr
+                       ? source->menu()->objectName()
+                       : source->objectName();
+    QMenu* existing = bar->findChild<QMenu*>(name + QStringLiteral("Copy"));
+    if (existing != nullptr) {
+      existing->setEnabled(source->menu() != nullptr ? source->menu()->isEnabled()
+                                                     : source->isEnabled());
+      existing->menuAction()->setEnabled(existing->isEnabled());
+      const QList<QAction*> copies = existing->actions();
+      const QList<QAction*> originals = source->menu()->actions();
+      for (int i = 0; i < copies.size() && i < originals.size(); ++i) {
+        copies[i]->setEnabled(originals[i]->isEnabled());
+      }
+      continue;
+    }
+    if (source->menu() == nullptr) continue;
+    QMenu* copy = bar->addMenu(source->menu()->title());
+    copy->setObjectName(name + QStringLiteral("Copy"));
+    copy->setToolTip(source->menu()->toolTip());
+    copy->setToolTipsVisible(true);
+    copy->setEnabled(source->menu()->isEnabled());
+    for (QAction* a : source->menu()->actions()) {
+      if (a->isSeparator()) {
+        copy->addSeparator()->setObjectName(a->objectName() + QStringLiteral("Copy"));
+        continue;
+      }
+      QAction* c = copy->addAction(a->icon(), a->text());
+      c->setObjectName(a->objectName() + QStringLiteral("Copy"));
+      c->setShortcut(a->shortcut());
+      c->setCheckable(a->isCheckable());
+      c->setChecked(a->isChecked());
+      c->setEnabled(a->isEnabled());
+      c->setToolTip(a->toolTip());
+      connect(c, &QAction::triggered, a, &QAction::trigger);
+    }
+  }
+}
+
+void TKvistMainForm::ShowSettings() {
+  const config::TGlobalRec& g = config::Global;
+  datadirstatusbar->setText(
+      1, platform::FromWin(std::string_view(g.datadir, strnlen(g.datadir, sizeof g.datadir))));
+  QString report;
+  if (g.rapportnr >= 1 && g.rapportnr <= 10)
+    report = platform::FromWin(g.rapportnamn[g.rapportnr - 1].view());
+  PrEnvStatusbar->setText(1, report);
+  QString label;
+  if (g.etikettnr <= 10) label = platform::FromWin(g.namn[g.etikettnr].view());
+  etikettenvstatusbar->setText(1, label);
+}
+
+void TKvistMainForm::infoExecute() {
+  shell::infoExecute(this, config::ProgramIdent.str());
+}
+
+void TKvistMainForm::infobuttonClick() {
+  infoExecute();
+}
+
+void TKvistMainForm::buttonDataLibClick() {
+  config::TGlobalRec& g = config::Global;
+  QString dir =
+      platform::FromWin(std::string_view(g.datadir, strnlen(g.datadir, sizeof g.datadir)));
+  ChooseDir(this, Tr("Välj bibliotek"), dir);
+  if (!dir.isEmpty()) {
+    // The root keeps its separator: a data directory is never stored empty.
+    if (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
+    std::string win = platform::ToWin(dir).substr(0, sizeof g.datadir - 1);
+    std::memset(g.datadir, 0, sizeof g.datadir);
+    std::memcpy(g.datadir, win.data(), win.size());
+  }
+  ShowSettings();
+}
+
+}  // namespace shell

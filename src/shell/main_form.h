@@ -1,0 +1,112 @@
+// TKvistMainForm: the base of the main window of every program of the frame.
+// It owns start-up and exit with the configuration, the window's place and
+// scale, the four information bars, the three-field message bar fed by MyMsg,
+// the shared register menu (giro forms and labels), the row of buttons, the
+// link labels and a background picture. A program's own main window derives
+// from it and calls ProgramInit, then its own file set-up, then
+// KvistFormCreate; and ProgramExit when it is destroyed.
+#pragma once
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace shell {
+
+class TInfoBar;
+class TLinkLabel;
+class TUpDown;
+
+// The design client size of the main window.
+constexpr int kDesignWidth = 545;
+constexpr int kDesignHeight = 312;
+constexpr int kZoomMax = 300;
+
+// The window scale from the screen size and the saved zoom: the screen gives
+// max(r / 3, 1) × 100 with r the smaller of the two whole ratios of screen to
+// design size; a saved zoom of 100..300 takes precedence.
+int ComputeFormScale(int screen_width, int screen_height, int saved_zoom);
+
+class TKvistMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TKvistMainForm(QWidget* parent = nullptr);
+  ~TKvistMainForm() override;
+
+  // Start and exit with the configuration.
+  void ProgramInit(std::uint8_t ApgmI);
+  void KvistFormCreate();
+  void ProgramExit();
+  void KvistFormDestroy();
+
+  // Pushes a message into the message bar: the newest in field 0 (double
+  // width), the ones before it in fields 1 and 2. An empty text does nothing.
+  void doStatusBar(std::string_view txt);
+  // Shows MyMsg when it is new, and merges the register menu into the window's menu.
+  void xMyMsgUpdate();
+  void AttachMenu();
+  // Field 1 of the data-directory, report-setting and label-setting bars.
+  void ShowSettings();
+
+  // Commands; the derived window overrides the last two.
+  virtual void postgiroMenuClick() {}
+  virtual void bankgiroMenuClick() {}
+  virtual void etikettMenuClick() {}
+  virtual void infobuttonClick();
+  virtual void buttonDataLibClick();
+  void plusgiroMenuClick() {}
+  void quitbuttonClick() { closeExecute(); }
+  void closeExecute() { close(); }
+  void infoExecute();
+
+  // Controls.
+  QLabel* bg_mainframe[12];
+  TInfoBar* emainstatusbar1;
+  TInfoBar* datadirstatusbar;
+  TInfoBar* PrEnvStatusbar;
+  TInfoBar* etikettenvstatusbar;
+  TInfoBar* datastatusbar;
+  QPushButton* buttonDataLib;
+  QPushButton* buttonKonfig;
+  QPushButton* editbutton;
+  QPushButton* infobutton;
+  QPushButton* quitbutton;
+  QLineEdit* EditFormScale;
+  TUpDown* UpDown1;
+  TLinkLabel* Label1;
+  TLinkLabel* Label2;
+  TLinkLabel* Label5;
+  QMenu* emainformmenu;
+  QMenu* xregister;
+  QAction* plusgiroMenu;
+  QAction* postgiroMenu;
+  QAction* bankgiroMenu;
+  QAction* N9main;
+  QAction* etikettMenu;
+
+  // The background picture shown (1..11), 0 before KvistFormCreate.
+  int background() const { return background_; }
+  // The screen size used by the scale rule; tests set it.
+  void setScreenSizeForLayout(QSize s) { screen_ = s; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void LayoutAndScale();
+  void PlaceControls();
+
+  QWidget* client_;
+  QSize screen_;
+  int background_ = 0;
+};
+
+}  // namespace shell
