@@ -1,0 +1,72 @@
+#include "isam/access.h"
+
+#include <sys/resource.h>
+
+#include "shell/messages.h"
+#include "shell/text.h"
+
+namespace isam {
+namespace {
+std::vector<std::string>& Params() {
+  static std::vector<std::string> p;
+  return p;
+}
+}  // namespace
+
+void SetCommandLine(std::vector<std::string> params) {
+  Params() = std::move(params);
+}
+
+bool IsamExtendHandles(int n) {
+  rlimit rl{};
+  if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return false;
+  if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < rlim_t(n)) {
+    if (rl.rlim_max != RLIM_INFINITY && rl.rlim_max < rlim_t(n)) return false;
+    rl.rlim_cur = n;
+    if (setrlimit(RLIMIT_NOFILE, &rl) != 0) return false;
+  }
+  return true;
+}
+
+std::string InitBtreeMessage() {
+  // Numbers right-aligned in 3 characters; longer ones are written in full.
+  std::string s = "IsamDosError: " + shell::IntRight(IsamDosError, 3) +
+                  " IsamError: " + shell::IntRight(IsamError, 3) +
+                  " IsamErrorClass:" + shell::IntRight(IsamErrorClass(), 3);
+  s += "Ej tillr\xE4"
+       "ckligt minne vid initiering av BTREE!";
+  s += "eller, Fel n\xE4tverk. Kan endast k\xF6ras lokalt!";
+  s += "eller, Arbetsstationens nummer f\xF6r h\xF6gt >";
+  int stations = 50;
+  s += std::to_string(stations);
+  s += " eller >";
+  s += char(stations + 64);
+  return s;
+}
+
+bool InitBtree() {
+  int lockMode = 0;
+  for (const std::string& p : Params()) {
+    if (shell::SweUpperStr(p).find("/NET") != std::string::npos) lockMode = 2;
+  }
+  if (!IsamExtendHandles(64)) {
+    IsamSuccess = false;
+    IsamError = 10192;  // cleared again by InitIsam: it never reaches the user
+  }
+  InitIsam(lockMode, 200);
+  if (IsamSuccess) return true;
+  shell::MyMsg = InitBtreeMessage();  // cut to 160 characters
+  shell::MsgBox(201, shell::MyMsg.view());
+  return false;
+}
+
+void CreateFileBlock(std::string_view name, int recLength, int nrOfKeys,
+                     const KeyDescriptions& keys) {
+  MakeFileBlock(name, recLength, nrOfKeys, keys);
+}
+
+void OpenFileBlock(FileBlock*& fb, std::string_view name) {
+  OpenFileBlock(fb, name, false, false, true, false);
+}
+
+}  // namespace isam

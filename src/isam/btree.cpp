@@ -1,0 +1,627 @@
+// The B-tree indexes: search, the per-index cursor, insertion with
+// redistribution and splitting, deletion with borrowing, merging and root
+// collapse. Pages come from the shared pool (pool.cpp) pinned through PageRef;
+// every page is imaged in the journal before its first change (journal.cpp, J1).
+//
+// Depth is bounded by MaxHeight on every descent, page numbers by the index's
+// pages (GetPage), item counts by PageKeys: a damaged index ends an operation
+// with an error number, never with a loop or a read outside a page.
+#include "isam/internal.h"
+
+namespace isam {
+
+using detail::Buffer;
+using detail::Ok;
+using detail::PageRef;
+using detail::SetError;
+
+namespace {
+
+struct Ctx {
+  FileBlock* fb;
+  int k;
+  Descriptor& d;
+  int P() const { return d.PageKeys; }
+  int m() const { return d.PageKeys / 2; }
+  bool dup() const { return d.AllowDuplicates != 0; }
+};
+
+Ctx MakeCtx(FileBlock* fb, int k) {
+  return Ctx{fb, k, fb->desc[k]};
+}
+
+PageRef Get(Ctx& c, std::int32_t p) {
+  return PageRef(detail::GetPage(c.fb, c.k, p));
+}
+
+// Binary search of one page as the index's search rule has it: answers found;
+// *hi is the last item below (key, ref), *mid the item found.
+bool BinSearch(const Ctx& c, const Page& pg, const IsamKeyStr& key, std::int32_t ref, int* hi,
+               int* mid) {
+  int lo = 1, h = pg.ItemCount, md = 0;
+  while (h >= lo) {
+    md = (lo + h) / 2;
+    int r = CompareEntry(key.view(), ref, pg.it[md].Key.view(), pg.it[md].Ref, c.dup());
+    if (r <= 0) h = md - 1;
+    if (r >= 0) lo = md + 1;
+  }
+  *hi = h;
+  *mid = md;
+  return lo - h == 2;
+}
+
+bool Journal(Ctx& c, PageRef& r) {
+  return detail::JournalPage(c.fb, *r.buf());
+}
+
+// ---- search and cursor ------------------------------------------------------
+
+// Positions the cursor at (key, ref) or after the last entry below it. Answers
+// false only on an error (result state set); *found tells the outcome.
+bool Search(Ctx& c, const IsamKeyStr& key, std::int32_t ref, bool* found, std::int32_t* refOut) {
+  Descriptor& d = c.d;
+  d.cursorValid = false;
+  d.depth = 0;
+  *found = false;
+  std::int32_t page = d.RootPage;
+  while (page != 0 && !*found) {
+    if (d.depth >= kMaxHeight) {
+      SetError(10010);
+      return false;
+    }
+    PageRef r = Get(c, page);
+    if (!r) return false;
+    int hi, mid;
+    d.path[d.depth++] = {page, 0};
+    if (BinSearch(c, r.pg(), key, ref, &hi, &mid)) {
+      *found = true;
+      d.path[d.depth - 1].pos = static_cast<std::uint8_t>(mid);
+      *refOut = r.pg().it[mid].Ref;
+    } else {
+      d.path[d.depth - 1].pos = static_cast<std::uint8_t>(hi);
+      page = r.pg().it[hi].Child;
+    }
+  }
+  if (!*found) {
+    while (d.depth > 0 && d.path[d.depth - 1].pos == 0) --d.depth;
+  }
+  d.cursorValid = true;
+  return true;
+}
+
+// One step of the cursor. Answers 1 with an entry, 0 at the end, -1 on error.
+int Step(Ctx& c, std::int32_t* ref, IsamKeyStr* key) {
+  Descriptor& d = c.d;
+  std::int32_t page;
+  if (d.depth == 0) {
+    page = d.RootPage;
+  } else {
+    PageRef r = Get(c, d.path[d.depth - 1].page);
+    if (!r) return -1;
+    int pos = d.path[d.depth - 1].pos;
+    page = pos <= r.pg().ItemCount ? r.pg().it[pos].Child : 0;
+  }
+  while (page != 0) {
+    if (d.depth >= kMaxHeight) {
+      SetError(10010);
+      return -1;
+    }
+    PageRef r = Get(c, page);
+    if (!r) return -1;
+    d.path[d.depth++] = {page, 0};
+    page = r.pg().it[0].Child;
+  }
+  while (d.depth >= 1) {
+    PageRef r = Get(c, d.path[d.depth - 1].page);
+    if (!r) return -1;
+    PathEntry& e = d.path[d.depth - 1];
+    if (e.pos < r.pg().ItemCount) {
+      ++e.pos;
+      *ref = r.pg().it[e.pos].Ref;
+      *key = r.pg().it[e.pos].Key;
+      d.cursorValid = true;
+      return 1;
+    }
+    if (d.depth < 2) break;
+    --d.depth;
+  }
+  d.depth = 0;
+  d.cursorValid = true;
+  return 0;
+}
+
+// ---- restructuring ------------------------------------------------------------
+
+// A run of items in order with the child left of the first: the material of a
+// rotation, a split and a merge.
+struct Run {
+  std::int32_t left = 0;
+  int n = 0;
+  Item items[2 * kMaxPageKeys + 3];
+};
+
+void AppendItems(Run& run, const Page& pg) {
+  for (int i = 1; i <= pg.ItemCount; ++i) run.items[run.n++] = pg.it[i];
+}
+
+// Left page, separator (whose Child becomes the right page's LeftPage), right page.
+void Gather(Run& run, const Page& L, const Item& sep, const Page& R) {
+  run.left = L.it[0].Child;
+  run.n = 0;
+  AppendItems(run, L);
+  Item s = sep;
+  s.Child = R.it[0].Child;
+  run.items[run.n++] = s;
+  AppendItems(run, R);
+}
+
+// The first nl items to L, the next one up as the separator (pointing at the
+// right page), the rest to R.
+Item Distribute(const Run& run, int nl, Page& L, Page& R, std::int32_t rightNo) {
+  L.it[0].Child = run.left;
+  for (int i = 0; i < nl; ++i) L.it[i + 1] = run.items[i];
+  L.ItemCount = static_cast<std::uint16_t>(nl);
+  Item sep = run.items[nl];
+  R.it[0] = Item{};
+  R.it[0].Child = sep.Child;
+  int nr = run.n - nl - 1;
+  for (int i = 0; i < nr; ++i) R.it[i + 1] = run.items[nl + 1 + i];
+  R.ItemCount = static_cast<std::uint16_t>(nr);
+  sep.Child = rightNo;
+  return sep;
+}
+
+// A new page for an AddKey. J5: only the operation's first new page may come
+// from the free chain in save mode; J4: the key header image goes to the
+// journal at the first allocation, with the link of a reused page.
+Buffer* Allocate(Ctx& c) {
+  FileBlock* fb = c.fb;
+  bool fromChain = !fb->saveMode || fb->op.pagesAllocated == 0;
+  Buffer* b = detail::NewPage(fb, c.k, fromChain);
+  if (b && fb->saveMode && !fb->op.headerImaged) {
+    detail::JournalAppendHeader(fb, c.k, fb->op.headerCopy, c.d.reused ? c.d.FirstFree : kNoLink);
+    fb->op.headerImaged = true;
+  }
+  return b;
+}
+
+// Puts `ins` after position pos of page `self`; parent/posInParent locate it
+// (no parent for the root). *passUp/*up: an item for the parent after a split.
+bool PutItem(Ctx& c, PageRef& self, PageRef* parent, int posInParent, int pos, const Item& ins,
+             bool* passUp, Item* up) {
+  Page& pg = self.pg();
+  const int P = c.P();
+  *passUp = false;
+  if (pg.ItemCount < P) {
+    if (!Journal(c, self)) return false;
+    for (int i = pg.ItemCount; i > pos; --i) pg.it[i + 1] = pg.it[i];
+    pg.it[pos + 1] = ins;
+    ++pg.ItemCount;
+    detail::MarkDirty(self.buf());
+    return true;
+  }
+  // The page is full: its P items and the new one, in order.
+  Run full;
+  full.left = pg.it[0].Child;
+  for (int i = 1; i <= pos; ++i) full.items[full.n++] = pg.it[i];
+  full.items[full.n++] = ins;
+  for (int i = pos + 1; i <= pg.ItemCount; ++i) full.items[full.n++] = pg.it[i];
+
+  if (parent) {
+    Page& par = parent->pg();
+    bool right = posInParent < par.ItemCount;
+    int sibPos = right ? posInParent + 1 : posInParent - 1;
+    PageRef sib = Get(c, par.it[sibPos].Child);
+    if (!sib) return false;
+    if (sib.pg().ItemCount < P) {
+      // Redistribute with the sibling: nothing passes up.
+      if (!Journal(c, self) || !Journal(c, sib) || !Journal(c, *parent)) return false;
+      int s = right ? posInParent + 1 : posInParent;  // separator between the two
+      Page over;
+      over.ItemCount = 0;
+      over.it[0].Child = full.left;
+      Run run;
+      int T = P + sib.pg().ItemCount + 2;
+      if (right) {
+        run = full;
+        Item sep = par.it[s];
+        sep.Child = sib.pg().it[0].Child;
+        run.items[run.n++] = sep;
+        AppendItems(run, sib.pg());
+        par.it[s] = Distribute(run, T / 2, pg, sib.pg(), sib.no());
+      } else {
+        Gather(run, sib.pg(), par.it[s], over);
+        for (int i = 0; i < full.n; ++i) run.items[run.n++] = full.items[i];
+        par.it[s] = Distribute(run, T - T / 2 - 1, sib.pg(), pg, self.no());
+      }
+      detail::MarkDirty(self.buf());
+      detail::MarkDirty(sib.buf());
+      detail::MarkDirty(parent->buf());
+      ++treeStats().redistributions;
+      return true;
+    }
+  }
+  // Split: the first P div 2 stay, the next passes up, the rest (P div 2 when
+  // P is even) go to a new page.
+  if (!Journal(c, self)) return false;
+  PageRef fresh(Allocate(c));
+  if (!fresh) return false;
+  *up = Distribute(full, P / 2, pg, fresh.pg(), fresh.no());
+  detail::MarkDirty(self.buf());
+  detail::MarkDirty(fresh.buf());
+  *passUp = true;
+  ++treeStats().splits;
+  return true;
+}
+
+bool Insert(Ctx& c, std::int32_t page, PageRef* parent, int posInParent, int depth,
+            const IsamKeyStr& key, std::int32_t ref, bool* passUp, Item* up, bool* dup) {
+  *passUp = false;
+  if (depth >= kMaxHeight) {
+    SetError(10010);
+    return false;
+  }
+  PageRef self = Get(c, page);
+  if (!self) return false;
+  int hi, mid;
+  if (BinSearch(c, self.pg(), key, ref, &hi, &mid)) {
+    *dup = true;
+    return true;
+  }
+  std::int32_t child = self.pg().it[hi].Child;
+  Item ins;
+  if (child == 0) {
+    ins.Ref = ref;
+    ins.Child = 0;
+    ins.Key = key;
+  } else {
+    bool have = false;
+    if (!Insert(c, child, &self, hi, depth + 1, key, ref, &have, &ins, dup)) return false;
+    if (!have) return true;
+  }
+  return PutItem(c, self, parent, posInParent, hi, ins, passUp, up);
+}
+
+// Repairs the underflowing child at position ci of `parent` by borrowing from
+// or merging with its sibling.
+bool Repair(Ctx& c, PageRef& parent, int ci) {
+  Page& par = parent.pg();
+  if (par.ItemCount < 1) {
+    SetError(10010);
+    return false;
+  }
+  bool right = ci < par.ItemCount;
+  int s = right ? ci + 1 : ci;  // the separator between the two pages
+  std::int32_t leftNo = par.it[s - 1].Child;
+  std::int32_t rightNo = par.it[s].Child;
+  PageRef L = Get(c, leftNo);
+  if (!L) return false;
+  PageRef R = Get(c, rightNo);
+  if (!R) return false;
+  if (L.buf() == R.buf()) {
+    SetError(10010);  // a page that is its own sibling: the tree is damaged
+    return false;
+  }
+  Page& U = right ? L.pg() : R.pg();
+  Page& S = right ? R.pg() : L.pg();
+  int f = S.ItemCount, cu = U.ItemCount, m = c.m();
+  int n = (f - m + 1) / 2;
+  if (!Journal(c, L) || !Journal(c, R) || !Journal(c, parent)) return false;
+  Run run;
+  Gather(run, L.pg(), par.it[s], R.pg());
+  if (n > 0) {
+    int nl = right ? cu + n : f - n;
+    par.it[s] = Distribute(run, nl, L.pg(), R.pg(), rightNo);
+    detail::MarkDirty(L.buf());
+    detail::MarkDirty(R.buf());
+    ++treeStats().borrows;
+  } else {
+    if (run.n > c.P()) {
+      SetError(10010);
+      return false;
+    }
+    Page& M = L.pg();
+    M.it[0].Child = run.left;
+    for (int i = 0; i < run.n; ++i) M.it[i + 1] = run.items[i];
+    M.ItemCount = static_cast<std::uint16_t>(run.n);
+    detail::MarkDirty(L.buf());
+    for (int i = s; i < par.ItemCount; ++i) par.it[i] = par.it[i + 1];
+    --par.ItemCount;
+    R.reset();
+    if (!detail::ReleasePage(c.fb, c.k, rightNo)) return false;
+    ++treeStats().merges;
+  }
+  detail::MarkDirty(parent.buf());
+  return true;
+}
+
+// Removes the largest entry of the subtree at `page` into *out.
+bool RemoveLargest(Ctx& c, std::int32_t page, int depth, Item* out, bool* underflow) {
+  if (depth >= kMaxHeight) {
+    SetError(10010);
+    return false;
+  }
+  PageRef self = Get(c, page);
+  if (!self) return false;
+  Page& pg = self.pg();
+  if (pg.ItemCount < 1) {
+    SetError(10010);
+    return false;
+  }
+  std::int32_t child = pg.it[pg.ItemCount].Child;
+  if (child == 0) {
+    if (!Journal(c, self)) return false;
+    *out = pg.it[pg.ItemCount];
+    --pg.ItemCount;
+    detail::MarkDirty(self.buf());
+  } else {
+    bool cu = false;
+    if (!RemoveLargest(c, child, depth + 1, out, &cu)) return false;
+    if (cu && !Repair(c, self, pg.ItemCount)) return false;
+  }
+  *underflow = pg.ItemCount < c.m();
+  return true;
+}
+
+bool Remove(Ctx& c, std::int32_t page, int depth, const IsamKeyStr& key, std::int32_t ref,
+            bool* underflow, bool* notFound) {
+  *underflow = false;
+  if (depth >= kMaxHeight) {
+    SetError(10010);
+    return false;
+  }
+  PageRef self = Get(c, page);
+  if (!self) return false;
+  Page& pg = self.pg();
+  int hi, mid;
+  if (BinSearch(c, pg, key, ref, &hi, &mid)) {
+    if (pg.it[0].Child == 0) {
+      if (!Journal(c, self)) return false;
+      for (int i = mid; i < pg.ItemCount; ++i) pg.it[i] = pg.it[i + 1];
+      --pg.ItemCount;
+      detail::MarkDirty(self.buf());
+    } else {
+      // An inner entry takes the place of the largest entry of its left subtree.
+      if (!Journal(c, self)) return false;
+      Item largest;
+      bool cu = false;
+      if (!RemoveLargest(c, pg.it[mid - 1].Child, depth + 1, &largest, &cu)) return false;
+      pg.it[mid].Ref = largest.Ref;
+      pg.it[mid].Key = largest.Key;
+      detail::MarkDirty(self.buf());
+      ++treeStats().innerDeletes;
+      if (cu && !Repair(c, self, mid - 1)) return false;
+    }
+  } else {
+    std::int32_t child = pg.it[hi].Child;
+    if (child == 0) {
+      *notFound = true;
+      return true;
+    }
+    bool cu = false;
+    if (!Remove(c, child, depth + 1, key, ref, &cu, notFound)) return false;
+    if (cu && !Repair(c, self, hi)) return false;
+  }
+  *underflow = pg.ItemCount < c.m();
+  return true;
+}
+
+// The final writes of a key operation in save mode (J2, J3, J4).
+bool CommitKeyOp(FileBlock* fb, int k) {
+  if (!fb->op.headerImaged) {
+    detail::JournalAppendHeader(fb, k, fb->op.headerCopy, kNoLink);
+    fb->op.headerImaged = true;
+  }
+  if (!detail::JournalFlush(fb) || !detail::FlushPages(fb)) return false;
+  for (int i = 1; i <= fb->NrOfKeys; ++i) {
+    if (fb->desc[i].headerChanged && !detail::WriteKeyHeader(fb, i)) return false;
+  }
+  return Ok(fileio::Flush(fb->index));
+}
+
+void CopyKeyHeader(FileBlock* fb, int k) {
+  const Descriptor& d = fb->desc[k];
+  KeyHeader h;
+  h.FirstFreePage = d.FirstFree;
+  h.FreePages = d.FreeCount;
+  h.AllocatedPages = d.Allocated;
+  h.PageLength = d.Length;
+  h.RootPage = d.RootPage;
+  h.AllowDuplicates = d.AllowDuplicates;
+  h.KeysStored = d.KeysStored;
+  h.PageKeys = d.PageKeys;
+  PackKeyHeader(h, fb->op.headerCopy);
+}
+
+bool KeyOpChecks(FileBlock* fb, int index, bool change) {
+  if (!(change ? detail::CheckChange(fb) : detail::CheckHandle(fb))) return false;
+  return detail::CheckIndex(fb, index);
+}
+
+}  // namespace
+
+void AddKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText) {
+  const IsamKeyStr key(keyText);
+  if (!KeyOpChecks(fb, index, true)) return;
+  Ctx c = MakeCtx(fb, index);
+  if (key.size() > c.d.KeyLength) {
+    SetError(10125);
+    return;
+  }
+  detail::MarkUpdate(fb);
+  if (!IsamSuccess) return;
+  detail::OpBegin(fb);
+  CopyKeyHeader(fb, index);
+  c.d.cursorValid = false;
+  bool passUp = false, dup = false;
+  Item up;
+  bool ok = true;
+  std::int32_t oldRoot = c.d.RootPage;
+  if (oldRoot == 0) {
+    passUp = true;
+    up.Ref = ref;
+    up.Child = 0;
+    up.Key = key;
+  } else {
+    ok = Insert(c, oldRoot, nullptr, 0, 0, key, ref, &passUp, &up, &dup);
+  }
+  if (ok && !dup && passUp) {
+    PageRef root(Allocate(c));
+    if (root) {
+      root.pg().ItemCount = 1;
+      root.pg().it[0].Child = oldRoot;
+      root.pg().it[1] = up;
+      c.d.RootPage = root.no();
+      if (oldRoot != 0) ++treeStats().rootSplits;
+    } else {
+      ok = false;
+    }
+  }
+  if (ok && !dup) {
+    ++c.d.KeysStored;
+    c.d.headerChanged = true;
+  }
+  if (!fb->saveMode) {
+    if (ok && dup) SetError(10230);
+    return;
+  }
+  if (ok && dup) {
+    if (detail::JournalEmpty(fb)) {
+      SetError(10230);
+      return;
+    }
+  } else if (ok) {
+    CommitKeyOp(fb, index);
+  }
+  detail::OpEnd(fb, 10003);
+}
+
+void DeleteKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText) {
+  const IsamKeyStr key(keyText);
+  if (!KeyOpChecks(fb, index, true)) return;
+  Ctx c = MakeCtx(fb, index);
+  detail::MarkUpdate(fb);
+  if (!IsamSuccess) return;
+  detail::OpBegin(fb);
+  CopyKeyHeader(fb, index);
+  if (fb->saveMode) {
+    detail::JournalAppendHeader(fb, index, fb->op.headerCopy, kNoLink);
+    fb->op.headerImaged = true;
+  }
+  c.d.cursorValid = false;
+  bool ok = true, notFound = false, underflow = false;
+  if (c.d.RootPage == 0) {
+    notFound = true;
+  } else {
+    ok = Remove(c, c.d.RootPage, 0, key, ref, &underflow, &notFound);
+  }
+  if (ok && !notFound) {
+    PageRef root = Get(c, c.d.RootPage);
+    if (!root) {
+      ok = false;
+    } else if (root.pg().ItemCount == 0) {
+      std::int32_t old = root.no();
+      std::int32_t next = root.pg().it[0].Child;
+      root.reset();
+      if (detail::ReleasePage(fb, index, old)) {
+        c.d.RootPage = next;
+        ++treeStats().rootCollapses;
+      } else {
+        ok = false;
+      }
+    }
+    if (ok) {
+      --c.d.KeysStored;
+      c.d.headerChanged = true;
+    }
+  }
+  if (!fb->saveMode) {
+    if (ok && notFound) SetError(10220);
+    return;
+  }
+  if (ok && notFound) {
+    if (detail::JournalEmpty(fb)) {
+      SetError(10220);
+      return;
+    }
+  } else if (ok) {
+    CommitKeyOp(fb, index);
+  }
+  detail::OpEnd(fb, 10004);
+}
+
+void ClearKey(FileBlock* fb, int index) {
+  if (!KeyOpChecks(fb, index, false)) return;
+  Descriptor& d = fb->desc[index];
+  d.depth = 0;
+  d.cursorValid = true;
+}
+
+void NextKey(FileBlock* fb, int index, std::int32_t& ref, IsamKeyStr& key) {
+  if (!KeyOpChecks(fb, index, false)) return;
+  Ctx c = MakeCtx(fb, index);
+  if (c.d.depth == 0) {
+    c.d.cursorValid = true;
+  } else if (!c.d.cursorValid) {
+    // Continue after the entry last returned, which the caller passes back.
+    bool found = false;
+    std::int32_t r = 0;
+    if (!Search(c, key, ref, &found, &r)) return;
+  }
+  std::int32_t r = 0;
+  IsamKeyStr k;
+  int got = Step(c, &r, &k);
+  if (got < 0) return;
+  if (got == 0) {
+    SetError(10250);
+    return;
+  }
+  ref = r;
+  key = k;
+}
+
+void SearchKey(FileBlock* fb, int index, std::int32_t& ref, IsamKeyStr& key) {
+  if (!KeyOpChecks(fb, index, false)) return;
+  Ctx c = MakeCtx(fb, index);
+  bool found = false;
+  std::int32_t r = 0;
+  if (!Search(c, key, 0, &found, &r)) return;
+  if (found) {
+    ref = r;
+    return;
+  }
+  IsamKeyStr k;
+  int got = Step(c, &r, &k);
+  if (got < 0) return;
+  if (got == 0) {
+    SetError(10210);
+    return;
+  }
+  ref = r;
+  key = k;
+}
+
+void FindKey(FileBlock* fb, int index, std::int32_t& ref, std::string_view keyText) {
+  const IsamKeyStr key(keyText);
+  if (!KeyOpChecks(fb, index, false)) return;
+  Ctx c = MakeCtx(fb, index);
+  bool found = false;
+  std::int32_t r = 0;
+  if (!Search(c, key, 0, &found, &r)) return;
+  if (found) {
+    ref = r;
+    return;
+  }
+  if (c.dup()) {
+    IsamKeyStr k;
+    int got = Step(c, &r, &k);
+    if (got < 0) return;
+    if (got == 1) {
+      ref = r;
+      if (k.len == key.len && std::memcmp(k.data, key.data, key.size()) == 0) return;
+    }
+  }
+  SetError(10200);
+}
+
+}  // namespace isam

@@ -1,0 +1,479 @@
+// Fileblocks as a whole (names, creating, opening, closing) and the record
+// operations on the data file. The data file is a row of RecLength-byte slots;
+// slot 0 holds the data header (format.h), slots 1.. the records. A deleted
+// record carries the free-chain link in its first 4 bytes (a stack whose head
+// is FirstFreeRec); valid links are -1 and 1..AllocatedRecs.
+#include <new>
+
+#include "isam/internal.h"
+
+namespace isam {
+
+using detail::Ok;
+using detail::SetError;
+
+namespace {
+
+// Gives `part` the extension `ext`: the characters after a last '.' that is
+// followed by no path separator are replaced, otherwise ".ext" is appended.
+std::string WithExtension(std::string_view part, std::string_view ext) {
+  std::string s(part);
+  auto dot = s.rfind('.');
+  if (dot != std::string::npos && s.find('/', dot) == std::string::npos) {
+    s.resize(dot);
+  }
+  s += '.';
+  s += ext;
+  return s;
+}
+
+Descriptor DataDescriptor(const DataHeader& h) {
+  Descriptor d;
+  d.FirstFree = h.FirstFreeRec;
+  d.FreeCount = h.FreeRecs;
+  d.Allocated = h.AllocatedRecs;
+  d.Length = h.RecLength;
+  return d;
+}
+
+// Closes whatever is open and frees the handle (a failed open or a close).
+bool ReleaseFiles(FileBlock* fb) {
+  bool ok = true;
+  for (FileEntry* f : {&fb->index, &fb->data, &fb->journal}) {
+    if (f->open() && !Ok(fileio::Close(*f))) ok = false;
+  }
+  return ok;
+}
+
+void Unlist(FileBlock* fb) {
+  auto& l = detail::OpenList();
+  for (auto it = l.begin(); it != l.end(); ++it) {
+    if (*it == fb) {
+      l.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool BuildFileNames(std::string_view name, FileNames* out) {
+  if (name.size() > 255) name = name.substr(0, 255);
+  std::string_view data = name, index = name;
+  auto semi = name.find(';');
+  if (semi != std::string_view::npos) {
+    data = name.substr(0, semi);
+    index = name.substr(semi + 1);
+    auto semi2 = index.find(';');
+    if (semi2 != std::string_view::npos) index = index.substr(0, semi2);
+    // An empty index part names no file of its own.
+    if (index.empty()) index = data;
+  }
+  out->data = WithExtension(data, "DAT");
+  out->index = WithExtension(index, "IX");
+  out->journal = WithExtension(data, "DIA");
+  return out->data.size() <= 255 && out->index.size() <= 255 && out->journal.size() <= 255;
+}
+
+namespace detail {
+
+bool WriteDataHeader(FileBlock* fb) {
+  const Descriptor& d = fb->desc[0];
+  DataHeader h;
+  h.FirstFreeRec = d.FirstFree;
+  h.FreeRecs = d.FreeCount;
+  h.AllocatedRecs = d.Allocated;
+  h.RecLength = d.Length;
+  h.NrOfKeys = fb->NrOfKeys;
+  h.UpdateMark = 0;
+  unsigned char raw[kDataHeaderSize];
+  PackDataHeader(h, raw);
+  if (!Ok(fileio::WriteAt(fb->data, 0, raw, sizeof raw))) return false;
+  fb->desc[0].headerChanged = false;
+  return true;
+}
+
+bool WriteKeyHeader(FileBlock* fb, int k) {
+  const Descriptor& d = fb->desc[k];
+  KeyHeader h;
+  h.FirstFreePage = d.FirstFree;
+  h.FreePages = d.FreeCount;
+  h.AllocatedPages = d.Allocated;
+  h.PageLength = d.Length;
+  h.RootPage = d.RootPage;
+  h.AllowDuplicates = d.AllowDuplicates;
+  h.KeysStored = d.KeysStored;
+  h.PageKeys = d.PageKeys;
+  unsigned char raw[kKeyHeaderSize];
+  PackKeyHeader(h, raw);
+  if (!Ok(fileio::WriteAt(fb->index, d.sectionOffset, raw, sizeof raw))) return false;
+  fb->desc[k].headerChanged = false;
+  return true;
+}
+
+// Before the first change after opening. Outside save mode the update mark
+// tells a later open that this run's changes may not all be on disk.
+void MarkUpdate(FileBlock* fb) {
+  if (fb->updateBegun) return;
+  fb->updateBegun = true;
+  if (!fb->saveMode) {
+    unsigned char one = 1;
+    Ok(fileio::WriteAt(fb->data, 20, &one, 1));
+  }
+}
+
+}  // namespace detail
+
+void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
+                   const KeyDescriptions& keys) {
+  if (!detail::CheckStarted()) return;
+  int err = 0;
+  if (recLength <= kDataHeaderSize - 1) err = 10020;
+  if (nrOfKeys > kMaxNrOfKeys || nrOfKeys < 0) err = 10050;
+  if (err) {
+    SetError(err);
+    return;
+  }
+  FileNames n;
+  if (!BuildFileNames(name, &n)) {
+    SetError(9900, fileio::kWinPathNotFound);
+    return;
+  }
+  fileio::Delete(n.index);
+  fileio::Delete(n.journal);
+  fileio::Delete(n.data);
+
+  // Data file: slot 0 of zeros carrying the header of an empty file.
+  FileEntry data;
+  if (!Ok(fileio::Open(data, n.data, fileio::OpenMode::kCreateTruncate, false))) return;
+  DataHeader h;
+  h.RecLength = recLength;
+  h.NrOfKeys = nrOfKeys;
+  std::string slot0(recLength, '\0');
+  PackDataHeader(h, reinterpret_cast<unsigned char*>(slot0.data()));
+  bool ok = Ok(fileio::WriteAt(data, 0, slot0.data(), recLength)) && Ok(fileio::Flush(data));
+  Ok(fileio::Close(data));
+  if (!ok || !IsamSuccess) {
+    fileio::Delete(n.data);
+    return;
+  }
+  if (nrOfKeys == 0) return;
+
+  // Index file: row 0 of zeros with the key headers at their section offsets.
+  std::vector<KeyHeader> headers(nrOfKeys);
+  std::vector<std::int32_t> offsets(nrOfKeys);
+  std::int64_t row = 0;
+  for (int k = 1; k <= nrOfKeys; ++k) {
+    int kl = keys[k].KeyLength;
+    if (kl < 1 || kl > kMaxKeyLength) {
+      SetError(10055);
+      fileio::Delete(n.data);
+      return;
+    }
+    KeyHeader& kh = headers[k - 1];
+    kh.PageLength = PageLengthFor(kl);
+    kh.AllowDuplicates = keys[k].AllowDuplicates ? 1 : 0;
+    offsets[k - 1] = std::int32_t(row);
+    row += kh.PageLength;
+  }
+  std::string row0(row, '\0');
+  for (int k = 0; k < nrOfKeys; ++k) {
+    PackKeyHeader(headers[k], reinterpret_cast<unsigned char*>(row0.data()) + offsets[k]);
+  }
+  FileEntry index;
+  if (!Ok(fileio::Open(index, n.index, fileio::OpenMode::kCreateTruncate, false))) {
+    fileio::Delete(n.data);
+    return;
+  }
+  ok = Ok(fileio::WriteAt(index, 0, row0.data(), row)) && Ok(fileio::Flush(index));
+  Ok(fileio::Close(index));
+  if (!ok || !IsamSuccess) {
+    fileio::Delete(n.index);
+    fileio::Delete(n.data);
+  }
+}
+
+void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool allReadOnly,
+                   bool saveMode, bool net) {
+  (void)net;  // every fileblock is opened without network sharing
+  out = nullptr;
+  if (!detail::CheckStarted()) return;
+  if (allReadOnly) readOnly = true;
+  if (readOnly) saveMode = false;
+  FileNames n;
+  if (!BuildFileNames(name, &n)) {
+    SetError(9900, fileio::kWinPathNotFound);
+    return;
+  }
+  FileBlock* fb = new (std::nothrow) FileBlock;
+  if (!fb) {
+    SetError(10030);
+    return;
+  }
+  fb->readOnly = readOnly;
+  fb->saveMode = saveMode;
+  auto fail = [&](std::int32_t error, int os = 0) {
+    if (error) SetError(error, os);
+    detail::DropPages(fb);
+    ReleaseFiles(fb);
+    Unlist(fb);
+    fb->mark = 0;
+    delete fb;
+  };
+
+  // 1. The journal: created when missing in save mode.
+  bool haveJournal = false;
+  fileio::Status s =
+      fileio::Open(fb->journal, n.journal, fileio::OpenMode::kOpenExisting, readOnly);
+  if (!s && s.error == 9903 && saveMode) {
+    FileEntry create;
+    unsigned char zero = 0;
+    if (!Ok(fileio::Open(create, n.journal, fileio::OpenMode::kCreateTruncate, false)) ||
+        !Ok(fileio::WriteAt(create, 0, &zero, 1))) {
+      if (create.open()) fileio::Close(create);
+      return fail(0);
+    }
+    if (!Ok(fileio::Close(create))) return fail(0);
+    s = fileio::Open(fb->journal, n.journal, fileio::OpenMode::kOpenExisting, false);
+  }
+  if (s) {
+    haveJournal = true;
+  } else if (!(s.error == 9903 && !saveMode)) {
+    return fail(s.error, s.os);
+  }
+
+  // 2.-3. The data file and its header.
+  if (!Ok(fileio::Open(fb->data, n.data, fileio::OpenMode::kOpenExisting, readOnly))) {
+    return fail(0);
+  }
+  unsigned char raw[kDataHeaderSize];
+  if (!Ok(fileio::ReadAt(fb->data, 0, raw, sizeof raw))) return fail(0);
+  DataHeader h = UnpackDataHeader(raw);
+  if (h.NrOfKeys > kMaxNrOfKeys) return fail(10060);
+  // A header no run of the engine can write: refuse before any offset is
+  // computed from it.
+  if (h.RecLength <= kDataHeaderSize - 1 || h.AllocatedRecs < 0 ||
+      (std::int64_t(h.AllocatedRecs) + 1) * h.RecLength >= (std::int64_t(1) << 31)) {
+    return fail(10010);
+  }
+  fb->NrOfKeys = static_cast<std::uint8_t>(h.NrOfKeys);
+  try {
+    fb->desc.assign(fb->NrOfKeys + 1, Descriptor{});
+  } catch (const std::bad_alloc&) {
+    return fail(10030);
+  }
+  fb->desc[0] = DataDescriptor(h);
+
+  // 4. The index file and its key headers.
+  if (fb->NrOfKeys > 0) {
+    fileio::Status is = fileio::Open(fb->index, n.index, fileio::OpenMode::kOpenExisting, readOnly);
+    if (!is) return fail(is.error == 9901 ? 9901 : 10010, is.os);
+    std::int64_t row = 0;
+    std::int32_t R = 0;
+    for (int k = 1; k <= fb->NrOfKeys; ++k) {
+      unsigned char kr[kKeyHeaderSize];
+      if (!Ok(fileio::ReadAt(fb->index, row, kr, sizeof kr))) return fail(0);
+      KeyHeader kh = UnpackKeyHeader(kr);
+      KeyLengthCheck c = DeriveKeyLength(kh);
+      if (c.error) return fail(c.error);
+      Descriptor& d = fb->desc[k];
+      d.FirstFree = kh.FirstFreePage;
+      d.FreeCount = kh.FreePages;
+      d.Allocated = kh.AllocatedPages;
+      d.Length = kh.PageLength;
+      d.RootPage = kh.RootPage;
+      d.AllowDuplicates = kh.AllowDuplicates ? 1 : 0;
+      d.KeysStored = kh.KeysStored;
+      d.PageKeys = kh.PageKeys;
+      d.KeyLength = static_cast<std::uint8_t>(c.keyLength);
+      d.sectionOffset = std::int32_t(row);
+      row += kh.PageLength;
+      R = std::max(R, kh.AllocatedPages);
+    }
+    fb->rowLength = std::int32_t(row);
+    fb->rows = R;
+    // Row R must at least begin inside the file: a damaged page count cannot
+    // send the file growing far past its end.
+    std::int64_t size = 0;
+    if (!Ok(fileio::Size(fb->index, &size))) return fail(0);
+    if (size < row || (R > 0 && std::int64_t(R) * row >= size)) return fail(10010);
+  }
+
+  // 5. Unsaved changes of an earlier run.
+  if (h.UpdateMark != 0) return fail(10010);
+
+  // 6. Listed, then the journal checked and replayed.
+  fb->updateBegun = false;
+  try {
+    detail::OpenList().push_back(fb);
+  } catch (const std::bad_alloc&) {
+    return fail(10100);
+  }
+  fb->mark = kValidMark;
+  if (haveJournal) {
+    std::int64_t jsize = 0;
+    if (!Ok(fileio::Size(fb->journal, &jsize))) return fail(0);
+    if (jsize != 1) {
+      if (readOnly) return fail(10440);
+      if (!detail::RecoverFromFile(fb)) return fail(0);
+    }
+    if (!saveMode) {
+      Ok(fileio::Close(fb->journal));
+      if (!readOnly) fileio::Delete(n.journal);
+      if (!IsamSuccess) return fail(0);
+    }
+  }
+  out = fb;
+}
+
+void CloseFileBlock(FileBlock*& fb) {
+  if (!detail::CheckStarted()) return;
+  if (!detail::IsOpen(fb)) {
+    SetError(10080);
+    return;
+  }
+  bool ok = true;
+  if (!fb->saveMode && !fb->readOnly) {
+    ok = detail::FlushPages(fb);
+    for (int k = 1; k <= fb->NrOfKeys; ++k) {
+      if (fb->desc[k].headerChanged && !detail::WriteKeyHeader(fb, k)) ok = false;
+    }
+    if (!detail::WriteDataHeader(fb)) ok = false;
+  }
+  detail::DropPages(fb);
+  if (!ReleaseFiles(fb)) ok = false;
+  Unlist(fb);
+  fb->mark = 0;
+  delete fb;
+  fb = nullptr;
+  if (!ok) {
+    IsamError = 0;
+    SetError(10160);
+  }
+}
+
+void AddRec(FileBlock* fb, std::int32_t& recNo, const void* record) {
+  if (!detail::CheckChange(fb)) return;
+  detail::MarkUpdate(fb);
+  if (!IsamSuccess) return;
+  Descriptor& d = fb->desc[0];
+  unsigned char copy[kKeyHeaderSize] = {};
+  if (fb->saveMode) {
+    detail::OpBegin(fb);
+    DataHeader h{d.FirstFree, d.FreeCount, d.Allocated, d.Length, fb->NrOfKeys, 0};
+    PackDataHeader(h, copy);
+  }
+  // Allocate a number: the head of the free chain, or one past the end.
+  std::int32_t no = 0;
+  bool reused = false;
+  if (d.FirstFree == -1) {
+    if ((std::int64_t(d.Allocated) + 2) * d.Length >= (std::int64_t(1) << 31)) {
+      SetError(10075);
+    } else {
+      no = ++d.Allocated;
+    }
+  } else if (d.FirstFree < 1 || d.FirstFree > d.Allocated || d.FreeCount < 1) {
+    SetError(10170);
+  } else {
+    unsigned char link[4];
+    if (Ok(fileio::ReadAt(fb->data, std::int64_t(d.FirstFree) * d.Length, link, 4))) {
+      std::int32_t next = GetDword(link);
+      if (next == 0 || next < -1 || next > d.Allocated) {
+        SetError(10170);
+      } else {
+        no = d.FirstFree;
+        d.FirstFree = next;
+        --d.FreeCount;
+        reused = true;
+      }
+    }
+  }
+  if (IsamSuccess) {
+    d.headerChanged = true;
+    d.reused = reused;
+    if (fb->saveMode) {
+      detail::JournalAppendHeader(fb, 0, copy, reused ? d.FirstFree : kNoLink);
+      detail::JournalFlush(fb);
+    }
+  }
+  if (IsamSuccess && Ok(fileio::WriteAt(fb->data, std::int64_t(no) * d.Length, record, d.Length))) {
+    if (fb->saveMode && detail::WriteDataHeader(fb)) Ok(fileio::Flush(fb->data));
+  } else if (!fb->saveMode && no != 0) {
+    // Give the number back.
+    if (reused) {
+      d.FirstFree = no;
+      ++d.FreeCount;
+    } else {
+      --d.Allocated;
+    }
+  }
+  if (fb->saveMode) detail::OpEnd(fb, 10001);
+  if (IsamSuccess) recNo = no;
+}
+
+void GetRec(FileBlock* fb, std::int32_t recNo, void* record) {
+  if (!detail::CheckHandle(fb)) return;
+  const Descriptor& d = fb->desc[0];
+  Ok(fileio::ReadAt(fb->data, std::int64_t(recNo) * d.Length, record, d.Length));
+}
+
+void PutRec(FileBlock* fb, std::int32_t recNo, const void* record) {
+  if (!detail::CheckChange(fb)) return;
+  const Descriptor& d = fb->desc[0];
+  if (recNo == 0) {
+    SetError(10130);
+    return;
+  }
+  // A slot that was never handed out is refused: writing it would lengthen the
+  // file past its header's count (or far past its end).
+  if (recNo < 0 || recNo > d.Allocated) {
+    SetError(10135);
+    return;
+  }
+  if (Ok(fileio::WriteAt(fb->data, std::int64_t(recNo) * d.Length, record, d.Length)) &&
+      fb->saveMode) {
+    Ok(fileio::Flush(fb->data));
+  }
+}
+
+void DeleteRec(FileBlock* fb, std::int32_t recNo) {
+  if (!detail::CheckChange(fb)) return;
+  Descriptor& d = fb->desc[0];
+  if (recNo < 1 || recNo > d.Allocated) {
+    SetError(10135);
+    return;
+  }
+  detail::MarkUpdate(fb);
+  if (!IsamSuccess) return;
+  if (fb->saveMode) {
+    detail::OpBegin(fb);
+    unsigned char copy[kKeyHeaderSize] = {};
+    DataHeader h{d.FirstFree, d.FreeCount, d.Allocated, d.Length, fb->NrOfKeys, 0};
+    PackDataHeader(h, copy);
+    detail::JournalAppendHeader(fb, 0, copy, kNoLink);
+    detail::JournalFlush(fb);
+  }
+  if (IsamSuccess) {
+    unsigned char link[4];
+    PutDword(link, d.FirstFree);
+    if (Ok(fileio::WriteAt(fb->data, std::int64_t(recNo) * d.Length, link, 4))) {
+      d.FirstFree = recNo;
+      ++d.FreeCount;
+      d.headerChanged = true;
+      if (fb->saveMode && detail::WriteDataHeader(fb)) Ok(fileio::Flush(fb->data));
+    }
+  }
+  if (fb->saveMode) detail::OpEnd(fb, 10002);
+}
+
+std::int32_t UsedRecs(FileBlock* fb) {
+  if (!detail::CheckHandle(fb)) return 0;
+  return fb->desc[0].Allocated - fb->desc[0].FreeCount;
+}
+
+std::int32_t FileLen(FileBlock* fb) {
+  if (!detail::CheckHandle(fb)) return 0;
+  return fb->desc[0].Allocated + 1;
+}
+
+}  // namespace isam

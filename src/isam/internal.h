@@ -1,0 +1,119 @@
+// Engine internals shared by the engine's own translation units: the result
+// state helpers, the entry check, the open-fileblock list, the page buffer pool
+// and the journal. Not for callers outside src/isam.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "isam/engine.h"
+
+namespace isam::detail {
+
+// ---- result state -----------------------------------------------------------
+void ClearState();
+// Records a failure: the first error number and the first OS code win.
+void SetError(std::int32_t error, int os = 0);
+// Records a failed primitive; answers whether it succeeded.
+inline bool Ok(const fileio::Status& s) {
+  if (!s) SetError(s.error, s.os);
+  return bool(s);
+}
+
+// The entry check: engine started, handle open and marked; for changing
+// operations not read-only; for key operations an index in range.
+bool CheckStarted();
+bool CheckHandle(FileBlock* fb);
+bool CheckChange(FileBlock* fb);
+bool CheckIndex(FileBlock* fb, int index);
+
+// ---- open fileblocks --------------------------------------------------------
+std::vector<FileBlock*>& OpenList();
+bool IsOpen(const FileBlock* fb);
+
+// ---- files of a fileblock ---------------------------------------------------
+bool WriteDataHeader(FileBlock* fb);
+bool WriteKeyHeader(FileBlock* fb, int k);
+void MarkUpdate(FileBlock* fb);
+inline std::int64_t PageOffset(const FileBlock* fb, int k, std::int32_t page) {
+  return std::int64_t(page) * fb->rowLength + fb->desc[k].sectionOffset;
+}
+
+// ---- page buffer pool -------------------------------------------------------
+struct Buffer {
+  int prev = 0, next = 0;
+  FileBlock* owner = nullptr;  // nullptr: free
+  int index = 0;
+  std::int32_t page = 0;
+  bool dirty = false;
+  bool journaled = false;
+  int pins = 0;
+  Page pg;
+};
+
+bool PoolInit(int buffers);  // answers false when fewer than 8 could be had
+void PoolFree();
+int PoolSize();
+// Page p of index k, read through the pool and pinned; nullptr on failure
+// (result state set: 10010 for a page number outside the index or a damaged
+// page, or the read's error).
+Buffer* GetPage(FileBlock* fb, int k, std::int32_t p);
+// A new page of index k, pinned, empty and dirty. `fromChain` false forces an
+// appended page number.
+Buffer* NewPage(FileBlock* fb, int k, bool fromChain);
+// Puts page p on the free chain and frees its buffer (unpinned by the caller).
+bool ReleasePage(FileBlock* fb, int k, std::int32_t p);
+void Unpin(Buffer* b);
+void MarkDirty(Buffer* b);
+bool WriteBuffer(Buffer& b);
+bool FlushPages(FileBlock* fb);  // writes every dirty page of fb
+void DropPages(FileBlock* fb);   // forgets fb's pages without writing
+void ClearJournaled(FileBlock* fb);
+
+// A pinned page that unpins itself.
+class PageRef {
+ public:
+  PageRef() = default;
+  explicit PageRef(Buffer* b) : b_(b) {}
+  PageRef(const PageRef&) = delete;
+  PageRef& operator=(const PageRef&) = delete;
+  PageRef(PageRef&& o) noexcept : b_(o.b_) { o.b_ = nullptr; }
+  PageRef& operator=(PageRef&& o) noexcept {
+    reset();
+    b_ = o.b_;
+    o.b_ = nullptr;
+    return *this;
+  }
+  ~PageRef() { reset(); }
+  void reset() {
+    if (b_) Unpin(b_);
+    b_ = nullptr;
+  }
+  explicit operator bool() const { return b_ != nullptr; }
+  Buffer* buf() const { return b_; }
+  Page& pg() const { return b_->pg; }
+  std::int32_t no() const { return b_->page; }
+
+ private:
+  Buffer* b_ = nullptr;
+};
+
+// ---- journal (save mode) ----------------------------------------------------
+void OpBegin(FileBlock* fb);
+void JournalAppendHeader(FileBlock* fb, int k, const unsigned char* header28, std::int32_t link);
+// Before-image of an existing page before its first change in this operation.
+bool JournalPage(FileBlock* fb, Buffer& b);
+bool JournalFlush(FileBlock* fb);
+// Empties the journal file (truncate at 1, flush) when it holds anything.
+bool JournalEmpty(FileBlock* fb);
+// Undo of a failed operation from what it journaled; answers success.
+bool RecoverOp(FileBlock* fb);
+// At open: replays a journal file that is not clean.
+bool RecoverFromFile(FileBlock* fb);
+// Ends a changing operation in save mode: on success commits (and on a failed
+// commit undoes); on failure undoes. `undoneError` is reported when the undo
+// succeeds.
+void OpEnd(FileBlock* fb, std::int32_t undoneError);
+bool IsFresh(const FileBlock* fb, int k, std::int32_t page);
+
+}  // namespace isam::detail

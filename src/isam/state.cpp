@@ -1,0 +1,240 @@
+// The engine's process-wide state, in one place: the result state, the started
+// flag and lock mode, the list of open fileblocks. The page buffer pool lives in
+// pool.cpp and is started and stopped from here.
+#include <algorithm>
+#include <array>
+
+#include "isam/internal.h"
+#include "platform/codepage.h"
+
+namespace isam {
+
+bool IsamSuccess = true;
+std::int32_t IsamError = 0;
+std::int32_t IsamDosError = 0;
+
+namespace {
+
+struct EngineState {
+  bool started = false;
+  int lockMode = 0;
+  int stations = 0;
+  std::vector<FileBlock*> open;  // in opening order
+};
+
+EngineState& engine() {
+  static EngineState e;
+  return e;
+}
+
+// Lock services. Nothing in this system locks a byte range (every fileblock is
+// opened without network sharing), so both services only answer at stop.
+bool LockServiceStop() {
+  return true;
+}
+
+// When the program ends with the engine still started, every fileblock still
+// open is closed and the result state cleared.
+struct AtExit {
+  ~AtExit() {
+    if (engine().started) {
+      auto open = engine().open;
+      for (FileBlock* fb : open) CloseFileBlock(fb);
+      detail::ClearState();
+    }
+  }
+} g_at_exit;
+
+}  // namespace
+
+namespace detail {
+
+void ClearState() {
+  IsamSuccess = true;
+  IsamError = 0;
+  IsamDosError = 0;
+}
+
+void SetError(std::int32_t error, int os) {
+  IsamSuccess = false;
+  if (IsamError == 0) IsamError = error;
+  if (IsamDosError == 0 && os != 0) IsamDosError = os;
+}
+
+bool CheckStarted() {
+  ClearState();
+  if (!engine().started) {
+    SetError(10455);
+    return false;
+  }
+  return true;
+}
+
+std::vector<FileBlock*>& OpenList() {
+  return engine().open;
+}
+
+bool IsOpen(const FileBlock* fb) {
+  if (fb == nullptr) return false;
+  const auto& l = engine().open;
+  return std::find(l.begin(), l.end(), fb) != l.end();
+}
+
+// The handle is looked up in the open list before it is touched, so a stale
+// copy of a closed handle is refused without reading freed memory.
+bool CheckHandle(FileBlock* fb) {
+  if (!CheckStarted()) return false;
+  if (!IsOpen(fb) || fb->mark != kValidMark) {
+    SetError(10445);
+    return false;
+  }
+  return true;
+}
+
+bool CheckChange(FileBlock* fb) {
+  if (!CheckHandle(fb)) return false;
+  if (fb->readOnly) {
+    SetError(10065);
+    return false;
+  }
+  return true;
+}
+
+bool CheckIndex(FileBlock* fb, int index) {
+  if (index < 1 || index > fb->NrOfKeys) {
+    SetError(10164);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+int InitIsam(int lockMode, int pageBuffers) {
+  detail::ClearState();
+  EngineState& e = engine();
+  if (e.started) {
+    detail::SetError(10450);
+    return 0;
+  }
+  if (pageBuffers <= 7) {
+    detail::SetError(10451);
+    return 0;
+  }
+  e.open.clear();
+  if (lockMode == 0) {
+    e.stations = 0;
+  } else if (lockMode == 2) {
+    e.stations = 50;
+  } else {
+    detail::SetError(10310);
+    return 0;
+  }
+  e.lockMode = lockMode;
+  if (!detail::PoolInit(pageBuffers)) {
+    detail::SetError(10000);
+    LockServiceStop();
+    return 0;
+  }
+  e.started = true;
+  return detail::PoolSize();
+}
+
+void ExitIsam() {
+  detail::ClearState();
+  EngineState& e = engine();
+  if (!e.started) {
+    detail::SetError(10455);
+    return;
+  }
+  std::int32_t first = 0;
+  auto open = e.open;
+  for (FileBlock* fb : open) {
+    FileBlock* h = fb;
+    CloseFileBlock(h);
+    if (!IsamSuccess && first == 0) first = IsamError;
+  }
+  detail::ClearState();
+  if (first != 0) {
+    detail::SetError(first);
+    return;
+  }
+  e.started = false;
+  detail::PoolFree();
+  if (!LockServiceStop()) detail::SetError(10315);
+}
+
+bool IsamStarted() {
+  return engine().started;
+}
+int IsamStations() {
+  return engine().stations;
+}
+
+int IsamErrorClass() {
+  const std::int32_t e = IsamError;
+  if (e == 0) return 0;
+  if (e == 9903 || (e >= 10200 && e <= 10299) || e == 10410) return 1;
+  switch (e) {
+    case 9900:
+    case 10065:
+    case 10110:
+    case 10306:
+    case 10330:
+    case 10332:
+    case 10335:
+    case 10355:
+    case 10360:
+    case 10390:
+    case 10397:
+    case 10399:
+      return 2;
+    default:
+      break;
+  }
+  if (e >= 10001 && e <= 10009) return 3;
+  return 4;
+}
+
+TreeStats& treeStats() {
+  static TreeStats s;
+  return s;
+}
+
+int CompareKeyText(std::string_view a, std::string_view b) {
+  static const auto table = [] {
+    std::array<char16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = platform::Win1252ToUnicode(static_cast<unsigned char>(i));
+    return t;
+  }();
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char16_t x = table[static_cast<unsigned char>(a[i])];
+    char16_t y = table[static_cast<unsigned char>(b[i])];
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+namespace fault {
+
+void SimulateRestart() {
+  Disarm();
+  EngineState& e = engine();
+  for (FileBlock* fb : e.open) {
+    detail::DropPages(fb);
+    for (FileEntry* f : {&fb->data, &fb->index, &fb->journal}) {
+      if (f->open()) fileio::Close(*f);
+    }
+    fb->mark = 0;
+    delete fb;
+  }
+  e.open.clear();
+  if (e.started) detail::PoolFree();
+  e.started = false;
+  detail::ClearState();
+}
+
+}  // namespace fault
+}  // namespace isam

@@ -1,0 +1,195 @@
+// Engine start and stop, the result state, the entry checks, the error classes,
+// fileblock names and the exclusive opening.
+#include "isam/access.h"
+#include "isam/internal.h"
+#include "isam_test_util.h"
+
+namespace {
+
+using namespace isam;
+using isam_test::EngineTest;
+using isam_test::Keys;
+
+TEST(IsamStateTest, InitAndExitRefuseWrongUse) {
+  fault::SimulateRestart();
+  struct Case {
+    int lockMode, buffers, result, error;
+  };
+  // Each row starts from a stopped engine.
+  for (Case c :
+       {Case{0, 7, 0, 10451}, Case{1, 200, 0, 10310}, Case{0, 8, 8, 0}, Case{2, 200, 200, 0}}) {
+    SCOPED_TRACE(c.lockMode * 1000 + c.buffers);
+    EXPECT_EQ(InitIsam(c.lockMode, c.buffers), c.result);
+    EXPECT_EQ(IsamError, c.error);
+    EXPECT_EQ(IsamSuccess, c.error == 0);
+    fault::SimulateRestart();
+  }
+  ExitIsam();
+  EXPECT_EQ(IsamError, 10455);
+  FileBlock* fb = nullptr;
+  OpenFileBlock(fb, "/tmp/none", false, false, true, false);
+  EXPECT_EQ(IsamError, 10455);
+  EXPECT_EQ(UsedRecs(fb), 0);
+  EXPECT_EQ(IsamError, 10455);
+
+  ASSERT_EQ(InitIsam(2, 200), 200);
+  EXPECT_EQ(IsamStations(), 50);
+  EXPECT_EQ(InitIsam(0, 200), 0);
+  EXPECT_EQ(IsamError, 10450);
+  ExitIsam();
+  EXPECT_TRUE(IsamSuccess);
+  EXPECT_FALSE(IsamStarted());
+}
+
+TEST(IsamStateTest, ErrorClasses) {
+  struct Case {
+    int error, cls;
+  };
+  for (Case c : {Case{0, 0}, Case{10250, 1}, Case{9903, 1}, Case{10200, 1}, Case{10410, 1},
+                 Case{10003, 3}, Case{10001, 3}, Case{10065, 2}, Case{9900, 2}, Case{10399, 2},
+                 Case{10140, 4}, Case{10180, 4}, Case{10010, 4}}) {
+    IsamError = c.error;
+    EXPECT_EQ(IsamErrorClass(), c.cls) << c.error;
+  }
+  IsamError = 0;
+}
+
+TEST(IsamStateTest, FileNames) {
+  struct Case {
+    const char* name;
+    const char* data;
+    const char* index;
+    const char* journal;
+  };
+  for (Case c : {
+           Case{"/reg/paket", "/reg/paket.DAT", "/reg/paket.IX", "/reg/paket.DIA"},
+           Case{"/reg/paket.old", "/reg/paket.DAT", "/reg/paket.IX", "/reg/paket.DIA"},
+           Case{"/my.dir/paket", "/my.dir/paket.DAT", "/my.dir/paket.IX", "/my.dir/paket.DIA"},
+           Case{"/reg/giro;/ix/giro", "/reg/giro.DAT", "/ix/giro.IX", "/reg/giro.DIA"},
+           Case{"/reg/giro;/ix/giro;rest", "/reg/giro.DAT", "/ix/giro.IX", "/reg/giro.DIA"},
+           Case{"/reg/giro;", "/reg/giro.DAT", "/reg/giro.IX", "/reg/giro.DIA"},
+       }) {
+    FileNames n;
+    ASSERT_TRUE(BuildFileNames(c.name, &n));
+    EXPECT_EQ(n.data, c.data);
+    EXPECT_EQ(n.index, c.index);
+    EXPECT_EQ(n.journal, c.journal);
+  }
+  FileNames n;
+  EXPECT_FALSE(BuildFileNames("/" + std::string(254, 'a'), &n));
+}
+
+class IsamEntryTest : public EngineTest {};
+
+TEST_F(IsamEntryTest, HandlesAndIndexNumbersAreChecked) {
+  std::string name = Path("x");
+  MakeFileBlock(name, 32, 1, Keys({{10, false}}));
+  ASSERT_TRUE(IsamSuccess) << IsamError;
+  FileBlock* fb = nullptr;
+  OpenFileBlock(fb, name, false, false, true, false);
+  ASSERT_TRUE(IsamSuccess) << IsamError;
+  FileBlock* stale = fb;
+  std::int32_t ref = 0;
+  for (int bad : {0, 2, -1}) {
+    AddKey(fb, bad, 1, "a");
+    EXPECT_EQ(IsamError, 10164);
+    FindKey(fb, bad, ref, "a");
+    EXPECT_EQ(IsamError, 10164);
+  }
+  CloseFileBlock(fb);
+  ASSERT_TRUE(IsamSuccess);
+  EXPECT_EQ(fb, nullptr);
+  // A copy of the closed handle is refused without touching freed memory.
+  std::int32_t rec = 0;
+  AddRec(stale, rec, std::string(32, '\0').data());
+  EXPECT_EQ(IsamError, 10445);
+  CloseFileBlock(stale);
+  EXPECT_EQ(IsamError, 10080);
+
+  // Read-only fileblocks refuse changes.
+  OpenFileBlock(fb, name, true, false, true, false);
+  ASSERT_TRUE(IsamSuccess) << IsamError;
+  AddRec(fb, rec, std::string(32, '\0').data());
+  EXPECT_EQ(IsamError, 10065);
+  AddKey(fb, 1, 1, "a");
+  EXPECT_EQ(IsamError, 10065);
+  CloseFileBlock(fb);
+}
+
+TEST_F(IsamEntryTest, FirstOsErrorIsKeptAndSecondOpenIsRefused) {
+  std::string name = Path("x");
+  MakeFileBlock(name, 32, 0, {});
+  FileBlock* a = nullptr;
+  FileBlock* b = nullptr;
+  OpenFileBlock(a, name, false, false, true, false);
+  ASSERT_TRUE(IsamSuccess);
+  // Exclusive: a second open of the same fileblock fails, also in this process.
+  OpenFileBlock(b, name, false, false, true, false);
+  EXPECT_EQ(IsamError, 10140);
+  EXPECT_EQ(b, nullptr);
+
+  OpenFileBlock(b, Path("missing"), false, false, false, false);
+  EXPECT_EQ(IsamError, 9903);
+  EXPECT_EQ(IsamDosError, 2);
+  OpenFileBlock(b, Path("nodir/x"), false, false, false, false);
+  EXPECT_EQ(IsamError, 9900);
+  EXPECT_EQ(IsamDosError, 3);
+
+  // Two failures in one operation: the first OS code stays.
+  detail::ClearState();
+  detail::SetError(9903, 2);
+  detail::SetError(9904, 6);
+  EXPECT_EQ(IsamDosError, 2);
+  EXPECT_EQ(IsamError, 9903);
+
+  // ExitIsam closes every open fileblock.
+  FileBlock* c = nullptr;
+  MakeFileBlock(Path("y"), 40, 0, {});
+  OpenFileBlock(c, Path("y"), false, false, true, false);
+  ASSERT_TRUE(IsamSuccess);
+  EXPECT_EQ(detail::OpenList().size(), 2u);
+  ExitIsam();
+  EXPECT_TRUE(IsamSuccess);
+  EXPECT_TRUE(detail::OpenList().empty());
+  ASSERT_EQ(InitIsam(0, 200), 200);
+  OpenFileBlock(b, name, false, false, true, false);
+  EXPECT_TRUE(IsamSuccess) << "the lock is gone after ExitIsam";
+}
+
+TEST_F(IsamEntryTest, AccessLayerOpensInSaveModeAndCreatesTheJournal) {
+  std::string name = Path("acc");
+  CreateFileBlock(name, 30, 1, Keys({{30, false}}));
+  ASSERT_TRUE(IsamSuccess);
+  EXPECT_FALSE(isam_test::fs::exists(name + ".DIA"));
+  FileBlock* fb = nullptr;
+  isam::OpenFileBlock(fb, name);
+  ASSERT_TRUE(IsamSuccess);
+  EXPECT_TRUE(fb->saveMode);
+  EXPECT_EQ(isam_test::fs::file_size(name + ".DIA"), 1u);
+  // Keys are cut to 30 characters: a 40-character key finds its first 30.
+  std::string k40(40, 'k');
+  AddKey(fb, 1, 7, k40);
+  ASSERT_TRUE(IsamSuccess) << IsamError;
+  std::int32_t ref = 0;
+  FindKey(fb, 1, ref, std::string(30, 'k') + "zzzzzzzzzz");
+  EXPECT_TRUE(IsamSuccess);
+  EXPECT_EQ(ref, 7);
+  CloseFileBlock(fb);
+}
+
+TEST_F(IsamEntryTest, InitBtreeReportsAnEngineAlreadyStarted) {
+  SetCommandLine({"prog", "/network"});
+  EXPECT_FALSE(InitBtree());  // the fixture started the engine
+  EXPECT_EQ(IsamError, 10450);
+  std::string msg = InitBtreeMessage();
+  EXPECT_EQ(msg.substr(0, 46), "IsamDosError:   0 IsamError: 10450 IsamErrorCl");
+  fault::SimulateRestart();
+  EXPECT_TRUE(InitBtree());
+  EXPECT_EQ(IsamStations(), 50) << "/network holds /NET";
+  fault::SimulateRestart();
+  SetCommandLine({"prog"});
+  EXPECT_TRUE(InitBtree());
+  EXPECT_EQ(IsamStations(), 0);
+}
+
+}  // namespace
