@@ -1,0 +1,157 @@
+// The data file: creation, the header bytes, record numbering and the free
+// chain, the range checks, and the update mark outside save mode.
+#include "isam_test_util.h"
+
+namespace {
+
+using namespace isam;
+using isam_test::EngineTest;
+using isam_test::Keys;
+using isam_test::ReadBytes;
+using isam_test::WriteBytes;
+
+class DataFileTest : public EngineTest {
+ protected:
+  FileBlock* Open(const std::string& name, bool save = true) {
+    FileBlock* fb = nullptr;
+    OpenFileBlock(fb, name, false, false, save, false);
+    EXPECT_TRUE(IsamSuccess) << IsamError;
+    return fb;
+  }
+  std::int32_t Add(FileBlock* fb, int tag) {
+    std::string rec(fb->desc[0].Length, '\0');
+    rec[4] = char(tag);
+    std::int32_t no = 0;
+    AddRec(fb, no, rec.data());
+    EXPECT_TRUE(IsamSuccess) << IsamError;
+    return no;
+  }
+};
+
+TEST_F(DataFileTest, CreateRefusesBadArgumentsAndLaysOutSlotZero) {
+  struct Case {
+    int recLength, nrOfKeys, keyLength, error;
+  };
+  for (Case c : {Case{20, 0, 10, 10020}, Case{21, 101, 10, 10050}, Case{20, 101, 10, 10050},
+                 Case{40, 1, 0, 10055}, Case{40, 1, 31, 10055}}) {
+    std::string name = Path("bad");
+    KeyDescriptions kd = Keys({{c.keyLength, false}});
+    MakeFileBlock(name, c.recLength, c.nrOfKeys, kd);
+    EXPECT_EQ(IsamError, c.error) << c.recLength << "/" << c.nrOfKeys << "/" << c.keyLength;
+    EXPECT_FALSE(isam_test::fs::exists(name + ".DAT"));
+    EXPECT_FALSE(isam_test::fs::exists(name + ".IX"));
+  }
+
+  std::string name = Path("new");
+  MakeFileBlock(name, 24, 0, {});
+  ASSERT_TRUE(IsamSuccess);
+  std::string dat = ReadBytes(name + ".DAT");
+  ASSERT_EQ(dat.size(), 24u);
+  const std::string header("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0\x18\0\0\0\0\0\0\0\0\0\0\0", 24);
+  EXPECT_EQ(dat, header);
+  EXPECT_FALSE(isam_test::fs::exists(name + ".IX")) << "no index file without indexes";
+  EXPECT_FALSE(isam_test::fs::exists(name + ".DIA"));
+
+  FileBlock* fb = Open(name, false);  // no index file and no journal needed
+  EXPECT_EQ(UsedRecs(fb), 0);
+  EXPECT_EQ(FileLen(fb), 1);
+  CloseFileBlock(fb);
+}
+
+TEST_F(DataFileTest, NumbersComeFromTheFreeChainAsAStack) {
+  std::string name = Path("recs");
+  MakeFileBlock(name, 32, 0, {});
+  FileBlock* fb = Open(name);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(Add(fb, i), i);
+  DeleteRec(fb, 3);
+  DeleteRec(fb, 5);
+  ASSERT_TRUE(IsamSuccess);
+  EXPECT_EQ(UsedRecs(fb), 4);
+  EXPECT_EQ(FileLen(fb), 7);
+  // A deleted record starts with the chain's head at its deletion.
+  std::string rec(32, '\0');
+  GetRec(fb, 3, rec.data());
+  EXPECT_EQ(GetDword(reinterpret_cast<unsigned char*>(rec.data())), -1);
+  GetRec(fb, 5, rec.data());
+  EXPECT_EQ(GetDword(reinterpret_cast<unsigned char*>(rec.data())), 3);
+  EXPECT_EQ(rec[4], 5) << "the rest of a deleted record keeps its bytes";
+  EXPECT_EQ(Add(fb, 50), 5);
+  EXPECT_EQ(Add(fb, 30), 3);
+  EXPECT_EQ(Add(fb, 70), 7);
+  EXPECT_EQ(isam_test::fs::file_size(name + ".DAT"), 8u * 32);
+  EXPECT_EQ(isam_test::fs::file_size(name + ".DIA"), 1u) << "journal empty after each operation";
+
+  struct Case {
+    std::int32_t rec;
+    int error;
+  };
+  for (Case c : {Case{0, 10135}, Case{8, 10135}, Case{-1, 10135}}) {
+    DeleteRec(fb, c.rec);
+    EXPECT_EQ(IsamError, c.error);
+  }
+  PutRec(fb, 0, rec.data());
+  EXPECT_EQ(IsamError, 10130);
+  PutRec(fb, 9, rec.data());
+  EXPECT_EQ(IsamError, 10135) << "slots never handed out are refused";
+  EXPECT_EQ(UsedRecs(fb), 7);
+  GetRec(fb, 99, rec.data());
+  EXPECT_EQ(IsamError, 10070);
+
+  rec.assign(32, 'r');
+  PutRec(fb, 2, rec.data());
+  EXPECT_TRUE(IsamSuccess);
+  CloseFileBlock(fb);
+  fb = Open(name);
+  std::string back(32, '\0');
+  GetRec(fb, 2, back.data());
+  EXPECT_EQ(back, rec);
+  EXPECT_EQ(UsedRecs(fb), 7);
+  CloseFileBlock(fb);
+  EXPECT_TRUE(isam_test::Sound(name));
+}
+
+TEST_F(DataFileTest, UpdateMarkOutsideSaveModeAndItsRefusal) {
+  std::string name = Path("mark");
+  MakeFileBlock(name, 32, 1, Keys({{8, false}}));
+  FileBlock* fb = Open(name, false);
+  EXPECT_FALSE(isam_test::fs::exists(name + ".DIA"));
+  std::int32_t no = Add(fb, 1);
+  AddKey(fb, 1, no, "abc");
+  ASSERT_TRUE(IsamSuccess);
+  EXPECT_EQ(ReadBytes(name + ".DAT")[20], 1) << "changes not yet written back";
+  // A run that stops here leaves the mark: the next open refuses the fileblock.
+  std::string snapshot = ReadBytes(name + ".DAT");
+  CloseFileBlock(fb);
+  EXPECT_EQ(ReadBytes(name + ".DAT")[20], 0);
+  EXPECT_TRUE(isam_test::Sound(name));
+  fb = Open(name);
+  std::int32_t ref = 0;
+  FindKey(fb, 1, ref, "abc");
+  EXPECT_EQ(ref, no);
+  CloseFileBlock(fb);
+
+  WriteBytes(name + ".DAT", snapshot);
+  OpenFileBlock(fb, name, false, false, true, false);
+  EXPECT_EQ(IsamError, 10010);
+  EXPECT_EQ(fb, nullptr);
+}
+
+TEST_F(DataFileTest, WithoutSaveModeAFoundJournalIsCheckedAndDeleted) {
+  std::string name = Path("nj");
+  MakeFileBlock(name, 32, 0, {});
+  FileBlock* fb = Open(name);
+  CloseFileBlock(fb);
+  ASSERT_TRUE(isam_test::fs::exists(name + ".DIA"));
+  // Read-only keeps it; a writable open without save mode deletes it.
+  OpenFileBlock(fb, name, false, true, true, false);
+  ASSERT_TRUE(IsamSuccess);
+  EXPECT_TRUE(fb->readOnly);
+  EXPECT_FALSE(fb->saveMode);
+  CloseFileBlock(fb);
+  EXPECT_TRUE(isam_test::fs::exists(name + ".DIA"));
+  fb = Open(name, false);
+  CloseFileBlock(fb);
+  EXPECT_FALSE(isam_test::fs::exists(name + ".DIA"));
+}
+
+}  // namespace
