@@ -1,0 +1,86 @@
+#include "report/rapport_dlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "platform/printing/printer.h"
+#include "platform/qt_text.h"
+#include "shell/scale.h"
+#include "shell/text.h"
+
+namespace report {
+
+TrapportDlg::TrapportDlg(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("rapportDlg"));
+  setWindowTitle(QStringLiteral("rapport"));
+  auto* v = new QVBoxLayout(this);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  v->addWidget(CancelButton);
+  sbSkrivarDevice = new QLabel(this);
+  sbSkrivarDevice->setObjectName(QStringLiteral("sbSkrivarDevice"));
+  v->addWidget(sbSkrivarDevice);
+  sbSkrivarJobb = new QLabel(this);
+  sbSkrivarJobb->setObjectName(QStringLiteral("sbSkrivarJobb"));
+  v->addWidget(sbSkrivarJobb);
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar2 = new QProgressBar(this);
+  for (QProgressBar* b : {ProgressBar1, ProgressBar2}) {
+    b->setRange(0, 100);
+    b->setValue(0);
+    v->addWidget(b);
+  }
+  auto* pages = new QHBoxLayout;
+  for (QLabel*& l : sbRapportSidor) {
+    l = new QLabel(this);
+    pages->addWidget(l);
+  }
+  sbRapportSidor[0]->setText(QStringLiteral("  sida:"));
+  v->addLayout(pages);
+  auto* counts = new QHBoxLayout;
+  for (QLabel*& l : sbAntal) {
+    l = new QLabel(this);
+    counts->addWidget(l);
+  }
+  sbAntal[0]->setText(QStringLiteral("  antal:"));
+  v->addLayout(counts);
+  for (QLabel*& l : sbStatus) {
+    l = new QLabel(this);
+    v->addWidget(l);
+  }
+  connect(CancelButton, &QPushButton::clicked, this, &TrapportDlg::CancelClick);
+  shell::ScaleForm(*this);
+}
+
+void TrapportDlg::SetDevice(std::string_view text) {
+  sbSkrivarDevice->setText(platform::FromWin(text));
+}
+void TrapportDlg::SetJob(std::string_view text) {
+  sbSkrivarJobb->setText(platform::FromWin(text));
+}
+
+void TrapportDlg::SetPage(int page) {
+  sbRapportSidor[1]->setText(platform::FromWin(shell::IntRight(page, 3)));
+}
+
+void TrapportDlg::SetCount(int i, int n) {
+  int bar = n > 0 ? static_cast<int>(std::nearbyint(static_cast<double>(i) / n * 100.0)) : i;
+  ProgressBar1->setValue(std::max(ProgressBar1->minimum(), std::min(bar, ProgressBar1->maximum())));
+  sbAntal[1]->setText(platform::FromWin(shell::IntRight(i, 5)));
+  sbAntal[2]->setText(platform::FromWin("[" + shell::IntRight(n, 5) + "]"));
+}
+
+void TrapportDlg::SetStatus(int line, std::string_view text) {
+  if (line >= 1 && line <= 5) sbStatus[line - 1]->setText(platform::FromWin(text));
+}
+
+void TrapportDlg::CancelClick() {
+  platform::Printer& p = platform::printer();
+  if (p.Printing()) p.Abort();
+}
+
+}  // namespace report
