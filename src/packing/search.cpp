@@ -1,0 +1,221 @@
+#include "packing/search.h"
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "shell/dates.h"
+#include "shell/messages.h"
+#include "shell/text.h"
+
+namespace packing {
+
+namespace {
+
+// Texts of the search (Windows-1252).
+constexpr std::string_view kLineItems = "V\xE4nta! Ber\xE4knar innerkartonger..";
+constexpr std::string_view kLineCandidates = "V\xE4nta! S\xF6ker Paketkartong..";
+constexpr std::string_view kNotFound = "Kan ej finna n\xE5gon Paketkartong stor nog i registret!";
+constexpr std::string_view kNoMemory = "Minnesbrist vid variabeltilldelning!";
+
+constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+
+std::int64_t SatMul(std::int64_t a, std::int64_t b) {
+  std::int64_t r;
+  if (__builtin_mul_overflow(a, b, &r)) return ((a < 0) != (b < 0)) ? kMin64 : kMax64;
+  return r;
+}
+std::int64_t SatAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t r;
+  if (__builtin_add_overflow(a, b, &r)) return b < 0 ? kMin64 : kMax64;
+  return r;
+}
+
+struct Candidate {
+  std::int32_t rec = 0;
+  double volume = 0;
+};
+
+std::string Quoted(std::string_view s) {
+  std::string out = "\"";
+  out += s;
+  out += '"';
+  return out;
+}
+
+std::string AntalLine(std::int64_t n, std::int64_t of) {
+  return "Antal:" + shell::IntRight(n, 4) + "[" + shell::IntRight(of, 4) + "]";
+}
+
+// Air of a candidate. Candidates are chosen on whole cubic centimetres, so a
+// candidate's true air is never below zero; a negative difference of the
+// litre doubles is their rounding and reads as 0.
+double Air(double volume, double sum) {
+  const double air = volume - sum;
+  return air < 0 ? 0.0 : air;
+}
+
+}  // namespace
+
+std::int64_t CubicCm(const BoxRec& box) {
+  return SatMul(SatMul(box.len, box.width), box.height);
+}
+
+void CartonList::Put(std::int32_t rec, PaketRec p) {
+  if (rec < 1) return;
+  if (static_cast<std::size_t>(rec) > slots.size()) slots.resize(static_cast<std::size_t>(rec));
+  p.Lnr = shell::IntZero(rec, 4);
+  slots[static_cast<std::size_t>(rec - 1)] = p;
+}
+
+FixtAnswer CartonList::PaketFixt(std::int32_t rec) {
+  if (rec <= 0 || static_cast<std::size_t>(rec) > slots.size()) return {false, true};
+  const auto& slot = slots[static_cast<std::size_t>(rec - 1)];
+  if (!slot || slot->DataStatus != 0) return {false, false};
+  PaketBuf = *slot;
+  return {true, false};
+}
+
+bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
+  // 1. The item list must be had.
+  if (!shell::MemCheck(sizeof(PackItem) * kMaxPackItems)) {
+    shell::MyMsg = kNoMemory;
+    ui.ShowStatus(shell::MyMsg.view());
+    return false;
+  }
+  // 2. The lists, zeroed, and one Packer for every trial of the search.
+  std::vector<PackItem> items;
+  std::vector<Candidate> candidates;
+  std::unique_ptr<Packer> packer;
+  try {
+    items.resize(kMaxPackItems);
+    candidates.resize(kMaxCandidates);
+    packer = std::make_unique<Packer>();
+  } catch (const std::bad_alloc&) {
+    shell::MyMsg = kNoMemory;
+    ui.ShowStatus(shell::MyMsg.view());
+    return false;
+  }
+  const std::int32_t start = shell::NowSecs();
+
+  // 3.
+  ui.OpenCounter();
+  ui.SetCounterLine(2, kLineItems);
+
+  // 4. Items, from every used entry of the list in order.
+  std::int32_t total = 0;   // the 16-bit total, held wider to see it leave its range
+  double sum = 0.0;         // litres, as the shipment stores it
+  std::int64_t sum_cc = 0;  // cubic centimetres, for the candidate test
+  int items_used = 0;
+  int last = 0;
+  bool counts_fit = true;
+  for (int e = 0; e < kInPaketEntries - 1 && counts_fit; ++e) {
+    const InPaketItem entry = SkickaBuf.pakets[e];
+    const int pos = e + 1;
+    if (entry.prec <= 0) continue;
+    last = pos;
+    // npakets and each item's antal are 16-bit: a count that leaves that
+    // range cannot be held, and the search then finds nothing.
+    if (entry.antal < std::numeric_limits<std::int16_t>::min() ||
+        entry.antal > std::numeric_limits<std::int16_t>::max()) {
+      counts_fit = false;
+      break;
+    }
+    total += entry.antal;
+    if (total < std::numeric_limits<std::int16_t>::min() ||
+        total > std::numeric_limits<std::int16_t>::max()) {
+      counts_fit = false;
+      break;
+    }
+    const FixtAnswer got = cartons.PaketFixt(entry.prec);
+    ui.SetCounterLine(3, AntalLine(pos, 999));
+    if (got.exists && items_used < kMaxPackItems) {
+      sum += PaketBuf.box.volume * entry.antal;
+      sum_cc = SatAdd(sum_cc, SatMul(CubicCm(PaketBuf.box), entry.antal));
+      PackItem& item = items[static_cast<std::size_t>(items_used++)];
+      item.namn = PaketBuf.pnamn.view();
+      item.box = PaketBuf.box;
+      item.antal = static_cast<std::int16_t>(entry.antal);
+    }
+  }
+
+  std::int32_t found = 0;
+  bool ok = false;
+  if (counts_fit) {
+    // 5.
+    SkickaBuf.npakets = static_cast<std::int16_t>(total);
+    SkickaBuf.innervolume = sum;
+
+    // 6, 7. Candidates: every live carton at least as large as the items.
+    int k = 0;
+    if (last > 0) {
+      ui.SetCounterLine(2, kLineCandidates);
+      const std::int32_t m = cartons.FileLen() - 1;
+      for (std::int32_t r = 1; r <= m; ++r) {
+        const FixtAnswer got = cartons.PaketFixt(r);
+        if (got.file_end) break;
+        if (!got.exists) continue;
+        ui.SetCounterLine(4, AntalLine(r, m));
+        if (CubicCm(PaketBuf.box) >= sum_cc && k < kMaxCandidates) {
+          candidates[static_cast<std::size_t>(k++)] = {r, PaketBuf.box.volume};
+          ui.SetCounterLine(3, "Funnen " + PaketBuf.Lnr.str() + " " + Quoted(PaketBuf.pnamn) +
+                                   " luft " + shell::RealRight2(Air(PaketBuf.box.volume, sum), 4));
+        }
+      }
+    }
+
+    // 8. Ascending by volume; of equal volumes the higher record number first.
+    for (int i = 0; i < k - 1; ++i) {
+      for (int j = i + 1; j < k; ++j) {
+        if (candidates[static_cast<std::size_t>(i)].volume >=
+            candidates[static_cast<std::size_t>(j)].volume) {
+          std::swap(candidates[static_cast<std::size_t>(i)],
+                    candidates[static_cast<std::size_t>(j)]);
+        }
+      }
+    }
+
+    // 9. Trials, smallest carton first, until one succeeds.
+    const std::span<const PackItem> used(items.data(), static_cast<std::size_t>(items_used));
+    for (int pos = 1; pos <= k && !ok; ++pos) {
+      found = candidates[static_cast<std::size_t>(pos - 1)].rec;
+      ClearPaketBuf();
+      if (found > 0 && cartons.PaketFixt(found).exists) {
+        const double air = Air(PaketBuf.box.volume, sum);
+        SkickaBuf.prec = found;
+        SkickaBuf.airvolume = air;
+        ui.SetCounterLine(3, "Testar Paket " + shell::IntRight(pos, 3) + " [" +
+                                 shell::IntRight(k, 3) + "]" + " PackProv " +
+                                 Quoted(PaketBuf.pnamn) + " luft " + shell::RealZero2(air, 0));
+        for (int g = 1; g <= 6 && !ok; ++g) {
+          ok = packer->Trial(used, g, kOrientOrders[static_cast<std::size_t>(g - 1)], PaketBuf,
+                             grid, ui);
+        }
+      }
+      if (!ok) found = 0;
+    }
+  }
+
+  // 10. Outcome.
+  if (found < 1) {
+    shell::MyMsg = kNotFound;
+    ui.ShowStatus(shell::MyMsg.view());
+    ClearPaketBuf();
+    SkickaBuf.prec = 0;
+    SkickaBuf.airvolume = 0;
+  } else {
+    SkickaBuf.prec = found;
+    std::int32_t elapsed = shell::NowSecs() - start;
+    while (elapsed < 0) elapsed += 86400;
+    shell::MyMsg = "Packtiden= " + shell::SecsText(4, elapsed);
+    ui.ShowStatus(shell::MyMsg.view());
+  }
+  // 11.
+  ui.CloseCounter();
+  return ok;
+}
+
+}  // namespace packing

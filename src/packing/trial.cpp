@@ -1,0 +1,321 @@
+#include "packing/trial.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "shell/text.h"
+
+namespace packing {
+
+const std::array<OrientOrder, 6> kOrientOrders = {{
+    {1, 2, 3, 4, 5, 6},
+    {2, 1, 3, 5, 4, 6},
+    {3, 1, 2, 6, 4, 5},
+    {3, 2, 1, 6, 5, 4},
+    {1, 3, 2, 4, 6, 5},
+    {2, 3, 1, 5, 6, 4},
+}};
+
+// v | along y (length) | along z (width) | along x (height)
+// 1 |        L         |        W        |        H
+// 2 |        L         |        H        |        W
+// 3 |        H         |        L        |        W
+// 4 |        W         |        L        |        H
+// 5 |        W         |        H        |        L
+// 6 |        H         |        W        |        L
+// An orientation number outside 1..6 reads as 1.
+Placement Orient(const BoxRec& box, int v) {
+  const std::int32_t L = box.len, W = box.width, H = box.height;
+  switch (v) {
+    case 2:
+      return {L, H, W};
+    case 3:
+      return {H, L, W};
+    case 4:
+      return {W, L, H};
+    case 5:
+      return {W, H, L};
+    case 6:
+      return {H, W, L};
+    default:
+      return {L, W, H};
+  }
+}
+
+std::int32_t CellExtent(std::int32_t dim, double cell) {
+  if (!(cell > 0.0)) return kHugeExtent;
+  const double q = static_cast<double>(dim) / cell;
+  if (!(q < kHugeExtent)) return kHugeExtent;
+  if (q <= 0.0) return 0;
+  return static_cast<std::int32_t>(std::trunc(q));
+}
+
+namespace {
+
+using Mask = unsigned __int128;
+
+constexpr Mask LowBits(int n) {
+  return n <= 0 ? Mask{0} : n >= 128 ? ~Mask{0} : ((Mask{1} << n) - 1);
+}
+constexpr Mask kRowAll = LowBits(kGridSide);
+
+int LowestBit(Mask m) {  // m != 0
+  const auto lo = static_cast<std::uint64_t>(m);
+  return lo != 0 ? std::countr_zero(lo)
+                 : 64 + std::countr_zero(static_cast<std::uint64_t>(m >> 64));
+}
+int HighestBit(Mask m) {  // m != 0
+  const auto hi = static_cast<std::uint64_t>(m >> 64);
+  return hi != 0 ? 127 - std::countl_zero(hi)
+                 : 63 - std::countl_zero(static_cast<std::uint64_t>(m));
+}
+
+// Bit z set when bits z .. z+len-1 of `free` are all set. Bits at 80 and above
+// are clear in `free`, so a run never reaches past cell 80.
+Mask RunStarts(Mask free, int len) {
+  int have = 1;
+  while (have * 2 <= len) {
+    free &= free >> have;
+    have *= 2;
+  }
+  if (have < len) free &= free >> (len - have);
+  return free;
+}
+
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+Packer::Packer() : occ_(kGridSide * kGridSide) {}
+
+void Packer::Reset(PackGrid& grid) {
+  // Only the layers that were written need clearing.
+  const int top =
+      grid.used_layers < 0 || grid.used_layers > kGridSide ? kGridSide : grid.used_layers;
+  std::memset(grid.cells.data(), 0, static_cast<std::size_t>(top) * kGridSide * kGridSide);
+  grid.used_layers = 0;
+  std::fill(occ_.begin(), occ_.begin() + occ_top_ * kGridSide, Mask{0});
+  occ_top_ = 0;
+  rows_with_free_.fill(kRowAll);
+}
+
+// The first position (x, y, z) in scan order (x from s, then y, then z) where
+// the block of c x a x b cells lies inside the grid and every cell of it is
+// free. A row with no free cell cannot hold a start cell, so whole rows and
+// layers are passed over through rows_with_free_; the block test of one row
+// is an OR of the block's rows and a search for b free bits in a row.
+bool Packer::Find(const Scan& sc, Pos* found) const {
+  if (sc.a > kGridSide || sc.b > kGridSide || sc.c > kGridSide) return false;
+  const int xmax = kGridSide + 1 - sc.c;
+  const Mask ymask = LowBits(kGridSide + 1 - sc.a);
+  for (int x = sc.s; x <= xmax; ++x) {
+    Mask rows = rows_with_free_[x - 1] & ymask;
+    while (rows != 0) {
+      const int y = LowestBit(rows) + 1;
+      rows &= rows - 1;
+      Mask used = occ(x, y);
+      Mask starts = RunStarts(~used & kRowAll, sc.b);
+      for (int dx = 0; starts != 0 && dx < sc.c; ++dx) {
+        for (int dy = 0; dy < sc.a; ++dy) used |= occ(x + dx, y + dy);
+        starts = RunStarts(~used & kRowAll, sc.b);
+      }
+      if (starts != 0) {
+        *found = {x, y, LowestBit(starts) + 1};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The last free cell, in scan order, among layers s..xmax, rows 1..ymax and
+// columns 1..zmax.
+bool Packer::LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const {
+  if (xmax > kGridSide) xmax = kGridSide;
+  const Mask ymask = LowBits(ymax), zmask = LowBits(zmax);
+  for (int x = xmax; x >= s; --x) {
+    Mask rows = rows_with_free_[x - 1] & ymask;
+    while (rows != 0) {
+      const int yb = HighestBit(rows);
+      rows &= ~(Mask{1} << yb);
+      const Mask free = ~occ(x, yb + 1) & zmask;
+      if (free != 0) {
+        *p = {x, yb + 1, HighestBit(free) + 1};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void Packer::Mark(PackGrid& grid, const Pos& p, const Scan& sc, std::uint8_t colour) {
+  const Mask bits = LowBits(sc.b) << (p.z - 1);
+  for (int x = p.x; x < p.x + sc.c; ++x) {
+    for (int y = p.y; y < p.y + sc.a; ++y) {
+      std::memset(&grid.cells[PackGrid::Index(x, y, p.z)], colour, static_cast<std::size_t>(sc.b));
+      Mask& row = occ(x, y);
+      row |= bits;
+      if (row == kRowAll) rows_with_free_[x - 1] &= ~(Mask{1} << (y - 1));
+    }
+  }
+  const int top = p.x + sc.c - 1;
+  if (top > grid.used_layers) grid.used_layers = top;
+  if (top > occ_top_) occ_top_ = top;
+}
+
+namespace {
+
+// What the progress lines of a trial hold at this moment, kept as numbers and
+// formatted only when the counter window would show them.
+struct TrialLines {
+  // line 3
+  std::string_view outer_name;
+  double ch = 0, cl = 0, cw = 0;
+  // lines 4 and 5: the orientation tried last
+  bool tried = false;
+  int g = 0, l = 0, i = 0, k = 0, cnt = 0;
+  std::string_view item_name;
+  std::int32_t a = 0, b = 0, c = 0;
+  // lines 6 and 7: the start cell and the block tested last
+  bool has6 = false, has7 = false;
+  int x6 = 0, y6 = 0, z6 = 0;
+  int x7 = 0, y7 = 0, z7 = 0, x72 = 0, y72 = 0, z72 = 0;
+  // line 8: the block marked last
+  bool has8 = false;
+  int x8 = 0, y8 = 0, z8 = 0, x82 = 0, y82 = 0, z82 = 0;
+};
+
+std::string R(std::int64_t v, int w) {
+  return shell::IntRight(v, w);
+}
+
+void WriteLines(const TrialLines& t, Progress& progress) {
+  progress.SetCounterLine(
+      3, "Testar Paket " + Quoted(t.outer_name) + " h\xF6jd=" + shell::RealRight2(t.ch, 4) +
+             " l\xE4ngd=" + shell::RealRight2(t.cl, 4) + " bredd=" + shell::RealRight2(t.cw, 4));
+  if (t.tried) {
+    progress.SetCounterLine(4, "GPass " + R(t.g, 1) + " [6]" + " LPass " + R(t.l, 1) + " [6]" +
+                                   " Packar kartong " + R(t.i, 3) + " " + R(t.k, 3) + " [" +
+                                   R(t.cnt, 3) + "]");
+    progress.SetCounterLine(5, Quoted(t.item_name) + " antal=" + R(t.cnt, 4) + " Skala h\xF6jd=" +
+                                   R(t.c, 4) + " l\xE4ngd=" + R(t.a, 4) + " bredd=" + R(t.b, 4));
+  }
+  if (t.has6) {
+    progress.SetCounterLine(6, "utg\xE5ngspunkt " + R(t.x6, 2) + " [80] " + R(t.y6, 2) + " [80] " +
+                                   R(t.z6, 2) + " [80]");
+  }
+  if (t.has7) {
+    progress.SetCounterLine(7, "upptaget?    " + R(t.x7, 2) + "->" + R(t.x72, 2) + " " +
+                                   R(t.y7, 2) + "->" + R(t.y72, 2) + " " + R(t.z7, 2) + "->" +
+                                   R(t.z72, 2));
+  }
+  if (t.has8) {
+    progress.SetCounterLine(8, "upptaget!    " + R(t.x82, 2) + "<-" + R(t.x8, 2) + " " +
+                                   R(t.y82, 2) + "<-" + R(t.y8, 2) + " " + R(t.z82, 2) + "<-" +
+                                   R(t.z8, 2));
+  }
+  progress.SetCounterLine(9, "<esc> avbryt");
+}
+
+}  // namespace
+
+bool Packer::Trial(std::span<const PackItem> items, int g, const OrientOrder& order,
+                   const PaketRec& outer, PackGrid& grid, Progress& progress) {
+  Reset(grid);
+  const double cl = outer.box.len / 80.0;
+  const double cw = outer.box.width / 80.0;
+  const double ch = outer.box.height / 80.0;
+
+  TrialLines lines;
+  lines.outer_name = outer.pnamn.view();
+  lines.ch = ch;
+  lines.cl = cl;
+  lines.cw = cw;
+  bool unwritten = true;
+  // Scans that found no place since the last place found: their lines 6 and 7
+  // are worked out only when the lines are written (no mark comes between).
+  std::array<Scan, 6> failed{};
+  int nfailed = 0;
+
+  auto write = [&] {
+    for (int f = 0; f < nfailed; ++f) {
+      const Scan& sc = failed[f];
+      Pos p;
+      if (LastFree(sc.s, kGridSide, kGridSide, kGridSide, &p)) {
+        lines.has6 = true;
+        lines.x6 = p.x, lines.y6 = p.y, lines.z6 = p.z;
+      }
+      if (sc.a <= kGridSide && sc.b <= kGridSide && sc.c <= kGridSide &&
+          LastFree(sc.s, kGridSide + 1 - sc.c, kGridSide + 1 - sc.a, kGridSide + 1 - sc.b, &p)) {
+        lines.has7 = true;
+        lines.x7 = p.x, lines.y7 = p.y, lines.z7 = p.z;
+        lines.x72 = p.x - 1 + sc.c, lines.y72 = p.y - 1 + sc.a, lines.z72 = p.z - 1 + sc.b;
+      }
+    }
+    nfailed = 0;
+    WriteLines(lines, progress);
+    unwritten = false;
+  };
+
+  bool result = true;
+  bool abort = false;
+  const int n = static_cast<int>(items.size());
+  for (int i = 1; i <= n && result && !abort; ++i) {
+    const PackItem& item = items[i - 1];
+    const int cnt = item.antal;
+    if (cnt == 0) continue;
+    int start = 0;
+    for (int k = 1;; ++k) {
+      bool placed = false;
+      for (int l = 1; l <= 6 && !placed; ++l) {
+        const Placement d = Orient(item.box, order[l - 1]);
+        const std::int32_t a = CellExtent(d.along_len, cl);
+        const std::int32_t b = CellExtent(d.along_width, cw);
+        const std::int32_t c = CellExtent(d.along_height, ch);
+        lines.tried = true;
+        lines.g = g, lines.l = l, lines.i = i, lines.k = k, lines.cnt = cnt;
+        lines.item_name = item.namn.view();
+        lines.a = a, lines.b = b, lines.c = c;
+        unwritten = true;
+
+        const Scan sc{start + 1, BlockCells(a), BlockCells(b), BlockCells(c)};
+        Pos p;
+        if (Find(sc, &p)) {
+          // Colour 3..16; the first copy of the first item gets 5.
+          const auto colour = static_cast<std::uint8_t>((k + i) % 14 + 3);
+          Mark(grid, p, sc, colour);
+          placed = true;
+          start = p.x - 1;
+          nfailed = 0;
+          lines.has6 = lines.has7 = lines.has8 = true;
+          lines.x6 = lines.x7 = lines.x8 = p.x;
+          lines.y6 = lines.y7 = lines.y8 = p.y;
+          lines.z6 = lines.z7 = lines.z8 = p.z;
+          lines.x72 = lines.x82 = p.x - 1 + sc.c;
+          lines.y72 = lines.y82 = p.y - 1 + sc.a;
+          lines.z72 = lines.z82 = p.z - 1 + sc.b;
+        } else {
+          failed[nfailed++] = sc;
+          start = 0;
+        }
+      }
+      if (!placed) result = false;
+      if (progress.RefreshDue()) write();
+      abort = progress.CounterAborted();
+      if (k >= cnt || !result || abort) break;
+    }
+  }
+  if (unwritten && progress.RefreshDue()) write();
+  return result && !abort;
+}
+
+}  // namespace packing

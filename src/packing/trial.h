@@ -1,0 +1,148 @@
+// The packing trial: do all inner cartons of a shipment fit into one outer
+// carton when they are placed one by one, first fit, trying six orientations?
+//
+// The outer carton's inside is an 80 x 80 x 80 grid of cells (`PackGrid`).
+// Each placed box occupies a block of cells holding its colour number 3..16;
+// 0 is a free cell. The trial is greedy and never moves a box once placed.
+//
+// `Packer` owns the working state of the fast scan (a bit mask per grid row)
+// so that a trial allocates nothing; one Packer serves every trial of a
+// search. The grid itself belongs to the caller (the shipment dialog keeps it
+// for the picture after the search).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "packing/records.h"
+
+namespace packing {
+
+// PackGrid, 512000 bytes: cell [x, y, z] (each 1..80) is byte
+// (x-1)*6400 + (y-1)*80 + (z-1).
+//   x  height axis, layer 1 the bottom; one cell spans outer height / 80 cm
+//   y  length axis;                     one cell spans outer len / 80 cm
+//   z  width axis;                      one cell spans outer width / 80 cm
+// Value 0 free, 3..16 the colour number of the box occupying the cell.
+constexpr int kGridSide = 80;
+constexpr int kGridCells = kGridSide * kGridSide * kGridSide;
+struct PackGrid {
+  std::array<std::uint8_t, kGridCells> cells{};
+  // Layers 1..used_layers may hold nonzero cells; above them every cell is 0.
+  // A trial clears only those layers and sets this; code that writes cells
+  // any other way leaves it at 80.
+  int used_layers = kGridSide;
+
+  static constexpr int Index(int x, int y, int z) {
+    return (x - 1) * kGridSide * kGridSide + (y - 1) * kGridSide + (z - 1);
+  }
+  std::uint8_t at(int x, int y, int z) const { return cells[Index(x, y, z)]; }
+};
+
+// One inner carton of the search's item list (96 bytes, as the search's
+// memory check counts it: 2000 items = 192000 bytes).
+struct PackItem {
+  IsamKeyStr namn;  // the inner carton's name
+  BoxRec box;       // copy of the inner carton's dimensions
+  std::int16_t antal = 0;
+};
+
+// OrientOrder[l-1]: the orientation tried l-th, 1..6.
+using OrientOrder = std::array<std::int16_t, 6>;
+
+// The orientation orders of the search, row g-1 for order number g = 1..6.
+extern const std::array<OrientOrder, 6> kOrientOrders;
+
+// Which inner dimension lies along each outer axis in orientation v (1..6).
+struct Placement {
+  std::int32_t along_len;     // y
+  std::int32_t along_width;   // z
+  std::int32_t along_height;  // x
+};
+Placement Orient(const BoxRec& box, int v);
+
+// Extent in cells along one axis: Trunc(dim / cell) in doubles, exactly as the
+// rules compute it (33 cm in a 44 cm carton is Trunc(33 / 0.55) = 59 cells).
+// Answers 0..kHugeExtent: a quotient that is not a finite number below
+// kHugeExtent (a zero or damaged outer dimension) answers kHugeExtent, and a
+// cell size that is not positive also does, so such a box never fits.
+constexpr std::int32_t kHugeExtent = 1000000;
+std::int32_t CellExtent(std::int32_t dim, double cell);
+
+// The block a box occupies along an axis: its extent, but at least one cell.
+// A box smaller than a cell along an axis occupies the one cell it starts in
+// there: the free test and the marking both include that start cell, so two
+// such boxes never share a cell.
+inline std::int32_t BlockCells(std::int32_t extent) {
+  return extent < 1 ? 1 : extent;
+}
+
+// The trial's only view of the counter window: the numbered progress lines,
+// the abort flag, and whether a line written now would reach the screen (the
+// window repaints a few times a second; texts it would overwrite unseen need
+// not be formatted at all).
+class Progress {
+ public:
+  virtual ~Progress() = default;
+  virtual void SetCounterLine(int line, std::string_view text) = 0;
+  virtual bool CounterAborted() = 0;
+  virtual bool RefreshDue() { return true; }
+};
+
+// A sink that shows nothing and is never aborted.
+class NullProgress : public Progress {
+ public:
+  void SetCounterLine(int, std::string_view) override {}
+  bool CounterAborted() override { return false; }
+  bool RefreshDue() override { return false; }
+};
+
+class Packer {
+ public:
+  Packer();
+
+  // One trial of `items` (the first n of the search's list) in `outer` with
+  // order number g (1..6, shown in progress texts only) and orientation order
+  // `order`. Zeroes `grid`, then places every copy of every item with antal
+  // != 0 (a negative antal places one copy) and answers whether all found a
+  // place; false also when the counter was aborted. `grid` keeps the
+  // placements afterwards.
+  //
+  // Progress lines 3..9 follow the rules' texts. Lines are formatted only
+  // when `progress.RefreshDue()` says they would be seen (checked after every
+  // copy): the lines then written are the latest texts the rules give at that
+  // moment. The scan reports one "utgångspunkt" (line 6) and one "upptaget?"
+  // (line 7) per scan: the last free cell, and the last free cell where the
+  // block stays inside the grid, that a cell-by-cell scan from the start layer
+  // passes (the place found, when one is).
+  bool Trial(std::span<const PackItem> items, int g, const OrientOrder& order,
+             const PaketRec& outer, PackGrid& grid, Progress& progress);
+
+ private:
+  using Mask = unsigned __int128;  // bit z-1 set: cell z of a row occupied
+
+  struct Scan {
+    int s = 1;                // start layer
+    int a = 0, b = 0, c = 0;  // block cells along y, z, x
+  };
+  struct Pos {
+    int x = 0, y = 0, z = 0;
+  };
+
+  void Reset(PackGrid& grid);
+  bool Find(const Scan& scan, Pos* found) const;
+  void Mark(PackGrid& grid, const Pos& p, const Scan& scan, std::uint8_t colour);
+  bool LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const;
+
+  Mask& occ(int x, int y) { return occ_[(x - 1) * kGridSide + (y - 1)]; }
+  const Mask& occ(int x, int y) const { return occ_[(x - 1) * kGridSide + (y - 1)]; }
+
+  std::vector<Mask> occ_;                       // 6400 rows
+  std::array<Mask, kGridSide> rows_with_free_;  // per layer, bit y-1: row y has a free cell
+  int occ_top_ = 0;                             // layers above this have no bit set in occ_
+};
+
+}  // namespace packing
