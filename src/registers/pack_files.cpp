@@ -1,0 +1,274 @@
+#include "registers/pack_files.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "config/konfig.h"
+#include "shell/dates.h"
+#include "shell/messages.h"
+#include "shell/text.h"
+
+namespace registers {
+
+bool FilesOpen = false;
+bool EngineStarted = false;
+isam::FileBlock* PaketFB = nullptr;
+isam::FileBlock* SkickaFB = nullptr;
+isam::KeyDescriptions PackKeys{};
+
+namespace {
+
+using packing::PaketBuf;
+using packing::SkickaBuf;
+
+// Each file remembers its own open state, so that closing never leaves one of
+// the two fileblocks open behind a failed open of the other (a fileblock left
+// open would refuse the next open of the same files).
+bool g_paket_open = false;
+bool g_skicka_open = false;
+
+// One register: its fileblock, open flag and record buffer.
+template <typename Rec>
+struct PackFile {
+  isam::FileBlock*& fb;
+  bool& open;
+  Rec& buf;
+};
+
+PackFile<packing::PaketRec> Paket() {
+  return {PaketFB, g_paket_open, PaketBuf};
+}
+PackFile<packing::SkickaRec> Skicka() {
+  return {SkickaFB, g_skicka_open, SkickaBuf};
+}
+
+std::string KeyOf(std::string_view key) {
+  return std::string(key.substr(0, 30));
+}
+
+void BufferShortage(const char* record) {
+  shell::MyMsg = std::string("Minnet slut vid allokering av \"") + record + "\"";
+  shell::MsgBox(1, shell::MyMsg.view());
+  std::exit(8);
+}
+
+template <typename Rec>
+void Open(PackFile<Rec> f, const char* base, bool create) {
+  std::string name = PackFileName(base);
+  if (f.open) isam::CloseFileBlock(f.fb);
+  f.open = false;
+  isam::OpenFileBlock(f.fb, name);
+  f.open = isam::IsamSuccess;
+  if (create && !f.open) {
+    isam::CreateFileBlock(name, sizeof(Rec), 1, PackKeys);
+    if (isam::IsamSuccess) {
+      isam::OpenFileBlock(f.fb, name);
+      f.open = isam::IsamSuccess;
+    }
+  }
+}
+
+template <typename Rec>
+void Close(PackFile<Rec> f) {
+  if (f.open) isam::CloseFileBlock(f.fb);
+  f.open = false;
+  f.fb = nullptr;
+}
+
+template <typename Rec>
+void Fixt(PackFile<Rec> f, isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc,
+          bool& exst, bool& file_end) {
+  std::string k = KeyOf(key);
+  std::int32_t last = isam::FileLen(f.fb) - 1;
+  file_end = false;
+  isam::IsamSuccess = true;
+  switch (rtn) {
+    case isam::FindRtn:
+      isam::FindKey(f.fb, 1, rc, k);
+      break;
+    case isam::NextRtn: {
+      IsamKeyStr found(k);
+      isam::NextKey(f.fb, 1, rc, found);
+      file_end = !isam::IsamSuccess;
+      break;
+    }
+    case isam::SearchRtn: {
+      IsamKeyStr found(k);
+      isam::SearchKey(f.fb, 1, rc, found);
+      break;
+    }
+    case isam::ClearRtn:
+      isam::ClearKey(f.fb, 1);
+      rc = 0;
+      break;
+    default:  // FindRcRtn, RcRtn, PrevRtn: the record number as given
+      break;
+  }
+  file_end = file_end || rc > last;
+  exst = isam::IsamSuccess && !file_end && rc != 0;
+  file_end = !exst;
+  if (exst) {
+    isam::GetRec(f.fb, rc, &f.buf);
+    // A deleted record starts with its free-chain link; one that could not be
+    // read counts as absent too.
+    exst = isam::IsamSuccess && f.buf.DataStatus == 0;
+  }
+}
+
+template <typename Rec>
+void Add(PackFile<Rec> f, bool recs, std::int32_t& dRec) {
+  if (recs && isam::UsedRecs(f.fb) >= kMaxLiveRecords) {
+    isam::IsamSuccess = false;
+    dRec = 0;
+    shell::MyMsg =
+        "Maxantalet [" + shell::IntRight(kMaxLiveRecords + 1, 4) + "] uppn\xE5tt. Kan ej addera!";
+    shell::MsgNr(1);
+    return;
+  }
+  if (recs) {
+    f.buf.DataStatus = 0;
+    isam::AddRec(f.fb, dRec, &f.buf);
+    if (!isam::IsamSuccess) return;
+    f.buf.Lnr = shell::IntZero(dRec, 4).substr(0, 4);
+  }
+  isam::PutRec(f.fb, dRec, &f.buf);
+  if (!isam::IsamSuccess) return;
+  isam::AddKey(f.fb, 1, dRec, f.buf.Lnr.view());
+}
+
+// Removes the record's key, and with `recs` the record itself; answers the
+// record number removed, 0 when nothing was.
+template <typename Rec>
+std::int32_t Del(PackFile<Rec> f, isam::FixtRtnTypes delRtn, std::string_view key,
+                 std::int32_t dRec, bool recs) {
+  std::int32_t rc = dRec;
+  if (delRtn == isam::FindRtn) {
+    isam::FindKey(f.fb, 1, rc, KeyOf(key));
+    if (!isam::IsamSuccess) rc = 0;
+  }
+  if (rc <= 0 || rc >= isam::FileLen(f.fb)) {
+    isam::IsamSuccess = false;
+    return 0;
+  }
+  isam::GetRec(f.fb, rc, &f.buf);
+  // A slot that is already free is left alone: deleting it again would put it
+  // into the free chain twice.
+  if (!isam::IsamSuccess || f.buf.DataStatus != 0) {
+    isam::IsamSuccess = false;
+    return 0;
+  }
+  isam::DeleteKey(f.fb, 1, rc, f.buf.Lnr.view());
+  if (recs) isam::DeleteRec(f.fb, rc);
+  return rc;
+}
+
+}  // namespace
+
+std::string PackFileName(std::string_view base) {
+  const config::TGlobalRec& g = config::Global;
+  std::string dir(g.datadir, strnlen(g.datadir, sizeof g.datadir));
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return (dir + std::string(base)).substr(0, 255);
+}
+
+void PackInit() {
+  config::LoadProgramSlots();
+  EngineStarted = isam::InitBtree();
+  if (!EngineStarted) {
+    shell::MyMsg = shell::msgtext(isam::IsamError);
+    shell::MsgNr(201);
+  }
+  if (!shell::MemCheck(sizeof(packing::SkickaRec))) BufferShortage("SkickaRec");
+  std::memset(&SkickaBuf, 0, sizeof SkickaBuf);
+  if (!shell::MemCheck(sizeof(packing::PaketRec))) BufferShortage("PaketRec");
+  packing::ClearPaketBuf();
+  PackKeys = isam::KeyDescriptions{};
+  PackKeys[1].KeyLength = 4;
+  PackKeys[1].AllowDuplicates = 0;
+}
+
+void PackExit() {
+  packing::ClearPaketBuf();
+  std::memset(&SkickaBuf, 0, sizeof SkickaBuf);
+  if (EngineStarted) isam::ExitIsam();
+  EngineStarted = false;
+  // The engine closed every fileblock still open.
+  g_paket_open = g_skicka_open = FilesOpen = false;
+  PaketFB = SkickaFB = nullptr;
+  config::StoreProgramSlots();
+}
+
+void OpenPackFiles(bool create) {
+  Open(Skicka(), "skicka", create);
+  FilesOpen = g_skicka_open;
+  ClearSkickaBuf();
+  Open(Paket(), "paket", create);
+  FilesOpen = g_paket_open;
+  packing::ClearPaketBuf();
+}
+
+void ClosePackFiles() {
+  Close(Paket());
+  Close(Skicka());
+  FilesOpen = false;
+}
+
+void ClearSkickaBuf() {
+  std::memset(&SkickaBuf, 0, sizeof SkickaBuf);
+  SkickaBuf.Date = shell::DatePart(19);
+  SkickaBuf.prec = 0;
+}
+
+void PaketFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
+               bool& file_end) {
+  Fixt(Paket(), rtn, key, rc, exst, file_end);
+}
+
+void PaketPut(std::int32_t dRec) {
+  isam::PutRec(PaketFB, dRec, &PaketBuf);
+}
+
+void PaketAdd(bool recs, std::int32_t& dRec) {
+  Add(Paket(), recs, dRec);
+}
+
+void PaketDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs) {
+  if (Del(Paket(), delRtn, key, dRec, recs) == 0 || !recs) return;
+  bool ok = isam::IsamSuccess;
+  shell::MyMsg = "Kartong \"" + PaketBuf.pnamn.str() + "\", raderad...";
+  shell::MsgNr(1);
+  isam::IsamSuccess = ok;
+}
+
+bool PaketFull() {
+  packing::ClearPaketBuf();
+  return isam::UsedRecs(PaketFB) > kMaxLiveRecords - 1;
+}
+
+void SkickaFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
+                bool& file_end) {
+  Fixt(Skicka(), rtn, key, rc, exst, file_end);
+}
+
+void SkickaPut(std::int32_t dRec) {
+  isam::PutRec(SkickaFB, dRec, &SkickaBuf);
+}
+
+void SkickaAdd(bool recs, std::int32_t& dRec) {
+  Add(Skicka(), recs, dRec);
+}
+
+void SkickaDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs) {
+  if (Del(Skicka(), delRtn, key, dRec, recs) == 0 || !recs) return;
+  bool ok = isam::IsamSuccess;
+  shell::MyMsg = "S\xE4ndningen \"" + SkickaBuf.Date.str() + "\", raderad...";
+  shell::MsgNr(1);
+  isam::IsamSuccess = ok;
+}
+
+bool SkickaFull() {
+  ClearSkickaBuf();
+  return isam::UsedRecs(SkickaFB) > kMaxLiveRecords - 1;
+}
+
+}  // namespace registers

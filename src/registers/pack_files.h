@@ -1,0 +1,66 @@
+// The packing program's two registers, each a fileblock of the engine in the
+// current data directory with one index (the 4-digit running number `Lnr`,
+// no duplicates), and the record operations the register windows, the
+// inner-carton grid and the outer-carton search use. All of them work on the
+// current-record buffers PaketBuf and SkickaBuf.
+//
+//   carton file   "paket"   PaketRec   352 bytes   at most 1999 live records
+//   shipment file "skicka"  SkickaRec 8680 bytes   at most 1999 live records
+//
+// The files are opened at start-up (never created then), closed and reopened
+// when the data directory changes, and created on the user's confirmed
+// command. No engine error of a record operation is shown: callers test
+// isam::IsamSuccess and the answers below.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "isam/access.h"
+#include "packing/records.h"
+
+namespace registers {
+
+constexpr int kMaxLiveRecords = 1999;
+
+// True when the carton file (the last one opened) is open.
+extern bool FilesOpen;
+// True when the engine start succeeded.
+extern bool EngineStarted;
+extern isam::FileBlock* PaketFB;
+extern isam::FileBlock* SkickaFB;
+extern isam::KeyDescriptions PackKeys;
+
+// Fileblock name of a register in the current data directory.
+std::string PackFileName(std::string_view base);
+
+// Start-up: per-program slots into the general area, engine start (an
+// information box on failure), the record buffers (exit code 8 when memory
+// is short) and the key descriptions.
+void PackInit();
+// Exit: buffers released, engine stopped when it started, slots written back.
+void PackExit();
+// Opens the shipment file, then the carton file; with `create`, a file that
+// cannot be opened is created first.
+void OpenPackFiles(bool create);
+void ClosePackFiles();
+// SkickaBuf cleared, with the date of the clock as last refreshed.
+void ClearSkickaBuf();
+
+// The register hooks over each file (see the register window).
+void PaketFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
+               bool& file_end);
+void PaketPut(std::int32_t dRec);
+void PaketAdd(bool recs, std::int32_t& dRec);
+void PaketDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs);
+bool PaketFull();
+
+void SkickaFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
+                bool& file_end);
+void SkickaPut(std::int32_t dRec);
+void SkickaAdd(bool recs, std::int32_t& dRec);
+void SkickaDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs);
+bool SkickaFull();
+
+}  // namespace registers

@@ -1,0 +1,245 @@
+#include "registers/pack_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstring>
+#include <filesystem>
+
+#include "config/konfig.h"
+#include "isam/checker.h"
+#include "shell/dates.h"
+#include "shell/messages.h"
+#include "support/recording_host.h"
+
+namespace registers {
+namespace {
+
+using packing::PaketBuf;
+using packing::SkickaBuf;
+
+class PackFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    std::string d = dir.path().toStdString();
+    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+    std::memcpy(config::Global.datadir, d.data(), d.size());
+    platform::LocalTime t;
+    t.year = 2024;
+    t.month = 4;
+    t.day = 8;
+    t.weekday = 1;
+    host.now = t;
+    shell::UpdateClock();
+    shell::MyMsg = "";
+    EngineStarted = isam::InitBtree();
+    ASSERT_TRUE(EngineStarted);
+    PackKeys = isam::KeyDescriptions{};
+    PackKeys[1].KeyLength = 4;
+  }
+  void TearDown() override {
+    ClosePackFiles();
+    isam::ExitIsam();
+    EngineStarted = false;
+  }
+
+  std::int32_t AddCarton(const char* name) {
+    packing::ClearPaketBuf();
+    PaketBuf.pnamn = name;
+    std::int32_t rec = 0;
+    PaketAdd(true, rec);
+    EXPECT_TRUE(isam::IsamSuccess) << isam::IsamError;
+    return rec;
+  }
+
+  // The checker reads the files of an open fileblock as they stand on disk.
+  bool Sound(const char* base) { return isam::CheckFileBlock(PackFileName(base), true).sound(); }
+
+  QTemporaryDir dir;
+  test_support::RecordingHost host;
+};
+
+TEST_F(PackFilesTest, OpeningWithoutCreatingLeavesAnEmptyDirectoryClosed) {
+  OpenPackFiles(false);
+  EXPECT_FALSE(FilesOpen);
+  EXPECT_FALSE(std::filesystem::exists(PackFileName("paket") + ".DAT"));
+  ClosePackFiles();  // closing closed files does nothing
+  OpenPackFiles(true);
+  EXPECT_TRUE(FilesOpen);
+  for (const char* f : {"paket.DAT", "paket.IX", "skicka.DAT", "skicka.IX"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir.path().toStdString() + "/" + f)) << f;
+  }
+  // A newly cleared shipment: empty number, today's date, everything else zero.
+  EXPECT_TRUE(SkickaBuf.Lnr.empty());
+  EXPECT_EQ(SkickaBuf.Date, "2024-04-08");
+  EXPECT_EQ(SkickaBuf.npakets, 0);
+  EXPECT_EQ(SkickaBuf.prec, 0);
+  EXPECT_EQ(SkickaBuf.pakets[999].prec, 0);
+  for (const auto& a : SkickaBuf.adr) EXPECT_TRUE(a.empty());
+}
+
+TEST_F(PackFilesTest, NumbersFollowRecordsAndFreedNumbersAreReused) {
+  OpenPackFiles(true);
+  EXPECT_EQ(AddCarton("Liten"), 1);
+  EXPECT_EQ(PaketBuf.Lnr, "0001");
+  EXPECT_EQ(AddCarton("Mellan"), 2);
+  EXPECT_EQ(AddCarton("Stor"), 3);
+
+  PaketDel(isam::FindRtn, "0002", 0, true);
+  EXPECT_TRUE(isam::IsamSuccess);
+  EXPECT_EQ(shell::MyMsg, "Kartong \"Mellan\", raderad...");
+  EXPECT_EQ(AddCarton("Ny"), 2);
+  EXPECT_EQ(PaketBuf.Lnr, "0002");
+
+  std::int32_t rc = 0;
+  bool exst = false;
+  bool end = false;
+  PaketFixt(isam::FindRtn, "0002", rc, exst, end);
+  EXPECT_TRUE(exst);
+  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(PaketBuf.pnamn, "Ny");
+  EXPECT_TRUE(Sound("paket"));
+}
+
+TEST_F(PackFilesTest, WalkingByRecordNumberPassesDeletedRecords) {
+  OpenPackFiles(true);
+  for (const char* n : {"a", "b", "c", "d"}) AddCarton(n);
+  PaketDel(isam::RcRtn, "", 2, true);
+  PaketDel(isam::RcRtn, "", 3, true);
+  std::vector<std::string> live;
+  std::int32_t r = 1;
+  for (;; ++r) {
+    std::int32_t rc = r;
+    bool exst = false;
+    bool end = false;
+    PaketFixt(isam::RcRtn, "", rc, exst, end);
+    if (end) break;
+    if (exst) live.push_back(PaketBuf.pnamn.str());
+  }
+  EXPECT_EQ(live, (std::vector<std::string>{"a", "d"}));
+  EXPECT_EQ(r, isam::FileLen(PaketFB));
+
+  struct Case {
+    isam::FixtRtnTypes rtn;
+    std::int32_t rc;
+    bool exst, end;
+  } cases[] = {
+      {isam::ClearRtn, 4, false, true},  // always the end
+      {isam::RcRtn, 0, false, true},     // record 0 is no record
+      {isam::RcRtn, 99, false, true},    // beyond the file
+      {isam::RcRtn, 2, false, false},    // deleted: absent, but not the end
+      {isam::RcRtn, 4, true, false},
+  };
+  for (const Case& c : cases) {
+    std::int32_t rc = c.rc;
+    bool exst = !c.exst;
+    bool end = !c.end;
+    PaketFixt(c.rtn, "", rc, exst, end);
+    EXPECT_EQ(exst, c.exst) << c.rtn << " " << c.rc;
+    EXPECT_EQ(end, c.end) << c.rtn << " " << c.rc;
+  }
+}
+
+TEST_F(PackFilesTest, KeyWalkAndDeletionByNumberOrKey) {
+  OpenPackFiles(true);
+  for (int i = 0; i < 3; ++i) {
+    ClearSkickaBuf();
+    SkickaBuf.Date = "2024-04-0" + std::to_string(i + 1);
+    std::int32_t rec = 0;
+    SkickaAdd(true, rec);
+    ASSERT_EQ(rec, i + 1);
+  }
+  std::int32_t rc = 0;
+  bool exst = false;
+  bool end = false;
+  SkickaFixt(isam::ClearRtn, "", rc, exst, end);
+  std::vector<std::int32_t> order;
+  for (;;) {
+    SkickaFixt(isam::NextRtn, "", rc, exst, end);
+    if (end) break;
+    order.push_back(rc);
+  }
+  EXPECT_EQ(order, (std::vector<std::int32_t>{1, 2, 3}));
+
+  SkickaDel(isam::RcRtn, "", 2, true);
+  EXPECT_EQ(shell::MyMsg, "S\xE4ndningen \"2024-04-02\", raderad...");
+  // Deleting the same number again changes nothing.
+  shell::MyMsg = "";
+  SkickaDel(isam::RcRtn, "", 2, true);
+  EXPECT_FALSE(isam::IsamSuccess);
+  EXPECT_TRUE(shell::MyMsg.empty());
+  for (std::int32_t bad : {0, -1, 50}) {
+    SkickaDel(isam::RcRtn, "", bad, true);
+    EXPECT_FALSE(isam::IsamSuccess) << bad;
+  }
+  SkickaDel(isam::FindRtn, "0009", 0, true);
+  EXPECT_FALSE(isam::IsamSuccess);
+  EXPECT_TRUE(Sound("skicka"));
+}
+
+TEST_F(PackFilesTest, ChangedRecordIsRewrittenUnderItsKey) {
+  OpenPackFiles(true);
+  std::int32_t rec = AddCarton("Gammal");
+  // A change: the key is removed, the record rewritten and the key added again.
+  PaketDel(isam::RcRtn, "", rec, false);
+  PaketBuf.pnamn = "Ny";
+  PaketAdd(false, rec);
+  EXPECT_TRUE(isam::IsamSuccess);
+  std::int32_t rc = 0;
+  bool exst = false;
+  bool end = false;
+  PaketFixt(isam::FindRtn, "0001", rc, exst, end);
+  EXPECT_TRUE(exst);
+  EXPECT_EQ(PaketBuf.pnamn, "Ny");
+  EXPECT_TRUE(Sound("paket"));
+}
+
+TEST_F(PackFilesTest, TheLimitOf1999LiveRecords) {
+  OpenPackFiles(true);
+  for (int i = 0; i < kMaxLiveRecords - 1; ++i) AddCarton("x");
+  EXPECT_FALSE(PaketFull());
+  EXPECT_EQ(AddCarton("sista"), 1999);
+  EXPECT_TRUE(PaketFull());
+  packing::ClearPaketBuf();
+  std::int32_t rec = 7;
+  PaketAdd(true, rec);
+  EXPECT_FALSE(isam::IsamSuccess);
+  EXPECT_EQ(rec, 0);
+  EXPECT_EQ(shell::MyMsg, "Maxantalet [2000] uppn\xE5tt. Kan ej addera!");
+  EXPECT_EQ(isam::UsedRecs(PaketFB), 1999);
+}
+
+TEST_F(PackFilesTest, CreatingAgainKeepsExistingRecordsAndClosingClosesBoth) {
+  OpenPackFiles(true);
+  AddCarton("kvar");
+  ClosePackFiles();
+  OpenPackFiles(true);
+  EXPECT_EQ(isam::UsedRecs(PaketFB), 1);
+  // With only the shipment file present the carton file stays closed, and
+  // the shipment file is still closed cleanly afterwards.
+  ClosePackFiles();
+  std::filesystem::remove(PackFileName("paket") + ".DAT");
+  OpenPackFiles(false);
+  EXPECT_FALSE(FilesOpen);
+  ClosePackFiles();
+  isam::FileBlock* fb = nullptr;
+  isam::OpenFileBlock(fb, PackFileName("skicka"));
+  EXPECT_TRUE(isam::IsamSuccess) << isam::IsamError;
+  isam::CloseFileBlock(fb);
+}
+
+TEST(PackInitTest, ShortMemoryEndsTheProgramWithCode8) {
+  EXPECT_EXIT(
+      {
+        test_support::RecordingHost host;
+        platform::MemoryStatus m;
+        m.free_address_space = 1000;
+        host.memory = m;
+        PackInit();
+      },
+      ::testing::ExitedWithCode(8), "");
+}
+
+}  // namespace
+}  // namespace registers
