@@ -1,0 +1,89 @@
+// End to end: a register list printed on the program's own printer object to
+// the "PDF" printer, with the configuration laid out in a private home, and
+// the PDF read back as text.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "config/konfig.h"
+#include "config/printer_settings.h"
+#include "platform/printing/qt_printer.h"
+#include "report/writer.h"
+#include "support/recording_host.h"
+
+namespace pdf_test {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toUtf8());
+  const QString cwd = QDir::currentPath();
+
+  test_support::RecordingHost host;
+  platform::MemoryStatus m;
+  m.free_physical = m.total_physical = 1ull << 32;
+  m.free_address_space = m.total_address_space = 1ull << 40;
+  host.memory = m;
+  platform::LocalTime t;
+  t.year = 2026;
+  t.month = 12;
+  t.day = 14;
+  t.hour = 7;
+  t.minute = 30;
+  t.second = 0;
+  host.now = t;
+
+  config::ProgramIdent = "BolvikenW6";
+  config::InstallPrinterHooks();
+  config::KonfigInit(config::kPackProgram, true);
+  // Whatever printers this machine has, this job goes to the PDF printer.
+  config::SetZText(config::RapportInst.skrivare.device, "PDF");
+
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 170; ++i)
+    lines.push_back("Kartong " + std::to_string(i) + " 40 x 30 x 20 cm");
+  QWidget owner;
+  ASSERT_TRUE(report::PrintList("Kvist: kartonger", lines, &owner));
+  EXPECT_EQ(report::Job().page, 3);
+
+  auto* qt = dynamic_cast<platform::QtPrinter*>(&platform::printer());
+  ASSERT_NE(qt, nullptr);
+  const QString pdf = QString::fromStdString(qt->LastPdfFile());
+  EXPECT_EQ(pdf, home.path() +
+                     "/docs/BolvikenW6/text/BolvikenW6_Kvist_ kartonger 2026-12-14 07.30.00.pdf");
+
+  QProcess proc;
+  proc.start(pdftotext, {"-layout", pdf, "-"});
+  ASSERT_TRUE(proc.waitForFinished(30000));
+  ASSERT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+  const std::string text = QString::fromUtf8(proc.readAllStandardOutput()).toStdString();
+
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 3) << "pages";
+  EXPECT_THAT(text, HasSubstr("Kvist: kartonger"));
+  EXPECT_THAT(text, HasSubstr("Kartong 1 40 x 30 x 20 cm"));
+  EXPECT_THAT(text, HasSubstr("Kartong 170 40 x 30 x 20 cm"));
+  EXPECT_THAT(text, HasSubstr("sida:   2"));
+  EXPECT_THAT(text, HasSubstr("sida:   3"));
+  EXPECT_THAT(text, HasSubstr("forts..."));
+  EXPECT_THAT(text, HasSubstr("2026-12-14 07:30:00"));
+
+  config::KonfigExit();
+  config::SetPrinterHooks(nullptr);
+  QDir::setCurrent(cwd);
+}
+
+}  // namespace
+}  // namespace pdf_test
