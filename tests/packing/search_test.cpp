@@ -1,0 +1,297 @@
+// The outer-carton search over a carton register held in memory: which
+// carton it chooses, what it writes into SkickaBuf and PaketBuf, its progress
+// and status texts, cancel, and its failures.
+#include "packing/search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/messages.h"
+#include "shell/text.h"
+#include "support/recording_host.h"
+#include "trial_fixtures.h"
+
+namespace {
+
+using packing::PaketBuf;
+using packing::SkickaBuf;
+using packing_test::Carton;
+
+// The shipment dialog's side: records every line written, the status line,
+// and the counter's opening and closing; can be aborted from the n-th poll.
+class FakeUi : public packing::SearchUi {
+ public:
+  void OpenCounter() override {
+    ++opened;
+    if (on_open) on_open();
+  }
+  void CloseCounter() override { ++closed; }
+  void ShowStatus(std::string_view msg) override { statuses.emplace_back(msg); }
+  void SetCounterLine(int line, std::string_view text) override {
+    if (aborted_) return;
+    lines.emplace_back(line, std::string(text));
+  }
+  bool CounterAborted() override {
+    ++polls;
+    if (abort_at_poll > 0 && polls >= abort_at_poll) aborted_ = true;
+    return aborted_;
+  }
+
+  bool Wrote(int line, const std::string& text) const {
+    for (const auto& l : lines)
+      if (l.first == line && l.second == text) return true;
+    return false;
+  }
+
+  int opened = 0, closed = 0, polls = 0, abort_at_poll = 0;
+  std::function<void()> on_open;
+  std::vector<std::string> statuses;
+  std::vector<std::pair<int, std::string>> lines;
+
+ private:
+  bool aborted_ = false;
+};
+
+struct Entry {
+  int prec;
+  int antal;
+};
+
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::MemoryStatus plenty;
+    plenty.total_physical = plenty.total_address_space = 8ull << 30;
+    plenty.free_physical = plenty.free_address_space = 4ull << 30;
+    host_.memory = plenty;
+    host_.now = platform::LocalTime{2026, 6, 1, 1, 10, 0, 0};
+    std::memset(&SkickaBuf, 0, sizeof SkickaBuf);
+    packing::ClearPaketBuf();
+    shell::MyMsg = "";
+    ui_ = FakeUi();
+  }
+
+  void Add(int rec, const char* name, int l, int w, int h) {
+    cartons_.Put(rec, Carton(name, l, w, h));
+  }
+  void Ship(const std::vector<Entry>& entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      SkickaBuf.pakets[i].prec = entries[i].prec;
+      SkickaBuf.pakets[i].antal = entries[i].antal;
+    }
+  }
+  bool Search() { return packing::SearchOuterCarton(cartons_, ui_, *grid_); }
+
+  test_support::RecordingHost host_;
+  packing::CartonList cartons_;
+  FakeUi ui_;
+  std::unique_ptr<packing::PackGrid> grid_ = std::make_unique<packing::PackGrid>();
+};
+
+const std::string kNotFound = "Kan ej finna n\xE5gon Paketkartong stor nog i registret!";
+
+TEST_F(SearchTest, ChoosesTheSmallestCartonInWhichTheTrialSucceeds) {
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    int chosen;  // record number, 0 = none
+    double inner, air;
+    int npakets;
+  };
+  // Register: 1 lang 50 x 10 x 10 (5 L), 2 liten 30 x 20 x 10 (6 L),
+  // 3 kub22 (10.648 L), 4 avlang 60 x 20 x 20 (24 L), 5 and 6 kub30 (27 L
+  // both), 7 stor 60 x 40 x 20 (48 L), 9 deleted. Every carton is a
+  // candidate for itself.
+  const std::vector<Case> cases = {
+      {"kub22 is large enough by volume, but no 50 cm fits in it", {{1, 2}}, 4, 10.0, 14.0, 2},
+      {"equal volumes: the higher record number", {{5, 1}}, 6, 27.0, 0.0, 1},
+      {"exact fit: volume equal to the inner volume", {{2, 8}}, 7, 48.0, 0.0, 8},
+      {"entry 0 takes part", {{2, 1}, {1, 0}}, 2, 6.0, 0.0, 1},
+      {"all antal 0: the smallest carton", {{1, 0}, {2, 0}}, 1, 0.0, 5.0, 0},
+      {"too large for every carton", {{2, 9}}, 0, 54.0, 0.0, 9},
+      {"deleted carton counts but adds no volume", {{2, 1}, {9, 4}}, 2, 6.0, 0.0, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    cartons_ = {};
+    Add(1, "lang", 50, 10, 10);
+    Add(2, "liten", 30, 20, 10);
+    Add(3, "kub22", 22, 22, 22);
+    Add(4, "avlang", 60, 20, 20);
+    Add(5, "kub30a", 30, 30, 30);
+    Add(6, "kub30b", 30, 30, 30);
+    Add(7, "stor", 60, 40, 20);
+    Add(9, "borta", 10, 10, 10);
+    cartons_.slots[8]->DataStatus = -1;  // record 9 deleted
+    Ship(c.entries);
+    const bool ok = Search();
+    EXPECT_EQ(ok, c.chosen != 0);
+    EXPECT_EQ(SkickaBuf.prec, c.chosen);
+    EXPECT_EQ(SkickaBuf.npakets, c.npakets);
+    EXPECT_DOUBLE_EQ(SkickaBuf.innervolume, c.inner);
+    EXPECT_DOUBLE_EQ(SkickaBuf.airvolume, c.air);
+    if (c.chosen != 0) {
+      EXPECT_EQ(PaketBuf.Lnr.view(), shell::IntZero(c.chosen, 4));
+      EXPECT_EQ(shell::MyMsg.view(), "Packtiden= 000");
+    } else {
+      EXPECT_EQ(PaketBuf.Lnr.view(), "");
+      EXPECT_EQ(shell::MyMsg.view(), kNotFound);
+    }
+    EXPECT_EQ(ui_.statuses.back(), shell::MyMsg.view());
+    EXPECT_EQ(ui_.opened, 1);
+    EXPECT_EQ(ui_.closed, 1);
+  }
+}
+
+TEST_F(SearchTest, CandidateOrderWithTies) {
+  // Every trial fails at once (the item is longer than any carton) so every
+  // candidate is tried; line 3 of each try shows the order.
+  const int vols[][3] = {{20, 20, 20}, {30, 30, 30}, {20, 20, 20},
+                         {10, 10, 10}, {30, 30, 30}, {20, 20, 20}};
+  for (int r = 1; r <= 6; ++r)
+    Add(r, ("c" + std::to_string(r)).c_str(), vols[r - 1][0], vols[r - 1][1], vols[r - 1][2]);
+  // Two 99 cm sticks: 0.198 L, more than one stick (so the stick's own carton
+  // is no candidate), and too long for every carton.
+  Add(7, "pinne", 99, 1, 1);
+  Ship({{7, 2}});
+  EXPECT_FALSE(Search());
+  std::vector<std::string> order;
+  for (const auto& [line, text] : ui_.lines) {
+    if (line == 3 && text.rfind("Testar Paket ", 0) == 0 &&
+        text.find("PackProv") != std::string::npos) {
+      const auto q = text.find('"');
+      order.push_back(text.substr(q + 1, text.find('"', q + 1) - q - 1));
+    }
+  }
+  const std::vector<std::string> expected = {"c4", "c6", "c3", "c1", "c5", "c2"};
+  EXPECT_EQ(order, expected);
+  EXPECT_TRUE(ui_.Wrote(3, "Testar Paket   1 [  6] PackProv \"c4\" luft 0.80"));
+}
+
+TEST_F(SearchTest, WholeCubicCentimetresDecideTheCandidates) {
+  // 3 x 0.1 L sums to 0.30000000000000004 in doubles; the 0.3 L carton is
+  // still a candidate and is chosen, with the air stored as 0.
+  Add(1, "tiondel", 10, 10, 1);
+  Add(2, "tre", 10, 10, 3);
+  Add(3, "stor", 10, 10, 4);
+  Ship({{1, 3}});
+  ASSERT_TRUE(Search());
+  EXPECT_EQ(SkickaBuf.prec, 2);
+  EXPECT_EQ(SkickaBuf.innervolume, 0.1 * 3);
+  EXPECT_EQ(SkickaBuf.airvolume, 0.0);
+  EXPECT_TRUE(ui_.Wrote(3, "Funnen 0002 \"tre\" luft 0.00"));
+}
+
+TEST_F(SearchTest, ProgressTexts) {
+  for (int r = 1; r <= 24; ++r) Add(r, ("k" + std::to_string(r)).c_str(), r, r, r);
+  std::vector<Entry> entries(7, {1, 0});
+  entries[6] = {3, 2};
+  Ship(entries);
+  ASSERT_EQ(cartons_.FileLen(), 25);
+  ASSERT_TRUE(Search());
+  // Two 3 cm cubes (54 cm3): k4 and k5 are large enough but too short for two.
+  EXPECT_EQ(SkickaBuf.prec, 6);
+  EXPECT_TRUE(ui_.Wrote(2, "V\xE4nta! Ber\xE4knar innerkartonger.."));
+  EXPECT_TRUE(ui_.Wrote(3, "Antal:   7[ 999]"));
+  EXPECT_TRUE(ui_.Wrote(2, "V\xE4nta! S\xF6ker Paketkartong.."));
+  EXPECT_TRUE(ui_.Wrote(4, "Antal:   3[  24]"));
+  EXPECT_TRUE(ui_.Wrote(3, "Funnen 0004 \"k4\" luft 0.01"));
+  EXPECT_TRUE(ui_.Wrote(3, "Funnen 0024 \"k24\" luft 13.77"));
+  EXPECT_FALSE(ui_.Wrote(3, "Funnen 0003 \"k3\" luft 0.00"));  // 27 cm3: no candidate
+  EXPECT_TRUE(ui_.Wrote(3, "Testar Paket   1 [ 21] PackProv \"k4\" luft 0.01"));
+  EXPECT_TRUE(ui_.Wrote(3, "Testar Paket   3 [ 21] PackProv \"k6\" luft 0.16"));
+}
+
+TEST_F(SearchTest, ElapsedTimeInMinutesAndSeconds) {
+  struct Case {
+    int start_h, start_m, start_s, end_h, end_m, end_s;
+    const char* text;
+  };
+  const Case cases[] = {
+      {10, 0, 0, 10, 1, 15, "Packtiden= 001:15"},
+      {10, 0, 0, 10, 2, 0, "Packtiden= 002"},
+      {23, 59, 30, 0, 0, 45, "Packtiden= 001:15"},  // over midnight
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    cartons_ = {};
+    Add(1, "a", 10, 10, 10);
+    Ship({{1, 1}});
+    host_.now = platform::LocalTime{2026, 6, 1, 1, c.start_h, c.start_m, c.start_s};
+    ui_ = FakeUi();
+    ui_.on_open = [&] {
+      host_.now = platform::LocalTime{2026, 6, 2, 2, c.end_h, c.end_m, c.end_s};
+    };
+    ASSERT_TRUE(Search());
+    EXPECT_EQ(shell::MyMsg.view(), c.text);
+  }
+}
+
+TEST_F(SearchTest, NothingToPack) {
+  Add(1, "a", 10, 10, 10);
+  SkickaBuf.npakets = 4;
+  SkickaBuf.innervolume = 2.5;
+  EXPECT_FALSE(Search());
+  EXPECT_EQ(shell::MyMsg.view(), kNotFound);
+  EXPECT_EQ(SkickaBuf.npakets, 0);
+  EXPECT_EQ(SkickaBuf.innervolume, 0.0);
+  EXPECT_EQ(ui_.opened, 1);
+  EXPECT_EQ(ui_.closed, 1);
+}
+
+TEST_F(SearchTest, CancelEndsWithNothingFound) {
+  for (int r = 1; r <= 5; ++r) Add(r, "a", 10 * r, 10 * r, 10 * r);
+  Ship({{1, 3}});
+  ui_.abort_at_poll = 1;
+  EXPECT_FALSE(Search());
+  EXPECT_EQ(shell::MyMsg.view(), kNotFound);
+  EXPECT_EQ(SkickaBuf.prec, 0);
+  EXPECT_EQ(SkickaBuf.airvolume, 0.0);
+  EXPECT_EQ(PaketBuf.Lnr.view(), "");
+  // Every trial of every remaining candidate stops after its first copy.
+  EXPECT_EQ(ui_.polls, 4 * 6);
+}
+
+TEST_F(SearchTest, CountsBeyondSixteenBitsFindNothing) {
+  Add(1, "a", 1, 1, 1);
+  Add(2, "b", 100, 100, 100);
+  Ship({{1, 20000}, {1, 20000}});
+  SkickaBuf.npakets = 7;
+  EXPECT_FALSE(Search());
+  EXPECT_EQ(shell::MyMsg.view(), kNotFound);
+  EXPECT_EQ(SkickaBuf.npakets, 7);
+  EXPECT_EQ(SkickaBuf.prec, 0);
+}
+
+TEST_F(SearchTest, MemoryShortageLeavesTheShipmentUntouched) {
+  Add(1, "a", 10, 10, 10);
+  Ship({{1, 1}});
+  SkickaBuf.prec = 3;
+  SkickaBuf.airvolume = 1.5;
+  host_.memory->free_address_space = 1000;
+  std::vector<unsigned char> before(sizeof SkickaBuf);
+  std::memcpy(before.data(), &SkickaBuf, sizeof SkickaBuf);
+  EXPECT_FALSE(Search());
+  EXPECT_EQ(shell::MyMsg.view(), "Minnesbrist vid variabeltilldelning!");
+  EXPECT_EQ(ui_.statuses, std::vector<std::string>{"Minnesbrist vid variabeltilldelning!"});
+  EXPECT_EQ(ui_.opened, 0);
+  EXPECT_EQ(std::memcmp(before.data(), &SkickaBuf, sizeof SkickaBuf), 0);
+}
+
+TEST_F(SearchTest, LeavesTheFoundCartonAndItsPackingBehind) {
+  Add(1, "liten", 30, 20, 10);
+  Add(2, "ytter", 60, 40, 20);
+  Ship({{1, 8}});
+  ASSERT_TRUE(Search());
+  EXPECT_EQ(PaketBuf.pnamn.view(), "ytter");
+  EXPECT_EQ(grid_->at(41, 41, 41), 12);  // copy 8: (8 + 1) mod 14 + 3
+  EXPECT_EQ(grid_->at(1, 1, 1), 5);
+}
+
+}  // namespace
