@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -38,6 +39,17 @@ int RoundEven(double v) {
 
 platform::Printer& P() {
   return platform::printer();
+}
+
+// Pending events (a repaint of the progress window, a press of "Cancel") are
+// processed about 20 times a second, not on every line.
+void PumpEvents() {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last;
+  Clock::time_point now = Clock::now();
+  if (now - last < std::chrono::milliseconds(50)) return;
+  last = now;
+  platform::host().ProcessEvents();
 }
 
 // The 16-bit extents of the page; a margin larger than the page leaves 0.
@@ -173,7 +185,7 @@ void PrintLn(std::string_view text) {
     P().TextOut(g_job.x, g_job.y, text);
   }
   GotoXY(1, -1);
-  platform::host().ProcessEvents();
+  PumpEvents();
 }
 
 int CharsPerLine() {
@@ -283,7 +295,7 @@ bool PrintPicture(const QRect& rect, const std::string& path) {
 
 void ShowCount(int i, int n) {
   if (g_dlg) g_dlg->SetCount(i, n);
-  platform::host().ProcessEvents();
+  PumpEvents();
 }
 
 void ShowStatus1(std::string_view text) {
@@ -297,6 +309,7 @@ void ShowStatus3(std::string_view text) {
 }
 
 bool printerinit(std::string_view job_name, const config::TSkrivarRec& r, QWidget* owner) {
+  job_name = job_name.substr(0, 64);
   platform::Printer& p = P();
   if (p.Printers().empty()) return false;
   if (g_job.active) printerexit(true);
@@ -391,6 +404,7 @@ void printerexit(bool no_footer) {
 }
 
 bool PrintList(std::string_view job_name, const std::vector<std::string>& lines, QWidget* owner) {
+  job_name = job_name.substr(0, 64);
   if (!printerinit(job_name, config::RapportInst.skrivare, owner)) return false;
   ShowStatus1(job_name);
   PrintHeading(job_name);

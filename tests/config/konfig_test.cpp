@@ -161,6 +161,20 @@ TEST_F(KonfigStartTest, FileThatCannotBeCreatedRunsOnDefaults) {
   EXPECT_TRUE(fs::is_directory(FilePath()));
 }
 
+TEST_F(KonfigStartTest, ConfigurationFolderThatCannotBeMadeIsReported) {
+  std::string h = root_ + "/inte-en-mapp";
+  std::ofstream(h) << "x";
+  ::setenv("XDG_CONFIG_HOME", h.c_str(), 1);
+  config::KonfigInit(config::kPackProgram, true);
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0].caption, "info");
+  EXPECT_EQ(host_.boxes[0].text, "kan inte skapa path \"" + h + "\" ");
+  // The program runs on defaults; the documents folders are laid out all the same.
+  EXPECT_EQ(config::EtikettInst.antalrader, 8);
+  EXPECT_EQ(fs::current_path(), fs::path(DataDir()));
+  config::KonfigExit();
+}
+
 TEST_F(KonfigStartTest, MemoryShortageEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   platform::MemoryStatus m;

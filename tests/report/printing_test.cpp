@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -121,6 +123,15 @@ TEST(PrinterObjectTest, UpdatePositionWritesAtThePenAndAdvancesIt) {
   p.LineTo(50, 0, 0);  // no pen: nothing drawn, the pen still moves
   EXPECT_TRUE(p.Lines().empty());
   EXPECT_EQ(p.PenX(), 50);
+
+  // The low-metric mapping measures in tenths of a millimetre and records the
+  // coordinates as given, y up.
+  p.SetUpdatePos(false);
+  p.SetMapMode(MapMode::kLowMetric);
+  EXPECT_EQ(p.TextWidth("abc"), static_cast<int>(std::nearbyint(3 * cw * 254.0 / 600)));
+  p.TextOut(100, -250, "etikett");
+  EXPECT_EQ(p.Texts().back()->y, -250);
+  EXPECT_EQ(p.Texts().back()->map, MapMode::kLowMetric);
 }
 
 class QtPrinterTest : public ::testing::Test {

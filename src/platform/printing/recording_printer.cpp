@@ -121,11 +121,21 @@ TextMetrics RecordingPrinter::MetricsOf(const FontSpec& font) const {
 bool RecordingPrinter::GetTextMetrics(TextMetrics* m) {
   if (fail_metrics_at_zero && font_.Size() == 0) return false;
   *m = MetricsOf(font_);
+  if (map_mode_ == MapMode::kLowMetric) {
+    auto y = [this](int v) { return RoundHalfEven(v * 254.0 / dpi_y); };
+    m->ascent = y(m->ascent);
+    m->descent = y(m->descent);
+    m->height = m->ascent + m->descent;
+    m->internal_leading = y(m->internal_leading);
+    m->external_leading = y(m->external_leading);
+    m->ave_char_width = std::max(1, RoundHalfEven(m->ave_char_width * 254.0 / dpi_x));
+  }
   return true;
 }
 
 int RecordingPrinter::TextWidth(std::string_view text) {
-  return static_cast<int>(text.size()) * MetricsOf(font_).ave_char_width;
+  int w = static_cast<int>(text.size()) * MetricsOf(font_).ave_char_width;
+  return map_mode_ == MapMode::kLowMetric ? RoundHalfEven(w * 254.0 / dpi_x) : w;
 }
 
 void RecordingPrinter::Record(Drawing::Kind kind) {

@@ -6,6 +6,7 @@
 //   ascent = round(0.9 em), descent = round(0.25 em), height = ascent + descent
 //   external leading = round(0.05 em), average character width = max(1, round(0.5 em))
 //   text width = characters x average character width
+// In the low-metric mapping metrics and widths are converted to 0.1 mm.
 // A font size of 0 makes the metrics unreadable when `fail_metrics_at_zero`.
 #pragma once
 
