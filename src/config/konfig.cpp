@@ -465,7 +465,9 @@ void KonfigInit(Tappname program, bool use_file) {
 
   if (!usable) {
     CloseKonfigFile();
-    g_fd = ::open(g_file_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Without the use-file flag the defaults live in memory only: a file that
+    // is not in use is not destroyed either.
+    if (use_file) g_fd = ::open(g_file_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     DefaultGlobal();
     WriteArea(0, &Global, sizeof Global);
     Global.namn[0] = "Com3:96,n,8,1";

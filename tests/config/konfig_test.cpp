@@ -175,6 +175,18 @@ TEST_F(KonfigStartTest, ConfigurationFolderThatCannotBeMadeIsReported) {
   config::KonfigExit();
 }
 
+TEST_F(KonfigStartTest, WithoutTheUseFileFlagAStoredFileIsLeftAlone) {
+  WriteFile(std::vector<unsigned char>(318272, 0x11));
+  config::KonfigInit(config::kPackProgram, false);
+  EXPECT_EQ(Global.etikettnr, 1);
+  EXPECT_EQ(config::EtikettInst.antalkolumn, 3);
+  EXPECT_FALSE(config::OpenKonfigFile());
+  config::KonfigExit();
+  std::vector<unsigned char> f = FileBytes();
+  EXPECT_EQ(f.size(), 318272u);
+  EXPECT_TRUE(std::all_of(f.begin(), f.end(), [](unsigned char c) { return c == 0x11; }));
+}
+
 TEST_F(KonfigStartTest, MemoryShortageEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   platform::MemoryStatus m;

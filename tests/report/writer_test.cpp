@@ -120,6 +120,11 @@ TEST_F(WriterTest, TwoPageColumnsWithTheGapRoundedToEven) {
   report::GotoCol(0);
   report::PrintLn("andra spalten");
   EXPECT_EQ(printer_.Texts().back()->x, 100 + 2291 + 118);
+  // A relative move is the characters alone, in any page column.
+  int cw = j.char_width;
+  report::GotoCol(0);
+  report::GotoCol(-3);
+  EXPECT_EQ(j.x, 100 + 2291 + 118 + 3 * cw);
   report::PrintRule();
   const Drawing* rule = printer_.Lines().back();
   EXPECT_EQ(rule->width, 2);

@@ -327,7 +327,8 @@ bool QtPrinter::DoBeginDoc() {
   Configure();
   if (IsPdf()) {
     QString folder = QString::fromUtf8(pdf_folder_.c_str());
-    if (folder.isEmpty()) folder = QDir::homePath();
+    if (folder.isEmpty()) folder = qEnvironmentVariable("XDG_DOCUMENTS_DIR");
+    if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/Documents");
     QDir().mkpath(folder);
     LocalTime t = host().Now();
     QString stamp = QString::asprintf("%04d-%02d-%02d %02d.%02d.%02d", t.year, t.month, t.day,
