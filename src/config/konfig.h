@@ -61,7 +61,9 @@ PrinterHooks* SetPrinterHooks(PrinterHooks* hooks);
 
 // Start: memory check (exit code 8 on shortage), printer capture, folders,
 // the file read or rebuilt, the report printer selected, and the change to
-// the program's data directory.
+// the program's data directory. Without `use_file` the settings are the
+// defaults, in memory only. The program installs the printer hooks
+// (config::InstallPrinterHooks) before calling this.
 void KonfigInit(Tappname program, bool use_file);
 // Exit: writes the general area and the two selected settings, then restores
 // the printer that was current at start.
