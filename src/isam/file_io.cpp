@@ -40,6 +40,7 @@ Seam& seam() {
 }
 
 std::int64_t g_flushes = 0;
+bool g_skip_sync = false;
 
 // Counts a primitive call; answers true when this call must fail.
 bool CallFails() {
@@ -212,7 +213,7 @@ Status Flush(FileEntry& f) {
     return {10140, kWinGeneralFailure};
   }
   ++g_flushes;
-  if (::fdatasync(f.fd) != 0) return FailIo(errno, f.name);
+  if (!g_skip_sync && ::fdatasync(f.fd) != 0) return FailIo(errno, f.name);
   seam().unflushed.erase(f.name);
   return {};
 }
@@ -320,6 +321,9 @@ void PowerLossAt(std::int64_t n, Loss how) {
   StartCounting();
   seam().loss_point = n;
   seam().loss = how;
+}
+void SkipRealSync(bool skip) {
+  g_skip_sync = skip;
 }
 void Disarm() {
   Seam& s = seam();

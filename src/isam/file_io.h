@@ -92,6 +92,10 @@ std::int64_t WriteFlushPoints();
 bool Failed();   // the planned call failure happened
 bool Crashed();  // the power went; every primitive fails until SimulateRestart
 
+// Tests that simulate power losses through this seam may skip the real
+// fdatasync, which proves nothing they can observe and costs most of their time.
+void SkipRealSync(bool skip);
+
 // Forgets every open fileblock and the page pool without writing anything,
 // closes their files (releasing the locks) and stops the engine, as the death
 // of the process would; disarms the seam.

@@ -46,6 +46,7 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     isam::fault::SimulateRestart();  // no state from an earlier test
+    isam::fault::SkipRealSync(true);
     char tmpl[] = "/tmp/isam-test-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
     ASSERT_EQ(isam::InitIsam(0, 200), 200);

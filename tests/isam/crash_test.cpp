@@ -1,0 +1,384 @@
+// Crash safety of every changing operation: for each operation kind, the power
+// goes at every write and flush point (the unflushed writes lost, the write
+// torn, or everything kept), the fileblock is reopened as by a restarted
+// program, and it must be sound and equal to the state before or the state
+// after the operation. And an I/O error at every primitive call: the operation
+// reports its undone number (10001..10004) and the fileblock is as before.
+//
+// The indexes here have PageKeys 4 (a legal key header, patched after
+// MakeFileBlock) so that a handful of keys builds trees of several levels and
+// every restructuring happens within a small file.
+#include <algorithm>
+#include <functional>
+
+#include "isam_test_util.h"
+
+namespace {
+
+using namespace isam;
+using isam_test::EngineTest;
+using isam_test::Keys;
+using isam_test::ReadBytes;
+using isam_test::WriteBytes;
+
+std::string K(int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "key%04d", i);
+  return b;
+}
+
+struct Files {
+  std::string dat, ix, dia;
+};
+
+// A caller's view of the fileblock: header counts, free chain, live records,
+// every index's entries in order. Deleted records count only by their link;
+// `maskRec` drops the first 4 bytes of one live record (the link an undone
+// DeleteRec leaves there).
+isam_test::Snapshot View(FileBlock* fb, std::int32_t maskRec) {
+  isam_test::Snapshot s = isam_test::Take(fb, maskRec);
+  for (std::int32_t r : s.chain) {
+    if (r >= 1 && r <= std::int32_t(s.records.size())) s.records[r - 1] = "<free>";
+  }
+  return s;
+}
+
+class CrashTest : public EngineTest {
+ protected:
+  std::string name;
+
+  // A fileblock of 32-byte records with index 1 (key length 10, PageKeys
+  // `pageKeys`) and index 2 (key length 4, duplicates).
+  void MakeBase(int pageKeys) {
+    name = Path("crash");
+    MakeFileBlock(name, 32, 2, Keys({{10, false}, {4, true}}));
+    ASSERT_TRUE(IsamSuccess);
+    if (pageKeys != 62) {
+      std::string ix = ReadBytes(name + ".IX");
+      auto* h = reinterpret_cast<unsigned char*>(ix.data());
+      PutDword(h + 12, PageLengthFor(10, pageKeys));
+      PutWord(h + 26, static_cast<std::uint16_t>(pageKeys));
+      // Index 2's header moves to the new section offset.
+      std::string h2 = ix.substr(PageLengthFor(10), 28);
+      ix = ix.substr(0, 28) + std::string(PageLengthFor(10, pageKeys) - 28, '\0') + h2 +
+           std::string(PageLengthFor(4) - 28, '\0');
+      WriteBytes(name + ".IX", ix);
+    }
+  }
+  FileBlock* Open() {
+    FileBlock* fb = nullptr;
+    OpenFileBlock(fb, name, false, false, true, false);
+    EXPECT_TRUE(IsamSuccess) << IsamError;
+    return fb;
+  }
+  std::int32_t AddRecord(FileBlock* fb, int tag) {
+    std::string rec(32, '\0');
+    std::snprintf(rec.data() + 4, 20, "rec%d", tag);
+    std::int32_t no = 0;
+    AddRec(fb, no, rec.data());
+    EXPECT_TRUE(IsamSuccess) << IsamError;
+    return no;
+  }
+  Files Save() {
+    return {ReadBytes(name + ".DAT"), ReadBytes(name + ".IX"), ReadBytes(name + ".DIA")};
+  }
+  void Load(const Files& f) {
+    WriteBytes(name + ".DAT", f.dat);
+    WriteBytes(name + ".IX", f.ix);
+    WriteBytes(name + ".DIA", f.dia);
+  }
+
+  using Op = std::function<void(FileBlock*)>;
+
+  // Runs `op` on the saved base once to learn its points and its result.
+  struct Probe {
+    std::int64_t calls = 0, points = 0;
+    isam_test::Snapshot before, after;
+    TreeStats stats;
+  };
+  Probe Run(const Files& base, const Op& op, std::int32_t mask) {
+    Probe p;
+    Load(base);
+    Restart();
+    FileBlock* fb = Open();
+    p.before = View(fb, mask);
+    TreeStats s0 = treeStats();
+    fault::StartCounting();
+    op(fb);
+    p.calls = fault::Calls();
+    p.points = fault::WriteFlushPoints();
+    fault::Disarm();
+    EXPECT_TRUE(IsamSuccess) << "the operation itself fails: " << IsamError;
+    p.after = View(fb, mask);
+    TreeStats s1 = treeStats();
+    p.stats = {s1.splits - s0.splits,
+               s1.rootSplits - s0.rootSplits,
+               s1.redistributions - s0.redistributions,
+               s1.borrows - s0.borrows,
+               s1.merges - s0.merges,
+               s1.rootCollapses - s0.rootCollapses,
+               s1.innerDeletes - s0.innerDeletes};
+    CloseFileBlock(fb);
+    return p;
+  }
+
+  void ExpectBeforeOrAfter(const Probe& p, std::int32_t mask, const std::string& where) {
+    Restart();
+    FileBlock* fb = Open();
+    ASSERT_NE(fb, nullptr) << where << " reopen " << IsamError;
+    isam_test::Snapshot s = View(fb, mask);
+    EXPECT_TRUE(s == p.before || s == p.after) << where;
+    CloseFileBlock(fb);
+    EXPECT_EQ(ReadBytes(name + ".DIA").size(), 1u) << where;
+    EXPECT_TRUE(isam_test::Sound(name)) << where;
+  }
+
+  // The whole matrix for one operation on the saved base.
+  void Matrix(const Files& base, const Op& op, std::int32_t undone, std::int32_t mask, int buffers,
+              bool crashRecovery = false) {
+    Probe p = Run(base, op, mask);
+    ASSERT_NE(p.before, p.after);
+    ASSERT_GT(p.points, 0);
+    for (fault::Loss how :
+         {fault::Loss::kDropUnflushed, fault::Loss::kTornWrite, fault::Loss::kKeepWritten}) {
+      for (std::int64_t i = 1; i <= p.points; ++i) {
+        std::string where = "power loss " + std::to_string(int(how)) + " at point " +
+                            std::to_string(i) + " of " + std::to_string(p.points);
+        Load(base);
+        Restart(buffers);
+        FileBlock* fb = Open();
+        fault::PowerLossAt(i, how);
+        op(fb);
+        ASSERT_TRUE(fault::Crashed()) << where;
+        EXPECT_FALSE(IsamSuccess) << where;
+        if (crashRecovery && how == fault::Loss::kDropUnflushed) {
+          // The power goes again during the replay at the next open.
+          Files crashed = Save();
+          for (std::int64_t j = 1;; ++j) {
+            Load(crashed);
+            Restart(buffers);
+            fault::PowerLossAt(j, how);
+            FileBlock* again = nullptr;
+            OpenFileBlock(again, name, false, false, true, false);
+            bool hit = fault::Crashed();
+            if (!hit && again) CloseFileBlock(again);
+            if (!hit) break;
+            fault::SimulateRestart();
+            ExpectBeforeOrAfter(p, mask, where + ", then during replay at " + std::to_string(j));
+          }
+          Load(crashed);
+        }
+        fault::SimulateRestart();
+        ExpectBeforeOrAfter(p, mask, where);
+      }
+    }
+    for (std::int64_t i = 1; i <= p.calls; ++i) {
+      std::string where = "failed call " + std::to_string(i) + " of " + std::to_string(p.calls);
+      Load(base);
+      Restart(buffers);
+      FileBlock* fb = Open();
+      fault::FailCall(i);
+      op(fb);
+      bool failed = fault::Failed();
+      fault::Disarm();
+      ASSERT_TRUE(failed) << where;
+      EXPECT_EQ(IsamError, undone) << where;
+      EXPECT_EQ(IsamErrorClass(), 3) << where;
+      EXPECT_TRUE(View(fb, mask) == p.before) << where;
+      CloseFileBlock(fb);
+      EXPECT_TRUE(isam_test::Sound(name)) << where;
+      EXPECT_EQ(ReadBytes(name + ".DIA").size(), 1u) << where;
+    }
+  }
+
+  // The base: records 1..n with keys K(2i) in index 1 and a short key in index 2.
+  // `spare` > 0 first adds and deletes that many other keys, which leaves the
+  // index empty with a long page free chain.
+  Files Fill(int pageKeys, int n, const std::vector<int>& deleteKeys = {}, int spare = 0) {
+    MakeBase(pageKeys);
+    FileBlock* fb = Open();
+    for (int i = 0; i < spare; ++i) AddKey(fb, 1, 1, "z" + K(i));
+    for (int i = 0; i < spare; ++i) DeleteKey(fb, 1, 1, "z" + K(i));
+    for (int i = 1; i <= n; ++i) {
+      std::int32_t no = AddRecord(fb, i);
+      AddKey(fb, 1, no, K(2 * i));
+      AddKey(fb, 2, no, std::to_string(i % 7));
+    }
+    for (int i : deleteKeys) DeleteKey(fb, 1, i, K(2 * i));
+    EXPECT_TRUE(IsamSuccess) << IsamError;
+    CloseFileBlock(fb);
+    return Save();
+  }
+
+  // A base and a key whose AddKey (or DeleteKey) shows `want` in the
+  // restructuring counters, searched over a family of small bases: n records
+  // with keys K(2), K(4), ..., K(2n), optionally with every third key of the
+  // lower half deleted again (which merges pages and fills the page free chain),
+  // or on an index that first held 60 other keys (a long page free chain).
+  struct Found {
+    Files base;
+    int key = -1;
+  };
+  Found Search(bool add, const std::function<bool(const Probe&, FileBlock*)>& want) {
+    for (int n : {5, 8, 12, 16, 20, 24, 28, 32, 40, 50, 60}) {
+      for (int variant : {0, 1, 2}) {
+        std::vector<int> dels;
+        if (variant == 1)
+          for (int i = 1; i <= n / 2; i += 3) dels.push_back(i);
+        Files base = Fill(4, n, dels, variant == 2 ? 60 : 0);
+        std::vector<int> cands;
+        for (int i = 1; i <= 2 * n + 1; ++i) {
+          bool deleted = i % 2 == 0 && std::find(dels.begin(), dels.end(), i / 2) != dels.end();
+          if (add ? (i % 2 == 1) : (i % 2 == 0 && !deleted)) cands.push_back(i);
+        }
+        for (int c : cands) {
+          Load(base);
+          Restart();
+          FileBlock* fb = Open();
+          std::int32_t freeBefore = fb->desc[1].FreeCount;
+          CloseFileBlock(fb);
+          Op op = add ? Op([c](FileBlock* f) { AddKey(f, 1, 900, K(c)); })
+                      : Op([c](FileBlock* f) { DeleteKey(f, 1, c / 2, K(c)); });
+          Probe p = Run(base, op, 0);
+          Load(base);
+          Restart();
+          fb = Open();
+          op(fb);
+          bool hit = want(p, fb) && freeBefore >= 0;
+          CloseFileBlock(fb);
+          if (hit) return {base, c};
+        }
+      }
+    }
+    ADD_FAILURE() << "no small base shows the restructuring";
+    return {};
+  }
+};
+
+TEST_F(CrashTest, RecordOperations) {
+  Files base = Fill(62, 6, {});
+  // Records 2 and 5 go to the free chain for the reusing AddRec.
+  Load(base);
+  FileBlock* fb = Open();
+  DeleteRec(fb, 2);
+  DeleteRec(fb, 5);
+  CloseFileBlock(fb);
+  Files withFree = Save();
+  std::string rec(32, 'n');
+  rec.replace(0, 4, std::string(4, '\0'));
+  Op add = [&](FileBlock* f) {
+    std::int32_t no = 0;
+    AddRec(f, no, rec.data());
+  };
+  {
+    SCOPED_TRACE("AddRec appending");
+    Matrix(base, add, 10001, 0, 200);
+  }
+  {
+    SCOPED_TRACE("AddRec reusing");
+    Matrix(withFree, add, 10001, 0, 200);
+  }
+  {
+    SCOPED_TRACE("DeleteRec");
+    Matrix(
+        withFree, [](FileBlock* f) { DeleteRec(f, 3); }, 10002, 3, 200);
+  }
+}
+
+TEST_F(CrashTest, AddKeyOnAFullPageTreeOf62) {
+  Files base = Fill(62, 62);
+  SCOPED_TRACE("root split of a full root leaf");
+  Matrix(
+      base, [](FileBlock* f) { AddKey(f, 1, 77, K(63)); }, 10003, 0, 200,
+      /*crashRecovery=*/true);
+}
+
+TEST_F(CrashTest, AddKeyRestructurings) {
+  struct Kind {
+    const char* what;
+    std::function<bool(const Probe&, FileBlock*)> want;
+  };
+  for (const Kind& kind : {
+           Kind{"plain insert",
+                [](const Probe&p, FileBlock*) {
+                  return p.stats.splits == 0 && p.stats.redistributions == 0;
+                }},
+           Kind{"redistribution",
+                [](const Probe&p, FileBlock*) { return p.stats.redistributions > 0; }},
+           Kind{"leaf split",
+                [](const Probe&p, FileBlock*) {
+                  return p.stats.splits == 1 && p.stats.rootSplits == 0;
+                }},
+           Kind{"split up to a root of two levels",
+                [](const Probe&p, FileBlock*) {
+                  return p.stats.rootSplits > 0 && p.stats.splits >= 2;
+                }},
+       }) {
+    SCOPED_TRACE(kind.what);
+    Found f = Search(true, kind.want);
+    ASSERT_GT(f.key, 0);
+    int c = f.key;
+    for (int buffers : {200, 8}) {
+      Matrix(
+          f.base, [c](FileBlock* fb) { AddKey(fb, 1, 900, K(c)); }, 10003, 0, buffers);
+    }
+  }
+}
+
+TEST_F(CrashTest, AddKeyWithTwoNewPagesTakesOnlyTheFirstFromTheFreeChain) {
+  // A leaf split that splits its parent too, on an index with at least two
+  // free pages: only the first new page may come from the chain, since the
+  // journal restores the link of one reused page only.
+  std::int32_t freeBefore = 0, allocBefore = 0;
+  Found f = Search(true, [&](const Probe& p, FileBlock* fb) {
+    if (p.stats.splits < 2) return false;
+    return fb->desc[1].FreeCount >= 1;  // at least two were free before
+  });
+  ASSERT_GT(f.key, 0);
+  int c = f.key;
+  Op op = [c](FileBlock* fb) { AddKey(fb, 1, 900, K(c)); };
+  Load(f.base);
+  Restart();
+  FileBlock* fb = Open();
+  freeBefore = fb->desc[1].FreeCount;
+  allocBefore = fb->desc[1].Allocated;
+  ASSERT_GE(freeBefore, 2);
+  op(fb);
+  ASSERT_TRUE(IsamSuccess);
+  EXPECT_EQ(fb->desc[1].FreeCount, freeBefore - 1) << "one page from the chain";
+  EXPECT_GT(fb->desc[1].Allocated, allocBefore) << "the others appended";
+  CloseFileBlock(fb);
+  EXPECT_TRUE(isam_test::Sound(name));
+  // At every crash point the checker also proves that the page free chain
+  // stays disjoint from the tree after the replay.
+  Matrix(f.base, op, 10003, 0, 200);
+}
+
+TEST_F(CrashTest, DeleteKeyRestructurings) {
+  struct Kind {
+    const char* what;
+    std::function<bool(const Probe&, FileBlock*)> want;
+  };
+  for (const Kind& kind : {
+           Kind{"leaf delete",
+                [](const Probe&p, FileBlock*) {
+                  return p.stats.borrows + p.stats.merges + p.stats.innerDeletes == 0;
+                }},
+           Kind{"borrow", [](const Probe&p, FileBlock*) { return p.stats.borrows > 0; }},
+           Kind{"merge", [](const Probe&p, FileBlock*) { return p.stats.merges > 0; }},
+           Kind{"inner entry", [](const Probe&p, FileBlock*) { return p.stats.innerDeletes > 0; }},
+           Kind{"root collapse",
+                [](const Probe&p, FileBlock*) { return p.stats.rootCollapses > 0; }},
+       }) {
+    SCOPED_TRACE(kind.what);
+    Found f = Search(false, kind.want);
+    ASSERT_GT(f.key, 0);
+    int c = f.key;
+    for (int buffers : {200, 8}) {
+      Matrix(
+          f.base, [c](FileBlock* fb) { DeleteKey(fb, 1, c / 2, K(c)); }, 10004, 0, buffers);
+    }
+  }
+}
+
+}  // namespace
