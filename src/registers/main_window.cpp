@@ -1,0 +1,264 @@
+#include "registers/main_window.h"
+
+#include <unistd.h>
+#include <QApplication>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSocketNotifier>
+#include <csignal>
+
+#include "config/konfig.h"
+#include "config/printer_settings.h"
+#include "isam/access.h"
+#include "platform/instance_lock.h"
+#include "platform/qt_host.h"
+#include "platform/qt_text.h"
+#include "registers/pack_files.h"
+#include "shell/dates.h"
+#include "shell/frame.h"
+#include "shell/info_bar.h"
+#include "shell/messages.h"
+#include "shell/splash.h"
+#include "shell/text.h"
+
+namespace registers {
+
+std::vector<std::string>* TMainForm::trace = nullptr;
+
+namespace {
+
+void Trace(const char* step) {
+  if (TMainForm::trace != nullptr) TMainForm::trace->emplace_back(step);
+}
+
+QString Tr(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+// The tool-button images: a carton (4) and a carton on its way (13).
+QIcon ToolIcon(int image) {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor carton(196, 150, 90);
+  p.setPen(carton.darker(160));
+  p.setBrush(carton);
+  p.drawRect(4, 10, 18, 16);
+  p.setBrush(carton.lighter(120));
+  p.drawPolygon(QPolygon({QPoint(4, 10), QPoint(10, 4), QPoint(28, 4), QPoint(22, 10)}));
+  p.setBrush(carton.darker(120));
+  p.drawPolygon(QPolygon({QPoint(22, 10), QPoint(28, 4), QPoint(28, 20), QPoint(22, 26)}));
+  if (image == 13) {
+    p.setPen(QPen(QColor(0, 0, 128), 3));
+    p.drawLine(2, 29, 30, 29);
+    p.drawLine(24, 25, 30, 29);
+  }
+  return QIcon(pm);
+}
+
+// A termination signal ends the program through the event loop, so that the
+// shutdown writes the configuration as a normal quit does.
+int g_signal_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  char c = 1;
+  ssize_t n = ::write(g_signal_pipe[1], &c, 1);
+  (void)n;
+}
+
+void InstallSignalHandlers(QObject* parent) {
+  if (::pipe(g_signal_pipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, parent);
+  QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+    char c = 0;
+    ssize_t n = ::read(g_signal_pipe[0], &c, 1);
+    (void)n;
+    QCoreApplication::quit();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void OpenPaketRegister(QWidget*) {}
+void OpenSkickaRegister(QWidget*) {}
+
+TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
+  setObjectName(QStringLiteral("TMainForm"));
+  setWindowTitle(QStringLiteral("bolviken"));
+
+  ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  auto tool = [&](const char* name, int image, const char* caption, const char* hint) {
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(ToolIcon(image));
+    b->setText(Tr(caption));
+    b->setToolTip(Tr(hint));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setFixedWidth(120);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    ToolBar1->addWidget(b);
+    return b;
+  };
+  tbPaket = tool("tbPaket", 4, "paketregister", "ytterpaket register");
+  tbSkicka = tool("tbSkicka", 13, "skicka paket", "packa paket register");
+  connect(tbPaket, &QToolButton::clicked, this, &TMainForm::mnuRegPaketClick);
+  connect(tbSkicka, &QToolButton::clicked, this, &TMainForm::mnuRegSkickaClick);
+
+  QMenuBar* bar = menuBar();
+  arkiv = bar->addMenu(QStringLiteral("arkiv"));
+  arkiv->setObjectName(QStringLiteral("arkiv"));
+  N6 = arkiv->addSeparator();
+  filvrd1 = arkiv->addAction(QStringLiteral("skapa nya"));
+  filvrd1->setObjectName(QStringLiteral("filvrd1"));
+  N5 = arkiv->addSeparator();
+  avsluta = arkiv->addAction(QStringLiteral("avsluta"));
+  avsluta->setObjectName(QStringLiteral("avsluta"));
+  register1 = bar->addMenu(QStringLiteral("register"));
+  register1->setObjectName(QStringLiteral("register1"));
+  mnuRegFakturor = register1->addAction(ToolIcon(4), QStringLiteral("paketregister"));
+  mnuRegFakturor->setObjectName(QStringLiteral("mnuRegFakturor"));
+  packapaket1 = register1->addAction(QStringLiteral("skicka paket"));
+  packapaket1->setObjectName(QStringLiteral("packapaket1"));
+  connect(filvrd1, &QAction::triggered, this, &TMainForm::skapanya1Click);
+  connect(avsluta, &QAction::triggered, this, &TMainForm::closeExecute);
+  connect(mnuRegFakturor, &QAction::triggered, this, &TMainForm::mnuRegPaketClick);
+  connect(packapaket1, &QAction::triggered, this, &TMainForm::mnuRegSkickaClick);
+
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  FormDestroy();
+}
+
+void TMainForm::FormCreate() {
+  config::ProgramIdent = std::string_view(kProgramIdentText).substr(0, 10);
+  std::string build = std::string(" Qt ") + qVersion() + " " + __DATE__;
+  std::string caption =
+      std::string(kProgramIdentText) + shell::VersionText + shell::BuildStamp + build.substr(0, 48);
+  setWindowTitle(QString::fromLatin1(caption.substr(0, 76)));
+  Trace("ProgramInit");
+  ProgramInit(kPackProgramNumber);
+  Trace("PackInit");
+  PackInit();
+  Trace("OpenPackFiles");
+  OpenPackFiles(false);
+  Trace("KvistFormCreate");
+  KvistFormCreate();
+  UpdateMenus();
+}
+
+void TMainForm::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  Trace("ClosePackFiles");
+  ClosePackFiles();
+  Trace("PackExit");
+  PackExit();
+  Trace("ProgramExit");
+  ProgramExit();
+  KvistFormDestroy();
+}
+
+void TMainForm::UpdateMenus() {
+  bool open = FilesOpen;
+  for (QAction* a : {postgiroMenu, plusgiroMenu, bankgiroMenu, etikettMenu}) a->setEnabled(open);
+  xregister->setEnabled(open);
+  xregister->menuAction()->setEnabled(open);
+  tbSkicka->setEnabled(open);
+  tbPaket->setEnabled(open);
+  datastatusbar->setText(1, QString());
+  xMyMsgUpdate();
+}
+
+void TMainForm::mnuRegPaketClick() {
+  if (FilesOpen) OpenPaketRegister(this);
+  UpdateMenus();
+}
+
+void TMainForm::mnuRegSkickaClick() {
+  if (FilesOpen) OpenSkickaRegister(this);
+  UpdateMenus();
+}
+
+void TMainForm::skapanya1Click() {
+  shell::MyMsg = shell::msgtext(504);
+  if (shell::MsgNr(101)) {
+    ClosePackFiles();
+    OpenPackFiles(true);
+  }
+  UpdateMenus();
+}
+
+void TMainForm::buttonDataLibClick() {
+  ClosePackFiles();
+  xMyMsgUpdate();
+  shell::TKvistMainForm::buttonDataLibClick();
+  OpenPackFiles(false);
+  UpdateMenus();
+}
+
+void TMainForm::infobuttonClick() {
+  shell::TKvistMainForm::infobuttonClick();
+  shell::MyMsg = "1=" + shell::IntRight(sizeof(packing::PaketRec), 3) +
+                 " 2=" + shell::IntRight(sizeof(packing::SkickaRec), 3);
+  xMyMsgUpdate();
+}
+
+int RunMainWindow(const std::vector<std::string>& params) {
+  platform::InstanceLock lock(QStringLiteral("ZOD"));
+  if (!lock.TryLock()) {
+    platform::host().MessageBox("info", "kvist k\xC3\xB6rs redan", platform::kFlagOk);
+    return 0;
+  }
+  isam::SetCommandLine(params);
+  shell::UpdateClock();
+  config::InstallPrinterHooks();
+
+  auto* splash = new shell::TSplashScreen;
+  splash->show();
+  splash->repaint();
+  QCoreApplication::processEvents();
+  TMainForm* form = nullptr;
+  try {
+    form = new TMainForm;
+  } catch (...) {
+    delete splash;
+    throw;
+  }
+  delete splash;
+  InstallSignalHandlers(form);
+  // Logging out or a termination signal quits the loop; the shutdown then
+  // runs as after a normal quit.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, &TMainForm::FormDestroy);
+  form->show();
+  int rc = QApplication::exec();
+  delete form;
+  lock.Unlock();
+  return rc;
+}
+
+int RunPackProgram(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramIdentText));
+  platform::QtHost host;
+  platform::Host* previous = platform::SetHost(&host);
+  std::vector<std::string> params;
+  for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
+  int rc = RunMainWindow(params);
+  platform::SetHost(previous);
+  return rc;
+}
+
+}  // namespace registers

@@ -1,0 +1,73 @@
+// TMainForm: the packing program's main window over the frame's base window,
+// with its tool bar and menus for the carton and shipment registers, creating
+// new data files and quitting; and the program's entry: one instance only,
+// the splash window while the main window is created, and a shutdown that
+// runs once, in order, however the program is ended.
+#pragma once
+
+#include <QAction>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/main_form.h"
+
+namespace registers {
+
+constexpr const char* kProgramIdentText = "BolvikenW64";
+constexpr std::uint8_t kPackProgramNumber = 22;
+
+class TMainForm : public shell::TKvistMainForm {
+  Q_OBJECT
+
+ public:
+  // Runs FormCreate: configuration, engine, buffers, files, layout, menus.
+  explicit TMainForm(QWidget* parent = nullptr);
+  // Runs FormDestroy unless it already ran.
+  ~TMainForm() override;
+
+  void FormCreate();
+  // Files closed, buffers freed, engine stopped, configuration written; once.
+  void FormDestroy();
+  void UpdateMenus();
+
+  void mnuRegPaketClick();
+  void mnuRegSkickaClick();
+  void skapanya1Click();
+  void infobuttonClick() override;
+  void buttonDataLibClick() override;
+
+  QToolBar* ToolBar1;
+  QToolButton* tbPaket;
+  QToolButton* tbSkicka;
+  QMenu* arkiv;
+  QAction* N6;
+  QAction* filvrd1;
+  QAction* N5;
+  QAction* avsluta;
+  QMenu* register1;
+  QAction* mnuRegFakturor;
+  QAction* packapaket1;
+
+  // Records the steps of start-up and shutdown when set (tests).
+  static std::vector<std::string>* trace;
+
+ private:
+  bool destroyed_ = false;
+};
+
+// The register windows opened by the two register commands; they do nothing
+// while the files are closed.
+void OpenPaketRegister(QWidget* owner);
+void OpenSkickaRegister(QWidget* owner);
+
+// The program's entry: answers the exit code.
+int RunPackProgram(int argc, char** argv);
+// The part of the entry after the application and its platform host exist:
+// the single-instance lock "ZOD", the splash window, the main window and the
+// event loop.
+int RunMainWindow(const std::vector<std::string>& params);
+
+}  // namespace registers

@@ -1,0 +1,185 @@
+// The progress counter window: field count and height, the line-to-field
+// numbering, the DOS-letter conversion, nesting beyond four, the abort flag's
+// life, owner and cursor, and the throttled refresh that still shows the
+// last line written.
+#include "registers/counter.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <chrono>
+#include <thread>
+
+#include "support/recording_host.h"
+
+namespace {
+
+using registers::CounterAbort;
+using registers::CounterLevel;
+using registers::CounterStack;
+using registers::TCountForm;
+
+void WaitForRefresh() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(registers::kCounterRefreshMs + 10));
+}
+
+class CounterTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    while (CounterLevel > 0) registers::CloseCounter();
+    CounterAbort = false;
+  }
+  test_support::RecordingHost host_;
+  QWidget owner_;
+};
+
+TEST_F(CounterTest, LinesGiveTheNumberOfFieldsAndTheHeight) {
+  struct Case {
+    int lines, fields;
+  };
+  for (const Case c : {Case{10, 8}, Case{5, 3}, Case{12, 8}}) {
+    registers::OpenCounter(&owner_, false, c.lines, "titel");
+    TCountForm* f = CounterStack[0];
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->hg, c.fields);
+    EXPECT_EQ(f->height(), TCountForm::kDesignHeight - (8 - c.fields) * 32);
+    EXPECT_EQ(f->windowTitle(), "titel");
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
+    registers::CloseCounter();
+  }
+}
+
+TEST_F(CounterTest, LineNumbersGoToFields) {
+  registers::OpenCounter(&owner_, true, 10, "");
+  const struct {
+    int line, field;
+  } cases[] = {{2, 1}, {3, 2}, {9, 8}, {10, 1}, {17, 8}, {1, 1}, {0, 1}, {-5, 1}, {-100, 1}};
+  for (const auto& c : cases) {
+    const std::string text = "rad " + std::to_string(c.line);
+    WaitForRefresh();
+    registers::SetCounterLine(c.line, text);
+    EXPECT_EQ(CounterStack[0]->FieldText(c.field), QString::fromStdString(text)) << c.line;
+  }
+}
+
+TEST_F(CounterTest, DosLettersAreShownAsWindowsLetters) {
+  registers::OpenCounter(&owner_, true, 10, "");
+  WaitForRefresh();
+  registers::SetCounterLine(2, "h\x94jd \x86\x84\x8F\x8E\x99");  // DOS: ö å ä Å Ä Ö
+  EXPECT_EQ(CounterStack[0]->FieldText(1), QString::fromUtf8("höjd åäÅÄÖ"));
+  WaitForRefresh();
+  registers::SetCounterLine(3, "h\xF6jd");  // already Windows
+  EXPECT_EQ(CounterStack[0]->FieldText(2), QString::fromUtf8("höjd"));
+}
+
+TEST_F(CounterTest, NestingBeyondFourDepthsMakesNoWindow) {
+  for (int d = 1; d <= 5; ++d) registers::OpenCounter(&owner_, false, 10, "");
+  EXPECT_EQ(CounterLevel, 5);
+  for (int d = 0; d < 4; ++d) {
+    ASSERT_NE(CounterStack[static_cast<std::size_t>(d)], nullptr);
+    EXPECT_EQ(CounterStack[static_cast<std::size_t>(d)]->count, d + 1);
+  }
+  WaitForRefresh();
+  registers::SetCounterLine(2, "djup fem");  // dropped: no window at depth 5
+  EXPECT_EQ(CounterStack[3]->FieldText(1), "1");
+  registers::CloseCounter();
+  EXPECT_EQ(CounterLevel, 4);
+  ASSERT_NE(CounterStack[3], nullptr);
+  WaitForRefresh();
+  registers::SetCounterLine(2, "djup fyra");
+  EXPECT_EQ(CounterStack[3]->FieldText(1), "djup fyra");
+  EXPECT_FALSE(owner_.isEnabled());
+  while (CounterLevel > 0) registers::CloseCounter();
+  EXPECT_TRUE(owner_.isEnabled());
+  for (auto* f : CounterStack) EXPECT_EQ(f, nullptr);
+}
+
+TEST_F(CounterTest, OwnerAndCursorAreHeldByTheOutermostWindow) {
+  host_.cursor = platform::kCursorArrow;
+  registers::OpenCounterSimple(&owner_, 10, "");
+  EXPECT_FALSE(owner_.isEnabled());
+  EXPECT_EQ(host_.cursor, platform::kCursorWait);
+  EXPECT_FALSE(CounterStack[0]->cancelbtn->isVisibleTo(CounterStack[0]));
+  registers::OpenCounter(&owner_, true, 10, "");
+  EXPECT_TRUE(CounterStack[1]->cancelbtn->isVisibleTo(CounterStack[1]));
+  EXPECT_TRUE(CounterStack[1]->cancelbtn->isEnabled());
+  registers::CloseCounter();
+  EXPECT_FALSE(owner_.isEnabled());  // the inner window leaves the owner alone
+  registers::CloseCounter();
+  EXPECT_TRUE(owner_.isEnabled());
+  EXPECT_EQ(host_.cursor, platform::kCursorArrow);
+}
+
+TEST_F(CounterTest, WithoutOwnerNoWindowButTheDepthCounts) {
+  registers::OpenCounter(nullptr, true, 10, "");
+  EXPECT_EQ(CounterLevel, 1);
+  EXPECT_EQ(CounterStack[0], nullptr);
+  WaitForRefresh();
+  registers::SetCounterLine(2, "ingen");
+  EXPECT_EQ(host_.CountLog("events"), 1);  // the interface is still kept alive
+  registers::CloseCounter();
+  EXPECT_EQ(CounterLevel, 0);
+}
+
+TEST_F(CounterTest, AbortFlagLivesUntilTheNextCounterOpens) {
+  registers::OpenCounter(&owner_, true, 10, "");
+  TCountForm* f = CounterStack[0];
+  WaitForRefresh();
+  registers::SetCounterLine(2, "före");
+  QTest::mouseClick(f->cancelbtn, Qt::LeftButton);
+  EXPECT_TRUE(f->abbad);
+  EXPECT_TRUE(registers::CounterAborted());
+  EXPECT_TRUE(f->AbortedCounter());
+  EXPECT_FALSE(registers::CounterRefreshDue());
+  const int events = host_.CountLog("events");
+  WaitForRefresh();
+  registers::SetCounterLine(2, "efter");
+  EXPECT_EQ(f->FieldText(1), "före");
+  EXPECT_EQ(host_.CountLog("events"), events);  // nothing processed either
+  registers::CloseCounter();
+  EXPECT_TRUE(registers::CounterAborted());  // still set after the window closed
+  registers::OpenCounterSimple(&owner_, 10, "");
+  EXPECT_FALSE(registers::CounterAborted());
+}
+
+TEST_F(CounterTest, EscapeCancelsOnlyACancellableCounter) {
+  registers::OpenCounterSimple(&owner_, 10, "");
+  QTest::keyClick(CounterStack[0], Qt::Key_Escape);
+  EXPECT_FALSE(registers::CounterAborted());
+  EXPECT_TRUE(CounterStack[0]->isVisible());
+  registers::CloseCounter();
+  registers::OpenCounter(&owner_, true, 10, "");
+  QTest::keyClick(CounterStack[0], Qt::Key_Escape);
+  EXPECT_TRUE(registers::CounterAborted());
+  EXPECT_TRUE(CounterStack[0]->isVisible());  // the window stays until it is closed
+}
+
+TEST_F(CounterTest, ThrottledRefreshShowsTheLastLineWritten) {
+  registers::OpenCounter(&owner_, true, 10, "");
+  TCountForm* f = CounterStack[0];
+  WaitForRefresh();
+  const int events_before = host_.CountLog("events");
+  const auto start = std::chrono::steady_clock::now();
+  int written = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(120)) {
+    registers::SetCounterLine(4, "rad " + std::to_string(++written));
+  }
+  // Thousands of lines, a handful of refreshes (about one per 50 ms).
+  EXPECT_GT(written, 100);
+  const int refreshes = host_.CountLog("events") - events_before;
+  EXPECT_GE(refreshes, 1);
+  EXPECT_LE(refreshes, 4);
+  EXPECT_FALSE(registers::CounterRefreshDue());
+  // The next refresh shows the last text written, not one in between.
+  WaitForRefresh();
+  EXPECT_TRUE(registers::CounterRefreshDue());
+  registers::SetCounterLine(2, "sista");
+  EXPECT_EQ(f->FieldText(3), QString::fromStdString("rad " + std::to_string(written)));
+  EXPECT_EQ(f->FieldText(1), "sista");
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "registers/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "config/konfig.h"
+#include "platform/instance_lock.h"
+#include "registers/pack_files.h"
+#include "shell/datadir_dialog.h"
+#include "shell/info_bar.h"
+#include "shell/messages.h"
+#include "support/recording_host.h"
+
+namespace registers {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
+    QDir().mkpath(home.path() + "/run");
+    QFile::setPermissions(home.path() + "/run",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    shell::MyMsg = "";
+    shell::LastShownMsg = "";
+    TMainForm::trace = &steps;
+  }
+  void TearDown() override { TMainForm::trace = nullptr; }
+
+  std::string DataDir() const { return home.path().toStdString() + "/docs/BolvikenW6/data"; }
+
+  QTemporaryDir home;
+  test_support::RecordingHost host;
+  std::vector<std::string> steps;
+};
+
+TEST_F(MainWindowTest, StartInAnEmptyDirectoryThenCreateFiles) {
+  TMainForm form;
+  EXPECT_EQ(steps, (std::vector<std::string>{"ProgramInit", "PackInit", "OpenPackFiles",
+                                             "KvistFormCreate"}));
+  EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("BolvikenW64.2024 240416")));
+  EXPECT_LE(form.windowTitle().size(), 76);
+  EXPECT_EQ(config::ProgramIdent, "BolvikenW6");
+  EXPECT_FALSE(FilesOpen);
+  EXPECT_FALSE(form.tbPaket->isEnabled());
+  EXPECT_FALSE(form.tbSkicka->isEnabled());
+  EXPECT_FALSE(form.xregister->isEnabled());
+  EXPECT_FALSE(form.etikettMenu->isEnabled());
+  EXPECT_TRUE(form.mnuRegFakturor->isEnabled());
+  form.mnuRegPaketClick();  // files closed: nothing happens
+  EXPECT_EQ(host.CountLog("modal"), 0);
+
+  // "skapa nya" answered No changes nothing.
+  host.box_answers = {platform::kResultNo};
+  form.skapanya1Click();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].caption, "??");
+  EXPECT_EQ(host.boxes[0].text, "Befintliga datafiler kommer att f\xC3\xB6rst\xC3\xB6ras. OK?");
+  EXPECT_FALSE(FilesOpen);
+  EXPECT_FALSE(std::filesystem::exists(DataDir() + "/paket.DAT"));
+
+  host.box_answers = {platform::kResultYes};
+  form.skapanya1Click();
+  EXPECT_TRUE(FilesOpen);
+  EXPECT_TRUE(std::filesystem::exists(DataDir() + "/paket.DAT"));
+  EXPECT_TRUE(std::filesystem::exists(DataDir() + "/skicka.DAT"));
+  EXPECT_TRUE(form.tbPaket->isEnabled());
+  EXPECT_TRUE(form.xregister->isEnabled());
+
+  steps.clear();
+  form.FormDestroy();
+  form.FormDestroy();  // once only
+  EXPECT_EQ(steps, (std::vector<std::string>{"ClosePackFiles", "PackExit", "ProgramExit"}));
+  EXPECT_TRUE(std::filesystem::exists(config::KonfigFilePath()));
+}
+
+TEST_F(MainWindowTest, CreatingAgainKeepsTheRecords) {
+  {
+    TMainForm form;
+    host.box_answers = {platform::kResultYes};
+    form.skapanya1Click();
+    packing::ClearPaketBuf();
+    packing::PaketBuf.pnamn = "kvar";
+    std::int32_t rec = 0;
+    PaketAdd(true, rec);
+    ASSERT_TRUE(isam::IsamSuccess);
+  }
+  TMainForm form;
+  EXPECT_TRUE(FilesOpen);  // opened at start now that the files exist
+  host.box_answers = {platform::kResultYes};
+  form.skapanya1Click();
+  EXPECT_EQ(isam::UsedRecs(PaketFB), 1);
+}
+
+TEST_F(MainWindowTest, InfoLeavesTheRecordLengthsInTheMessageBar) {
+  TMainForm form;
+  host.modal_script = [](QDialog&) { return 1; };
+  form.infobuttonClick();
+  EXPECT_EQ(host.CountLog("modal"), 1);
+  EXPECT_EQ(form.emainstatusbar1->text(0), QStringLiteral("1=352 2=8680"));
+}
+
+TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
+  TMainForm form;
+  host.box_answers = {platform::kResultYes};
+  form.skapanya1Click();
+  ASSERT_TRUE(FilesOpen);
+  QTemporaryDir other;
+  host.modal_script = [&](QDialog& d) {
+    auto& dlg = dynamic_cast<shell::Tedatadir&>(d);
+    dlg.SetListDirectory(other.path());
+    dlg.BitBtn1Click();
+    return dlg.result();
+  };
+  form.buttonDataLibClick();
+  EXPECT_FALSE(FilesOpen);  // no files in the new directory
+  EXPECT_FALSE(form.tbPaket->isEnabled());
+  EXPECT_EQ(form.datadirstatusbar->text(1), other.path());
+
+  // Cancel changes nothing; going back finds the files again.
+  host.modal_script = [](QDialog& d) {
+    dynamic_cast<shell::Tedatadir&>(d).BitBtn2Click();
+    return d.result();
+  };
+  form.buttonDataLibClick();
+  EXPECT_EQ(form.datadirstatusbar->text(1), other.path());
+  QString back = QString::fromStdString(DataDir());
+  host.modal_script = [&](QDialog& d) {
+    auto& dlg = dynamic_cast<shell::Tedatadir&>(d);
+    dlg.SetListDirectory(back);
+    dlg.BitBtn1Click();
+    return dlg.result();
+  };
+  form.buttonDataLibClick();
+  EXPECT_TRUE(FilesOpen);
+  EXPECT_TRUE(form.tbPaket->isEnabled());
+}
+
+TEST_F(MainWindowTest, SecondStartIsRefused) {
+  platform::InstanceLock running(QStringLiteral("ZOD"));
+  ASSERT_TRUE(running.TryLock());
+  EXPECT_EQ(RunMainWindow({}), 0);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].caption, "info");
+  EXPECT_EQ(host.boxes[0].text, "kvist k\xC3\xB6rs redan");
+  EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(MainWindowTest, TerminationSignalShutsDownInOrder) {
+  QTimer::singleShot(50, [] { std::raise(SIGTERM); });
+  EXPECT_EQ(RunMainWindow({"/net"}), 0);
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"ProgramInit", "PackInit", "OpenPackFiles", "KvistFormCreate",
+                                      "ClosePackFiles", "PackExit", "ProgramExit"}));
+  EXPECT_TRUE(std::filesystem::exists(config::KonfigFilePath()));
+}
+
+}  // namespace
+}  // namespace registers
