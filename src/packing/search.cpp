@@ -66,14 +66,14 @@ std::int64_t CubicCm(const BoxRec& box) {
 
 void CartonList::Put(std::int32_t rec, PaketRec p) {
   if (rec < 1) return;
-  if (static_cast<std::size_t>(rec) > slots.size()) slots.resize(static_cast<std::size_t>(rec));
+  if (static_cast<std::size_t>(rec) > records.size()) records.resize(static_cast<std::size_t>(rec));
   p.Lnr = shell::IntZero(rec, 4);
-  slots[static_cast<std::size_t>(rec - 1)] = p;
+  records[static_cast<std::size_t>(rec - 1)] = p;
 }
 
 FixtAnswer CartonList::PaketFixt(std::int32_t rec) {
-  if (rec <= 0 || static_cast<std::size_t>(rec) > slots.size()) return {false, true};
-  const auto& slot = slots[static_cast<std::size_t>(rec - 1)];
+  if (rec <= 0 || static_cast<std::size_t>(rec) > records.size()) return {false, true};
+  const auto& slot = records[static_cast<std::size_t>(rec - 1)];
   if (!slot || slot->DataStatus != 0) return {false, false};
   PaketBuf = *slot;
   return {true, false};

@@ -39,13 +39,13 @@ class CartonSelect {
 // an empty slot or one whose DataStatus is nonzero is not live.
 class CartonList : public CartonSelect {
  public:
-  std::vector<std::optional<PaketRec>> slots;
+  std::vector<std::optional<PaketRec>> records;
 
   // Puts `p` into slot `rec`, growing the list with empty slots; Lnr is set
   // to the record number as four digits.
   void Put(std::int32_t rec, PaketRec p);
   FixtAnswer PaketFixt(std::int32_t rec) override;
-  std::int32_t FileLen() override { return static_cast<std::int32_t>(slots.size()) + 1; }
+  std::int32_t FileLen() override { return static_cast<std::int32_t>(records.size()) + 1; }
 };
 
 class SearchUi : public Progress {

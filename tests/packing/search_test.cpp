@@ -128,7 +128,7 @@ TEST_F(SearchTest, ChoosesTheSmallestCartonInWhichTheTrialSucceeds) {
     Add(6, "kub30b", 30, 30, 30);
     Add(7, "stor", 60, 40, 20);
     Add(9, "borta", 10, 10, 10);
-    cartons_.slots[8]->DataStatus = -1;  // record 9 deleted
+    cartons_.records[8]->DataStatus = -1;  // record 9 deleted
     Ship(c.entries);
     const bool ok = Search();
     EXPECT_EQ(ok, c.chosen != 0);

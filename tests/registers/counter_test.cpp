@@ -129,7 +129,7 @@ TEST_F(CounterTest, AbortFlagLivesUntilTheNextCounterOpens) {
   registers::OpenCounter(&owner_, true, 10, "");
   TCountForm* f = CounterStack[0];
   WaitForRefresh();
-  registers::SetCounterLine(2, "före");
+  registers::SetCounterLine(2, "f\xF6re");
   QTest::mouseClick(f->cancelbtn, Qt::LeftButton);
   EXPECT_TRUE(f->abbad);
   EXPECT_TRUE(registers::CounterAborted());
@@ -138,7 +138,7 @@ TEST_F(CounterTest, AbortFlagLivesUntilTheNextCounterOpens) {
   const int events = host_.CountLog("events");
   WaitForRefresh();
   registers::SetCounterLine(2, "efter");
-  EXPECT_EQ(f->FieldText(1), "före");
+  EXPECT_EQ(f->FieldText(1), QString::fromUtf8("före"));
   EXPECT_EQ(host_.CountLog("events"), events);  // nothing processed either
   registers::CloseCounter();
   EXPECT_TRUE(registers::CounterAborted());  // still set after the window closed
