@@ -1,0 +1,324 @@
+// bolviken-isam: a command-line front end over the engine's access layer, for
+// administrators and tests. NAME is a fileblock name as the program uses it
+// (data directory, '/', base name, no extension).
+//
+//   check NAME [--refs]        integrity report; exit 0 only when sound
+//   dump NAME                  data header, free chain, key headers
+//   keys NAME [INDEX]          every entry in key order: record number TAB key
+//   find NAME INDEX KEY        the record number; exit 1 when not found
+//   recover NAME               open (replaying a holding journal) and close
+//   create NAME RECLEN KEYLEN[:dup]...
+//   add NAME KEY...            zero record (DataStatus 0), keys to indexes 1, 2, ...;
+//                              a refused key takes the record back out
+//   delete NAME REC KEY...     those keys from indexes 1, 2, ..., then the record
+//   script NAME                the commands above without NAME, one a line from
+//                              standard input, on one open fileblock
+//
+// Keys are UTF-8 on the command line and stored as Windows-1252. Errors print
+// the engine's error number and the catalog text and exit with 2.
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "isam/access.h"
+#include "isam/checker.h"
+#include "platform/codepage.h"
+#include "shell/messages.h"
+#include "shell/text.h"
+
+namespace {
+
+using namespace isam;
+
+constexpr int kExitOk = 0;
+constexpr int kExitNo = 1;  // not found, or not sound
+constexpr int kExitError = 2;
+
+struct Failure {
+  int code;
+};
+
+std::string Utf8(std::string_view win) {
+  return platform::Win1252ToUtf8(win);
+}
+std::string Win(std::string_view utf8) {
+  return platform::Utf8ToWin1252(utf8);
+}
+
+[[noreturn]] void EngineFailure(const std::string& what) {
+  std::string text = Utf8(shell::DosToWin1252(shell::msgtext(IsamError)));
+  std::fprintf(stderr, "%s: error %d: %s\n", what.c_str(), int(IsamError), text.c_str());
+  throw Failure{kExitError};
+}
+
+[[noreturn]] void Usage(const std::string& why) {
+  std::fprintf(stderr, "bolviken-isam: %s (see the README for the commands)\n", why.c_str());
+  throw Failure{kExitError};
+}
+
+int Number(const std::string& s, const char* what) {
+  try {
+    std::size_t used = 0;
+    long v = std::stol(s, &used);
+    if (used == s.size() && v >= -2147483647L && v <= 2147483647L) return int(v);
+  } catch (const std::exception&) {
+  }
+  Usage(std::string("not a number for ") + what + ": " + s);
+}
+
+void Ensure(const std::string& what) {
+  if (!IsamSuccess) EngineFailure(what);
+}
+
+// Splits a script line into words; "double quotes" keep blanks in a key.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (any) out.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) out.push_back(cur);
+  return out;
+}
+
+class Tool {
+ public:
+  explicit Tool(std::string name) : name_(std::move(name)) {}
+  ~Tool() {
+    if (fb_) CloseFileBlock(fb_);
+  }
+
+  void OpenForWork() {
+    if (fb_) return;
+    OpenFileBlock(fb_, name_);
+    Ensure("open " + name_);
+  }
+  // Reading commands open read-only, so that they change no file.
+  void OpenForReading() {
+    if (fb_) return;
+    OpenFileBlock(fb_, name_, true, false, false, false);
+    Ensure("open " + name_);
+  }
+  void Close() {
+    if (!fb_) return;
+    CloseFileBlock(fb_);
+    Ensure("close " + name_);
+  }
+
+  int Run(const std::string& cmd, const std::vector<std::string>& a) {
+    if (cmd == "dump") return Dump();
+    if (cmd == "keys") return Keys(a.empty() ? 1 : Number(a[0], "INDEX"));
+    if (cmd == "find") {
+      if (a.size() != 2) Usage("find takes INDEX KEY");
+      return Find(Number(a[0], "INDEX"), a[1]);
+    }
+    if (cmd == "add") return Add(a);
+    if (cmd == "delete") {
+      if (a.empty()) Usage("delete takes REC KEY...");
+      return Delete(Number(a[0], "REC"), {a.begin() + 1, a.end()});
+    }
+    if (cmd == "check") return Check(!a.empty() && a[0] == "--refs");
+    Usage("unknown command " + cmd);
+  }
+
+  int Dump() {
+    OpenForReading();
+    const Descriptor& d = fb_->desc[0];
+    std::printf(
+        "data: RecLength %d, NrOfKeys %d, AllocatedRecs %d, FreeRecs %d, FirstFreeRec %d, "
+        "UsedRecs %d, FileLen %d\n",
+        d.Length, fb_->NrOfKeys, d.Allocated, d.FreeCount, d.FirstFree, UsedRecs(fb_),
+        FileLen(fb_));
+    std::printf("free records:");
+    std::string rec(d.Length, '\0');
+    std::int32_t r = d.FirstFree;
+    for (int n = 0; r != -1 && n <= d.FreeCount; ++n) {
+      std::printf(" %d", r);
+      GetRec(fb_, r, rec.data());
+      if (!IsamSuccess) break;
+      r = GetDword(reinterpret_cast<const unsigned char*>(rec.data()));
+    }
+    std::printf("\n");
+    for (int k = 1; k <= fb_->NrOfKeys; ++k) {
+      const Descriptor& x = fb_->desc[k];
+      std::printf(
+          "index %d: KeyLength %d, AllowDuplicates %d, PageLength %d, PageKeys %d, RootPage %d, "
+          "AllocatedPages %d, FreePages %d, FirstFreePage %d, KeysStored %d\n",
+          k, x.KeyLength, x.AllowDuplicates, x.Length, x.PageKeys, x.RootPage, x.Allocated,
+          x.FreeCount, x.FirstFree, x.KeysStored);
+    }
+    return kExitOk;
+  }
+
+  int Keys(int index) {
+    OpenForReading();
+    ClearKey(fb_, index);
+    Ensure("keys");
+    std::int32_t ref = 0;
+    IsamKeyStr key;
+    for (;;) {
+      NextKey(fb_, index, ref, key);
+      if (!IsamSuccess) break;
+      std::printf("%d\t%s\n", ref, Utf8(key.view()).c_str());
+    }
+    if (IsamError != 10250) EngineFailure("keys");
+    return kExitOk;
+  }
+
+  int Find(int index, const std::string& key) {
+    OpenForReading();
+    std::int32_t ref = 0;
+    FindKey(fb_, index, ref, Win(key));
+    if (!IsamSuccess && IsamError == 10200) {
+      std::printf("not found\n");
+      return kExitNo;
+    }
+    Ensure("find");
+    std::printf("%d\n", ref);
+    return kExitOk;
+  }
+
+  int Add(const std::vector<std::string>& keys) {
+    OpenForWork();
+    if (int(keys.size()) > fb_->NrOfKeys) Usage("more keys than indexes");
+    std::string rec(fb_->desc[0].Length, '\0');  // DataStatus 0: a live record
+    std::int32_t no = 0;
+    AddRec(fb_, no, rec.data());
+    Ensure("add record");
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      AddKey(fb_, int(i + 1), no, Win(keys[i]));
+      if (IsamSuccess) continue;
+      // A refused key takes the record and the keys added so far back out.
+      std::int32_t error = IsamError, dosError = IsamDosError;
+      for (std::size_t j = 0; j < i; ++j) DeleteKey(fb_, int(j + 1), no, Win(keys[j]));
+      DeleteRec(fb_, no);
+      IsamSuccess = false;
+      IsamError = error;
+      IsamDosError = dosError;
+      EngineFailure("add key " + std::to_string(i + 1));
+    }
+    std::printf("%d\n", no);
+    return kExitOk;
+  }
+
+  int Delete(std::int32_t rec, const std::vector<std::string>& keys) {
+    OpenForWork();
+    if (int(keys.size()) > fb_->NrOfKeys) Usage("more keys than indexes");
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      DeleteKey(fb_, int(i + 1), rec, Win(keys[i]));
+      Ensure("delete key " + std::to_string(i + 1));
+    }
+    DeleteRec(fb_, rec);
+    Ensure("delete record");
+    return kExitOk;
+  }
+
+  int Check(bool refs) {
+    CheckReport r = CheckFileBlock(name_, refs);
+    std::fputs(r.Text().c_str(), stdout);
+    return r.sound() ? kExitOk : kExitNo;
+  }
+
+ private:
+  std::string name_;
+  FileBlock* fb_ = nullptr;
+};
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() < 2) Usage("a command and a fileblock name are needed");
+  const std::string cmd = args[0];
+  const std::string name = args[1];
+  std::vector<std::string> rest(args.begin() + 2, args.end());
+
+  if (cmd == "check") {
+    Tool t(name);
+    return t.Check(!rest.empty() && rest[0] == "--refs");
+  }
+  if (!InitBtree()) throw Failure{kExitError};
+  struct Stop {
+    ~Stop() { ExitIsam(); }
+  } stop;
+
+  if (cmd == "create") {
+    if (rest.empty()) Usage("create takes RECLEN KEYLEN[:dup]...");
+    int recLength = Number(rest[0], "RECLEN");
+    KeyDescriptions kd{};
+    int n = 0;
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+      std::string s = rest[i];
+      bool dup = false;
+      if (auto colon = s.find(':'); colon != std::string::npos) {
+        if (s.substr(colon + 1) != "dup") Usage("a key is KEYLEN or KEYLEN:dup");
+        dup = true;
+        s.resize(colon);
+      }
+      if (++n > kMaxNrOfKeys) Usage("at most 100 indexes");
+      kd[n].KeyLength = static_cast<std::uint8_t>(std::clamp(Number(s, "KEYLEN"), 0, 255));
+      kd[n].AllowDuplicates = dup;
+    }
+    CreateFileBlock(name, recLength, n, kd);
+    Ensure("create " + name);
+    return kExitOk;
+  }
+  if (cmd == "recover") {
+    FileNames names;
+    BuildFileNames(name, &names);
+    std::FILE* j = std::fopen(names.journal.c_str(), "rb");
+    long size = -1;
+    if (j) {
+      std::fseek(j, 0, SEEK_END);
+      size = std::ftell(j);
+      std::fclose(j);
+    }
+    Tool t(name);
+    t.OpenForWork();
+    t.Close();
+    std::printf(size > 1 ? "journal replayed\n" : "journal clean\n");
+    return kExitOk;
+  }
+  Tool t(name);
+  if (cmd == "script") {
+    t.OpenForWork();
+    std::string line;
+    int lineNo = 0, status = kExitOk;
+    while (std::getline(std::cin, line)) {
+      ++lineNo;
+      std::vector<std::string> w = Words(line);
+      if (w.empty() || w[0][0] == '#') continue;
+      std::vector<std::string> a(w.begin() + 1, w.end());
+      try {
+        if (t.Run(w[0], a) == kExitNo) status = kExitNo;
+      } catch (const Failure&) {
+        std::fprintf(stderr, "line %d: %s\n", lineNo, line.c_str());
+        throw;
+      }
+    }
+    return status;
+  }
+  return t.Run(cmd, rest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const Failure& f) {
+    return f.code;
+  }
+}
