@@ -1,0 +1,157 @@
+// bolviken-pack run as a program: its answers, the files it writes, and its
+// refusals of bad arguments.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QImage>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "packing/trial.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;  // standard output and standard error together
+};
+
+Result RunTool(const std::string& args) {
+  const std::string cmd = std::string(BOLVIKEN_PACK_TOOL) + " " + args + " 2>&1";
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+class PackToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("bolviken-pack-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+  fs::path dir_;
+};
+
+TEST_F(PackToolTest, TrialWritesTheGridAndThePicture) {
+  const auto r = RunTool("trial --outer 60x40x20 --item 30x20x10*7 7x3x2*2 --order 2 --grid " +
+                         Path("g.bin") + " --png " + Path("p.png"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("outer 60x40x20 cm, order 2: all fit"), std::string::npos) << r.out;
+
+  // The grid file is the trial's grid byte for byte.
+  std::ifstream in(Path("g.bin"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 512000u);
+  packing::PaketRec outer{};
+  outer.box.len = 60, outer.box.width = 40, outer.box.height = 20;
+  std::vector<packing::PackItem> items(2);
+  items[0].box.len = 30, items[0].box.width = 20, items[0].box.height = 10, items[0].antal = 7;
+  items[1].box.len = 7, items[1].box.width = 3, items[1].box.height = 2, items[1].antal = 2;
+  auto grid = std::make_unique<packing::PackGrid>();
+  packing::Packer packer;
+  packing::NullProgress quiet;
+  ASSERT_TRUE(packer.Trial(items, 2, packing::kOrientOrders[1], outer, *grid, quiet));
+  EXPECT_EQ(0, std::memcmp(bytes.data(), grid->cells.data(), bytes.size()));
+
+  const QImage png(QString::fromStdString(Path("p.png")));
+  EXPECT_EQ(png.size(), QSize(500, 500));
+  EXPECT_EQ(png.pixel(7, 495), qRgb(0, 0, 0));  // frame dot of cell (1,1,1)
+}
+
+TEST_F(PackToolTest, TrialThatDoesNotFit) {
+  const auto r = RunTool("trial --outer 60x40x20 --item 30x20x10*9");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("not all fit"), std::string::npos) << r.out;
+}
+
+TEST_F(PackToolTest, SearchOverACartonList) {
+  Write("cartons.txt",
+        "# number;name;length;width;height\n"
+        "1;liten;30;20;10\r\n"
+        "\n"
+        "2;Stor l\xC3\xA5"
+        "da;60;40;20\n"
+        "3;kub;22;22;22\n");
+  const auto found =
+      RunTool("search --cartons " + Path("cartons.txt") + " --item 1*8 --png " + Path("s.png"));
+  EXPECT_EQ(found.status, 0) << found.out;
+  EXPECT_EQ(found.out,
+            "inner cartons: 8, 48.00 l\n"
+            "carton: 0002 \"Stor l\xC3\xA5"
+            "da\" 60x40x20 cm\n"
+            "volume: 48.00 l\n"
+            "air: 0.00 l\n"
+            "Packtiden= 000\n");
+  EXPECT_TRUE(fs::exists(Path("s.png")));
+
+  const auto none = RunTool("search --cartons " + Path("cartons.txt") + " --item 1*9");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("Kan ej finna n\xC3\xA5gon Paketkartong stor nog i registret!"),
+            std::string::npos)
+      << none.out;
+}
+
+TEST_F(PackToolTest, BadArgumentsAreRefused) {
+  Write("bad.txt", "1;a;10;10;10\n2;b;10;ten;10\n");
+  Write("twice.txt", "1;a;10;10;10\n1;b;10;10;10\n");
+  Write("huge.txt", "99999;a;10;10;10\n");
+  const struct {
+    std::string args, message;
+  } cases[] = {
+      {"", "no command"},
+      {"pack", "unknown command \"pack\""},
+      {"trial --item 1x1x1*1", "--outer is missing"},
+      {"trial --outer 10x10x10", "no --item given"},
+      {"trial --outer 10x10 --item 1x1x1*1", "dimensions must read LxWxH"},
+      {"trial --outer 10x0x10 --item 1x1x1*1", "a width must be a whole number from 1"},
+      {"trial --outer 10x10x10 --item 1x1x1", "must end in *COUNT"},
+      {"trial --outer 10x10x10 --item 1x1x1*40000", "a count must be a whole number"},
+      {"trial --outer 10x10x10 --item 1.5x1x1*1", "a length must be"},
+      {"trial --outer 100000x100000x100000 --item 1x1x1*1", "carton too large"},
+      {"trial --outer 10x10x10 --item 1x1x1*1 --order 7", "--order must be"},
+      {"trial --outer 10x10x10 --item 1x1x1*1 --cartons x", "unknown option \"--cartons\""},
+      {"trial --outer 10x10x10 --item 1x1x1*1 --png", "--png needs a value"},
+      {"search --item 1*1", "--cartons is missing"},
+      {"search --cartons " + Path("missing.txt") + " --item 1*1", "cannot read"},
+      {"search --cartons " + Path("bad.txt") + " --item 1*1", "bad.txt:2: a width must be"},
+      {"search --cartons " + Path("twice.txt") + " --item 1*1",
+       "twice.txt:2: carton 1 given twice"},
+      {"search --cartons " + Path("huge.txt") + " --item 1*1", "huge.txt:1: a carton number"},
+      {"search --cartons " + Path("bad.txt") + " --item x*1", "bad.txt:2"},
+  };
+  for (const auto& c : cases) {
+    const auto r = RunTool(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find("usage: bolviken-pack"), std::string::npos) << c.args;
+  }
+  const auto unwritable =
+      RunTool("trial --outer 10x10x10 --item 1x1x1*1 --grid " + Path("no/such/dir/g"));
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_NE(unwritable.out.find("cannot write"), std::string::npos);
+}
+
+}  // namespace

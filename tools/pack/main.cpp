@@ -1,0 +1,314 @@
+// bolviken-pack: the packing trial and the outer-carton search from the
+// command line.
+//
+//   bolviken-pack trial --outer LxWxH --item LxWxH*COUNT... [--order G]
+//                       [--grid FILE] [--png FILE]
+//   bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]
+//
+// Dimensions are whole centimetres. `trial` runs one packing trial with
+// orientation order G (1..6, default 1); `search` runs the outer-carton
+// search over a carton list, a text file with one carton a line:
+//   number;name;length;width;height
+// (number 1..9999 is the carton's record number; names are UTF-8; empty
+// lines and lines starting with '#' are skipped).
+// --grid writes the occupancy grid as its raw 512000 bytes; --png the
+// packing picture (500 x 500).
+//
+// Exit status: 0 all fit / a carton found, 1 not all fit / none found,
+// 2 bad arguments or a file that cannot be read or written.
+#include <QImage>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "packing/picture.h"
+#include "packing/records.h"
+#include "packing/search.h"
+#include "packing/trial.h"
+#include "platform/codepage.h"
+#include "shell/messages.h"
+#include "shell/text.h"
+
+namespace {
+
+constexpr int kExitFound = 0;
+constexpr int kExitNotFound = 1;
+constexpr int kExitUsage = 2;
+
+// Colour 11 of the picture: a tool has no running style; this is the usual
+// tool-tip background.
+constexpr packing::Rgb kToolTip{255, 255, 220};
+
+struct UsageError {
+  std::string text;
+};
+
+const char kUsage[] =
+    "usage: bolviken-pack trial --outer LxWxH --item LxWxH*COUNT... [--order G]"
+    " [--grid FILE] [--png FILE]\n"
+    "       bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]\n";
+
+std::optional<long long> ParseInt(std::string_view s) {
+  long long v = 0;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, v);
+  if (ec != std::errc() || p != end || s.empty()) return std::nullopt;
+  return v;
+}
+
+long long IntIn(std::string_view s, long long lo, long long hi, const std::string& what) {
+  const auto v = ParseInt(s);
+  if (!v || *v < lo || *v > hi) {
+    throw UsageError{what + " must be a whole number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi) + ", not \"" + std::string(s) + "\""};
+  }
+  return *v;
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = s.find(sep, from);
+    out.push_back(
+        s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return out;
+    from = at + 1;
+  }
+}
+
+// "LxWxH" in whole centimetres, 1..100000 each, whose areas and volume fit
+// the carton record.
+packing::BoxRec ParseBox(std::string_view s) {
+  const auto parts = Split(s, 'x');
+  if (parts.size() != 3)
+    throw UsageError{"dimensions must read LxWxH, not \"" + std::string(s) + "\""};
+  packing::BoxRec box;
+  std::memset(&box, 0, sizeof box);
+  box.len = static_cast<std::int32_t>(IntIn(parts[0], 1, 100000, "a length"));
+  box.width = static_cast<std::int32_t>(IntIn(parts[1], 1, 100000, "a width"));
+  box.height = static_cast<std::int32_t>(IntIn(parts[2], 1, 100000, "a height"));
+  if (!packing::DeriveBox(box)) throw UsageError{"carton too large: \"" + std::string(s) + "\""};
+  return box;
+}
+
+// "X*COUNT": answers X and the count (-32768..32767).
+std::pair<std::string_view, std::int16_t> ParseCounted(std::string_view s) {
+  const auto star = s.rfind('*');
+  if (star == std::string_view::npos) {
+    throw UsageError{"an item must end in *COUNT, not \"" + std::string(s) + "\""};
+  }
+  return {s.substr(0, star),
+          static_cast<std::int16_t>(IntIn(s.substr(star + 1), -32768, 32767, "a count"))};
+}
+
+struct Args {
+  std::string command;
+  std::optional<std::string> outer, cartons, grid, png;
+  std::vector<std::string> items;
+  int order = 1;
+};
+
+Args ParseArgs(int argc, char** argv) {
+  if (argc < 2) throw UsageError{"no command"};
+  Args a;
+  a.command = argv[1];
+  if (a.command != "trial" && a.command != "search") {
+    throw UsageError{"unknown command \"" + a.command + "\""};
+  }
+  auto value = [&](int& i) -> std::string {
+    if (i + 1 >= argc) throw UsageError{std::string(argv[i]) + " needs a value"};
+    return argv[++i];
+  };
+  for (int i = 2; i < argc; ++i) {
+    const std::string opt = argv[i];
+    if (opt == "--item") {
+      a.items.push_back(value(i));
+      while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+        a.items.emplace_back(argv[++i]);
+    } else if (opt == "--outer" && a.command == "trial") {
+      a.outer = value(i);
+    } else if (opt == "--order" && a.command == "trial") {
+      a.order = static_cast<int>(IntIn(value(i), 1, 6, "--order"));
+    } else if (opt == "--grid" && a.command == "trial") {
+      a.grid = value(i);
+    } else if (opt == "--cartons" && a.command == "search") {
+      a.cartons = value(i);
+    } else if (opt == "--png") {
+      a.png = value(i);
+    } else {
+      throw UsageError{"unknown option \"" + opt + "\" for " + a.command};
+    }
+  }
+  if (a.items.empty()) throw UsageError{"no --item given"};
+  if (a.command == "trial" && !a.outer) throw UsageError{"--outer is missing"};
+  if (a.command == "search" && !a.cartons) throw UsageError{"--cartons is missing"};
+  return a;
+}
+
+std::string Utf8(std::string_view win1252) {
+  return platform::Win1252ToUtf8(win1252);
+}
+
+std::string Dims(const packing::BoxRec& b) {
+  return std::to_string(b.len) + "x" + std::to_string(b.width) + "x" + std::to_string(b.height);
+}
+
+bool WritePng(const std::string& path, const packing::PackGrid& grid) {
+  packing::Picture picture;
+  packing::DrawPacking(grid, picture, kToolTip);
+  QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const packing::Rgb c = picture.pixel(x, y);
+      image.setPixel(x, y, qRgb(c.r, c.g, c.b));
+    }
+  }
+  return image.save(QString::fromStdString(path), "PNG");
+}
+
+bool WriteGrid(const std::string& path, const packing::PackGrid& grid) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(grid.cells.data()),
+            static_cast<std::streamsize>(grid.cells.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+int Outputs(const Args& a, const packing::PackGrid& grid) {
+  if (a.grid && !WriteGrid(*a.grid, grid)) {
+    std::cerr << "bolviken-pack: cannot write " << *a.grid << "\n";
+    return kExitUsage;
+  }
+  if (a.png && !WritePng(*a.png, grid)) {
+    std::cerr << "bolviken-pack: cannot write " << *a.png << "\n";
+    return kExitUsage;
+  }
+  return -1;
+}
+
+int RunTrial(const Args& a) {
+  packing::PaketRec outer;
+  std::memset(&outer, 0, sizeof outer);
+  outer.box = ParseBox(*a.outer);
+  outer.pnamn = "ytter";
+  std::vector<packing::PackItem> items;
+  for (const std::string& spec : a.items) {
+    const auto [dims, count] = ParseCounted(spec);
+    packing::PackItem item;
+    item.box = ParseBox(dims);
+    item.antal = count;
+    item.namn = "inner " + std::to_string(items.size() + 1);
+    items.push_back(item);
+    if (items.size() > static_cast<std::size_t>(packing::kMaxPackItems)) {
+      throw UsageError{"at most 2000 items"};
+    }
+  }
+  auto grid = std::make_unique<packing::PackGrid>();
+  packing::Packer packer;
+  packing::NullProgress quiet;
+  const bool ok =
+      packer.Trial(items, a.order, packing::kOrientOrders[static_cast<std::size_t>(a.order - 1)],
+                   outer, *grid, quiet);
+  int used = 0;
+  for (std::uint8_t c : grid->cells) used += c != 0;
+  std::cout << "outer " << Dims(outer.box) << " cm, order " << a.order << ": "
+            << (ok ? "all fit" : "not all fit") << "\n"
+            << "cells used: " << used << " of " << packing::kGridCells << "\n";
+  if (const int failed = Outputs(a, *grid); failed >= 0) return failed;
+  return ok ? kExitFound : kExitNotFound;
+}
+
+// Reads the carton list; a line that cannot be read is a usage error naming it.
+packing::CartonList ReadCartons(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError{"cannot read " + path};
+  packing::CartonList list;
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::string where = path + ":" + std::to_string(n) + ": ";
+    try {
+      const auto f = Split(line, ';');
+      if (f.size() != 5) throw UsageError{"expected number;name;length;width;height"};
+      const auto rec = static_cast<std::int32_t>(IntIn(f[0], 1, 9999, "a carton number"));
+      if (static_cast<std::size_t>(rec) <= list.records.size() &&
+          list.records[static_cast<std::size_t>(rec - 1)]) {
+        throw UsageError{"carton " + std::to_string(rec) + " given twice"};
+      }
+      packing::PaketRec p;
+      std::memset(&p, 0, sizeof p);
+      p.pnamn = platform::Utf8ToWin1252(f[1]);
+      p.box = ParseBox(std::string(f[2]) + "x" + std::string(f[3]) + "x" + std::string(f[4]));
+      list.Put(rec, p);
+    } catch (const UsageError& e) {
+      throw UsageError{where + e.text};
+    }
+  }
+  return list;
+}
+
+class ConsoleUi : public packing::SearchUi {
+ public:
+  void OpenCounter() override {}
+  void CloseCounter() override {}
+  void ShowStatus(std::string_view) override {}
+  void SetCounterLine(int, std::string_view) override {}
+  bool CounterAborted() override { return false; }
+  bool RefreshDue() override { return false; }
+};
+
+int RunSearch(const Args& a) {
+  packing::CartonList cartons = ReadCartons(*a.cartons);
+  std::memset(&packing::SkickaBuf, 0, sizeof packing::SkickaBuf);
+  packing::ClearPaketBuf();
+  if (a.items.size() > static_cast<std::size_t>(packing::kInPaketEntries - 1)) {
+    throw UsageError{"at most 999 items"};
+  }
+  for (std::size_t i = 0; i < a.items.size(); ++i) {
+    const auto [nr, count] = ParseCounted(a.items[i]);
+    packing::SkickaBuf.pakets[i].prec =
+        static_cast<std::int32_t>(IntIn(nr, 1, 9999, "a carton number"));
+    packing::SkickaBuf.pakets[i].antal = count;
+  }
+  auto grid = std::make_unique<packing::PackGrid>();
+  ConsoleUi ui;
+  const bool found = packing::SearchOuterCarton(cartons, ui, *grid);
+  const auto& s = packing::SkickaBuf;
+  std::cout << "inner cartons: " << s.npakets << ", " << shell::RealZero2(s.innervolume, 0)
+            << " l\n";
+  if (found) {
+    const auto& p = packing::PaketBuf;
+    std::cout << "carton: " << Utf8(p.Lnr.view()) << " \"" << Utf8(p.pnamn.view()) << "\" "
+              << Dims(p.box) << " cm\n"
+              << "volume: " << shell::RealZero2(p.box.volume, 0) << " l\n"
+              << "air: " << shell::RealZero2(s.airvolume, 0) << " l\n";
+  }
+  std::cout << Utf8(shell::MyMsg.view()) << "\n";
+  if (found) {
+    if (const int failed = Outputs(a, *grid); failed >= 0) return failed;
+  }
+  return found ? kExitFound : kExitNotFound;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Args a = ParseArgs(argc, argv);
+    return a.command == "trial" ? RunTrial(a) : RunSearch(a);
+  } catch (const UsageError& e) {
+    std::cerr << "bolviken-pack: " << e.text << "\n" << kUsage;
+    return kExitUsage;
+  }
+}
