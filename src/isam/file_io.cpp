@@ -35,8 +35,8 @@ struct Seam {
 };
 
 Seam& seam() {
-  static Seam s;
-  return s;
+  static Seam* s = new Seam;  // never destroyed: files may close during static destruction
+  return *s;
 }
 
 std::int64_t g_flushes = 0;

@@ -5,6 +5,7 @@
 // page) to buffer answers the look-up that the ring search would answer, in
 // constant time. Buffers are pinned while the B-tree code holds them, so an
 // eviction never takes a page that an operation is working on.
+#include <algorithm>
 #include <unordered_map>
 
 #include "isam/internal.h"
@@ -20,8 +21,8 @@ struct Pool {
 };
 
 Pool& pool() {
-  static Pool p;
-  return p;
+  static Pool* p = new Pool;  // never destroyed, see engine() in state.cpp
+  return *p;
 }
 
 std::uint64_t Key(const FileBlock* fb, int k, std::int32_t p) {
@@ -109,8 +110,10 @@ bool PoolInit(int buffers) {
   Pool& P = pool();
   P.b.clear();
   P.where.clear();
+  // Far more buffers than any fileblock set needs are not asked of the system.
+  constexpr int kMostBuffers = 1 << 16;
   try {
-    P.b.resize(buffers);
+    P.b.resize(std::min(buffers, kMostBuffers));
   } catch (const std::bad_alloc&) {
     P.b.clear();
   }

@@ -22,9 +22,11 @@ struct EngineState {
   std::vector<FileBlock*> open;  // in opening order
 };
 
+// Never destroyed: the closing of fileblocks at program end (below) runs during
+// static destruction and must still find the engine, its list and its pool.
 EngineState& engine() {
-  static EngineState e;
-  return e;
+  static EngineState* e = new EngineState;
+  return *e;
 }
 
 // Lock services. Nothing in this system locks a byte range (every fileblock is
@@ -197,8 +199,8 @@ int IsamErrorClass() {
 }
 
 TreeStats& treeStats() {
-  static TreeStats s;
-  return s;
+  static TreeStats* s = new TreeStats;
+  return *s;
 }
 
 int CompareKeyText(std::string_view a, std::string_view b) {
