@@ -3,6 +3,9 @@
 #include "isam/access.h"
 #include "isam/internal.h"
 #include "isam_test_util.h"
+#include "platform/codepage.h"
+#include "shell/messages.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -178,11 +181,20 @@ TEST_F(IsamEntryTest, AccessLayerOpensInSaveModeAndCreatesTheJournal) {
 }
 
 TEST_F(IsamEntryTest, InitBtreeReportsAnEngineAlreadyStarted) {
+  test_support::RecordingHost host;
   SetCommandLine({"prog", "/network"});
   EXPECT_FALSE(InitBtree());  // the fixture started the engine
   EXPECT_EQ(IsamError, 10450);
-  std::string msg = InitBtreeMessage();
-  EXPECT_EQ(msg.substr(0, 46), "IsamDosError:   0 IsamError: 10450 IsamErrorCl");
+  const std::string full =
+      "IsamDosError:   0 IsamError: 10450 IsamErrorClass:  4"
+      "Ej tillr\xE4"
+      "ckligt minne vid initiering av BTREE!eller, Fel n\xE4tverk. Kan endast k\xF6ras lokalt!"
+      "eller, Arbetsstationens nummer f\xF6r h\xF6gt >50 eller >r";
+  EXPECT_EQ(InitBtreeMessage(), full);
+  EXPECT_EQ(shell::MyMsg.str(), full.substr(0, 160));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].caption, "info");
+  EXPECT_EQ(host.boxes[0].text, platform::Win1252ToUtf8(full.substr(0, 160)));
   fault::SimulateRestart();
   EXPECT_TRUE(InitBtree());
   EXPECT_EQ(IsamStations(), 50) << "/network holds /NET";
