@@ -157,7 +157,10 @@ void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
     fileio::Delete(n.data);
     return;
   }
-  if (nrOfKeys == 0) return;
+  if (nrOfKeys == 0) {
+    if (!Ok(fileio::SyncDirectoryOf(n.data))) fileio::Delete(n.data);
+    return;
+  }
 
   // Index file: row 0 of zeros with the key headers at their section offsets.
   std::vector<KeyHeader> headers(nrOfKeys);
@@ -187,6 +190,7 @@ void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
   }
   ok = Ok(fileio::WriteAt(index, 0, row0.data(), row)) && Ok(fileio::Flush(index));
   Ok(fileio::Close(index));
+  if (ok && IsamSuccess) ok = Ok(fileio::SyncDirectoryOf(n.index));
   if (!ok || !IsamSuccess) {
     fileio::Delete(n.index);
     fileio::Delete(n.data);
@@ -228,12 +232,14 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
   if (!s && s.error == 9903 && saveMode) {
     FileEntry create;
     unsigned char zero = 0;
+    // The new journal is flushed with its folder: a journal that a power loss
+    // could take away by name would leave later operations unprotected.
     if (!Ok(fileio::Open(create, n.journal, fileio::OpenMode::kCreateTruncate, false)) ||
-        !Ok(fileio::WriteAt(create, 0, &zero, 1))) {
+        !Ok(fileio::WriteAt(create, 0, &zero, 1)) || !Ok(fileio::Flush(create))) {
       if (create.open()) fileio::Close(create);
       return fail(0);
     }
-    if (!Ok(fileio::Close(create))) return fail(0);
+    if (!Ok(fileio::Close(create)) || !Ok(fileio::SyncDirectoryOf(n.journal))) return fail(0);
     s = fileio::Open(fb->journal, n.journal, fileio::OpenMode::kOpenExisting, false);
   }
   if (s) {

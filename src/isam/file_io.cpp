@@ -301,6 +301,20 @@ Status WriteZeros(FileEntry& f, std::int64_t off, std::int64_t n) {
   return WriteAt(f, off, block.data(), n);
 }
 
+Status SyncDirectoryOf(const std::string& name) {
+  if (CallFails()) return {10140, kWinGeneralFailure};
+  auto slash = name.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno, dir.c_str(), 10140);
+  ++g_flushes;
+  int r = g_skip_sync ? 0 : ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (r != 0) return Fail(err, dir.c_str(), 10140);
+  return {};
+}
+
 std::int64_t FlushCount() {
   return g_flushes;
 }

@@ -64,6 +64,9 @@ Status ReadSome(FileEntry& f, std::int64_t off, void* buf, std::int64_t n, std::
 Status WriteAt(FileEntry& f, std::int64_t off, const void* buf, std::int64_t n);
 Status Truncate(FileEntry& f, std::int64_t off);
 Status WriteZeros(FileEntry& f, std::int64_t off, std::int64_t n);
+// Flushes the folder that holds `name`, so that a file just created there
+// survives a power loss by name, not only by contents.
+Status SyncDirectoryOf(const std::string& name);
 
 // Calls of fsync-class flushes since the process started (for the benchmark).
 std::int64_t FlushCount();
