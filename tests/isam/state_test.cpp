@@ -82,6 +82,34 @@ TEST(IsamStateTest, FileNames) {
   EXPECT_FALSE(BuildFileNames("/" + std::string(254, 'a'), &n));
 }
 
+TEST(IsamStateTest, OperatingSystemErrorsMapToWindowsCodes) {
+  char tmpl[] = "/tmp/isam-errno-XXXXXX";
+  std::string dir = ::mkdtemp(tmpl);
+  struct Case {
+    int err;
+    std::string path;
+    int win;
+  };
+  for (const Case& c : {Case{ENOENT, dir + "/file", 2}, Case{ENOENT, dir + "/no/file", 3},
+                        Case{EMFILE, dir, 4}, Case{ENFILE, dir, 4}, Case{EBADF, dir, 6},
+                        Case{EACCES, dir, 5}, Case{EWOULDBLOCK, dir, 32}, Case{EIO, dir, 31}}) {
+    EXPECT_EQ(fileio::WinCodeFromErrno(c.err, c.path.c_str()), c.win) << c.err << " " << c.path;
+  }
+  // The engine numbers of the mapping table, per primitive.
+  FileEntry f;
+  EXPECT_EQ(fileio::Open(f, dir + "/file", fileio::OpenMode::kOpenExisting, false).error, 9903);
+  EXPECT_EQ(fileio::Open(f, dir + "/no/file", fileio::OpenMode::kOpenExisting, false).error, 9900);
+  EXPECT_EQ(fileio::Open(f, dir + "/no/file", fileio::OpenMode::kCreateTruncate, false).error,
+            9900);
+  EXPECT_EQ(fileio::Delete(dir + "/file").error, 9903);
+  EXPECT_EQ(fileio::Flush(f).error, 9904) << "a closed handle";
+  ASSERT_TRUE(fileio::Open(f, dir + "/file", fileio::OpenMode::kCreateTruncate, false));
+  char buf[4];
+  EXPECT_EQ(fileio::ReadAt(f, 0, buf, 4).error, 10070) << "short read";
+  fileio::Close(f);
+  std::filesystem::remove_all(dir);
+}
+
 class IsamEntryTest : public EngineTest {};
 
 TEST_F(IsamEntryTest, HandlesAndIndexNumbersAreChecked) {
