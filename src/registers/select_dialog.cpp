@@ -1,0 +1,219 @@
+#include "registers/select_dialog.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/qt_text.h"
+#include "registers/pack_files.h"
+#include "shell/scale.h"
+#include "shell/text.h"
+
+namespace registers {
+
+using packing::PaketBuf;
+using packing::SkickaBuf;
+
+namespace {
+
+const QColor kFixedColour(240, 202, 166);
+
+// Column widths in letters "X" of the grid's font.
+constexpr int kColumnLetters[4] = {5, 32, 11, 5};
+const char* const kHeaders[4] = {"Nr", "Namn", "Volym (L)", "Antal"};
+
+QTableWidgetItem* FixedItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(Qt::ItemIsEnabled);
+  item->setBackground(kFixedColour);
+  return item;
+}
+
+// The window everything here belongs to: the top of the owner chain.
+QWidget* MainWindowOf(QWidget* w) {
+  while (w != nullptr && w->parentWidget() != nullptr) w = w->parentWidget();
+  return w;
+}
+
+}  // namespace
+
+TPaketSelectDlg::TPaketSelectDlg(QWidget* owner) : TRecordDialog(owner) {
+  setObjectName(QStringLiteral("TPaketSelectDlg"));
+  setWindowTitle(QString::fromUtf8("välj antal kartonger"));
+
+  sgPaketSkicka = new QTableWidget(this);
+  sgPaketSkicka->setObjectName(QStringLiteral("sgPaketSkicka"));
+  sgPaketSkicka->setColumnCount(4);
+  // The header is the grid's own fixed row 0, so Qt's headers stay hidden.
+  sgPaketSkicka->horizontalHeader()->hide();
+  sgPaketSkicka->verticalHeader()->hide();
+  sgPaketSkicka->setShowGrid(true);
+  sgPaketSkicka->setSelectionMode(QAbstractItemView::SingleSelection);
+  sgPaketSkicka->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  sgPaketSkicka->setTabKeyNavigation(false);
+
+  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk->setObjectName(QStringLiteral("btnOk"));
+  btnOk->setDefault(true);
+  BitBtn2 = new QPushButton(QStringLiteral("Avbryt"), this);
+  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+  BitBtn2->setAutoDefault(false);
+
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(sgPaketSkicka, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnOk);
+  buttons->addWidget(BitBtn2);
+  top->addLayout(buttons);
+  top->addWidget(StatusBar1);
+
+  connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(sgPaketSkicka, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (!filling_) sgPaketSkickaSetEditText(item->row(), item->column());
+  });
+
+  FormCreate();
+}
+
+void TPaketSelectDlg::FormCreate() {
+  LoadGrid();
+  const QFontMetrics fm(sgPaketSkicka->font());
+  int width = 0;
+  for (int c = 0; c < 4; ++c) {
+    const int w = fm.horizontalAdvance(QString(kColumnLetters[c], QLatin1Char('X')));
+    sgPaketSkicka->setColumnWidth(c, w);
+    width += w;
+  }
+  sgPaketSkicka->setMinimumWidth(width + 2 * sgPaketSkicka->frameWidth() + 24);
+  resize(width + 60, 420);
+  shell::ScaleForm(*this);
+  // Centred on the main window.
+  if (QWidget* main = MainWindowOf(parentWidget())) {
+    const QPoint c = main->geometry().center();
+    move(c.x() - this->width() / 2, c.y() - height() / 2);
+  }
+}
+
+void TPaketSelectDlg::LoadGrid() {
+  tmpSkicka = SkickaBuf;
+  tmpPaket = PaketBuf;
+  antaltot = 0;
+  volymtot = 0.0;
+  nitems = 0;
+  FillGrid();
+  ShowTotals();
+}
+
+void TPaketSelectDlg::FillGrid() {
+  filling_ = true;
+  std::memset(kk, 0, sizeof kk);
+  sgPaketSkicka->clearContents();
+  sgPaketSkicka->setRowCount(1);
+  for (int c = 0; c < 4; ++c) sgPaketSkicka->setItem(0, c, FixedItem(kHeaders[c]));
+
+  shell::PushCursor();
+  platform::host().SetCursor(platform::kCursorWait);
+  std::int32_t rec = 0;
+  bool exst = false;
+  bool file_end = false;
+  PaketFixt(isam::ClearRtn, "", rec, exst, file_end);
+  // Each key names one record, so a sound index yields at most FileLen keys;
+  // the bound only keeps a damaged index from walking forever.
+  const std::int64_t bound = std::int64_t{isam::FileLen(PaketFB)} + 1;
+  for (std::int64_t steps = 0; steps < bound; ++steps) {
+    PaketFixt(isam::NextRtn, "", rec, exst, file_end);
+    if (file_end) break;
+    if (!exst || rec < 1 || rec > kMaxListedRec) continue;
+    if (nitems >= kMaxListedRec) break;
+    const int row = nitems + 1;
+    sgPaketSkicka->setRowCount(row + 1);
+    const double volume = PaketBuf.box.volume;
+    sgPaketSkicka->setItem(row, kColNr, FixedItem(platform::FromWin(PaketBuf.Lnr.view())));
+    sgPaketSkicka->setItem(row, kColName, FixedItem(platform::FromWin(PaketBuf.pnamn.view())));
+    sgPaketSkicka->setItem(row, kColVolume,
+                           FixedItem(platform::FromWin(shell::RealZero2(volume, 0))));
+    std::int32_t count = 0;
+    kk[nitems] = {rec, 0};
+    for (int i = 0; i < packing::kInPaketEntries - 1; ++i) {
+      if (SkickaBuf.pakets[i].prec == rec) {
+        kk[nitems] = SkickaBuf.pakets[i];
+        count = SkickaBuf.pakets[i].antal;
+        break;
+      }
+    }
+    sgPaketSkicka->setItem(row, kColCount,
+                           new QTableWidgetItem(platform::FromWin(shell::IntZero(count, 0))));
+    antaltot += count;
+    volymtot += count * volume;
+    ++nitems;
+  }
+  shell::PopCursor();
+  sgPaketSkicka->setRowCount(nitems + 1);
+  filling_ = false;
+}
+
+void TPaketSelectDlg::ShowTotals() {
+  ShowStatus(platform::FromWin("Antal: " + shell::IntZero(nitems, 0) +
+                               " Totalt: " + shell::IntZero(antaltot, 0) +
+                               " Total volym: " + shell::RealZero2(volymtot, 0)));
+}
+
+void TPaketSelectDlg::sgPaketSkickaSetEditText(int /*row*/, int col) {
+  if (col != kColCount) return;
+  antaltot = 0;
+  volymtot = 0.0;
+  for (int r = 1; r <= nitems; ++r) {
+    const QTableWidgetItem* v = sgPaketSkicka->item(r, kColVolume);
+    const QTableWidgetItem* n = sgPaketSkicka->item(r, kColCount);
+    const auto volume = ParseReal(v != nullptr ? v->text() : QString());
+    if (!volume) continue;
+    const auto count = ParseInt32(n != nullptr ? n->text() : QString());
+    if (!count) continue;
+    antaltot += *count;
+    volymtot += *count * *volume;
+  }
+  ShowTotals();
+}
+
+void TPaketSelectDlg::btnOkClick() {
+  for (int r = 1; r <= nitems; ++r) {
+    const QTableWidgetItem* nr = sgPaketSkicka->item(r, kColNr);
+    const QTableWidgetItem* n = sgPaketSkicka->item(r, kColCount);
+    std::int32_t rec = 0;
+    bool exst = false;
+    bool file_end = false;
+    PaketFixt(isam::FindRtn, platform::ToWin(nr != nullptr ? nr->text() : QString()), rec, exst,
+              file_end);
+    if (!exst) continue;
+    const auto count = ParseInt32(n != nullptr ? n->text() : QString());
+    if (!count) continue;
+    for (int i = 0; i < packing::kInPaketEntries - 1; ++i) {
+      if (kk[i].prec == rec) {
+        kk[i] = {rec, *count};
+        break;
+      }
+    }
+  }
+  std::memcpy(SkickaBuf.pakets, kk, sizeof kk);
+  PaketBuf = tmpPaket;
+  QDialog::accept();
+}
+
+void TPaketSelectDlg::BitBtn2Click() {
+  SkickaBuf = tmpSkicka;
+  QDialog::reject();
+}
+
+void TPaketSelectDlg::reject() {
+  BitBtn2Click();
+}
+
+}  // namespace registers

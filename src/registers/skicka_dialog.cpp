@@ -1,0 +1,265 @@
+#include "registers/skicka_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "packing/search.h"
+#include "platform/host.h"
+#include "platform/qt_text.h"
+#include "registers/counter.h"
+#include "registers/pack_files.h"
+#include "registers/select_dialog.h"
+#include "registers/tritapaketform.h"
+#include "shell/scale.h"
+#include "shell/text.h"
+
+namespace registers {
+
+using packing::PaketBuf;
+using packing::SkickaBuf;
+
+namespace {
+
+QString Utf(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+QString Win(std::string_view win1252) {
+  return platform::FromWin(win1252);
+}
+
+// The carton file as the search reads it: record by record number into PaketBuf.
+class PaketFileSelect : public packing::CartonSelect {
+ public:
+  packing::FixtAnswer PaketFixt(std::int32_t rec) override {
+    bool exst = false;
+    bool file_end = false;
+    registers::PaketFixt(isam::RcRtn, "", rec, exst, file_end);
+    return {exst, file_end};
+  }
+  std::int32_t FileLen() override { return isam::FileLen(PaketFB); }
+};
+
+bool Fits16(std::int64_t v) {
+  return v >= std::numeric_limits<std::int16_t>::min() &&
+         v <= std::numeric_limits<std::int16_t>::max();
+}
+
+}  // namespace
+
+TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
+    : TRecordDialog(owner), adding(add), tmpSkicka(SkickaBuf) {
+  setObjectName(QStringLiteral("TSkickaDlgForm"));
+  setWindowTitle(QStringLiteral("paketpackning"));
+  // Fixed dialog border, no title-bar buttons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+  auto* top = new QVBoxLayout(this);
+  auto* head = new QHBoxLayout;
+  top->addLayout(head);
+
+  auto nummer =
+      MakeLabeledEdit(this, QStringLiteral("edNummer"), Utf("nummer"), Utf("sändningsnummer"));
+  edNummer = nummer.edit;
+  SetReadOnlyField(edNummer);
+  edNummer->setMaxLength(5);
+  auto datum = MakeLabeledEdit(this, QStringLiteral("edDatum"), Utf("datum"), Utf("datum"));
+  edDatum = datum.edit;
+  edDatum->setMaxLength(10);
+  head->addWidget(nummer.box);
+  head->addWidget(datum.box);
+  head->addStretch(1);
+
+  GroupBox1 = new QGroupBox(Utf("paket adressat"), this);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  auto* adrLayout = new QVBoxLayout(GroupBox1);
+  QLineEdit** adr[4] = {&edadr1, &edadr2, &edadr3, &edadr4};
+  for (int i = 0; i < 4; ++i) {
+    auto* e = new QLineEdit(GroupBox1);
+    e->setObjectName(QStringLiteral("edadr%1").arg(i + 1));
+    // An address line holds 30 characters.
+    e->setMaxLength(30);
+    adrLayout->addWidget(e);
+    *adr[i] = e;
+  }
+  edadr1->setToolTip(Utf("adressat"));
+  edadr1->setStatusTip(Utf("adressat"));
+  top->addWidget(GroupBox1);
+
+  GroupBox2 = new QGroupBox(Utf("innerpaket"), this);
+  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+  auto* innerLayout = new QHBoxLayout(GroupBox2);
+  BitBtn1 = new QPushButton(Utf("ingående paket"), GroupBox2);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setToolTip(Utf("välj och konfigurera innerpaket"));
+  BitBtn1->setStatusTip(Utf("välj och konfigurera innerpaket"));
+  BitBtn1->setAutoDefault(false);
+  auto antal =
+      MakeLabeledEdit(GroupBox2, QStringLiteral("edAntalinner"), Utf("antal "), Utf("antal paket"));
+  edAntalinner = antal.edit;
+  SetReadOnlyField(edAntalinner);
+  auto volinner = MakeLabeledEdit(GroupBox2, QStringLiteral("edVolinner"), Utf("volym (L)"),
+                                  Utf("paket för ingående paket"));
+  edVolinner = volinner.edit;
+  SetReadOnlyField(edVolinner);
+  Button1 = new QPushButton(Utf("leta ytterkartong"), GroupBox2);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setToolTip(Utf("leta efter lämpligt paket"));
+  Button1->setStatusTip(Utf("leta efter lämpligt paket"));
+  Button1->setAutoDefault(false);
+  innerLayout->addWidget(BitBtn1);
+  innerLayout->addWidget(antal.box);
+  innerLayout->addWidget(volinner.box);
+  innerLayout->addWidget(Button1);
+  top->addWidget(GroupBox2);
+
+  gbpaket = new QGroupBox(Utf("bästa tillgängliga ytterpaket om det finns"), this);
+  gbpaket->setObjectName(QStringLiteral("gbpaket"));
+  auto* found = new QGridLayout(gbpaket);
+  auto lnr = MakeLabeledEdit(gbpaket, QStringLiteral("edLnr"), Utf("nummer"),
+                             Utf("löpnummer för hittat paket"));
+  auto name = MakeLabeledEdit(gbpaket, QStringLiteral("edName"), Utf("paket namn"),
+                              Utf("namn för hittat paket"));
+  auto vol = MakeLabeledEdit(gbpaket, QStringLiteral("edVol"), Utf("volym (L)"),
+                             Utf("volym för hittat paket"));
+  auto luft = MakeLabeledEdit(gbpaket, QStringLiteral("edLuft"), Utf("Luft (L)"),
+                              Utf("volym som är outnyttjad i hittat paket"));
+  edLnr = lnr.edit;
+  edName = name.edit;
+  edVol = vol.edit;
+  edLuft = luft.edit;
+  for (QLineEdit* e : {edLnr, edName, edVol, edLuft}) SetReadOnlyField(e);
+  edName->setText(QStringLiteral("2024-03-24"));
+  found->addWidget(lnr.box, 0, 0);
+  found->addWidget(name.box, 0, 1, 1, 2);
+  found->addWidget(vol.box, 1, 0);
+  found->addWidget(luft.box, 1, 1);
+  top->addWidget(gbpaket);
+
+  auto* buttons = new QHBoxLayout;
+  okButton = new QPushButton(QStringLiteral("OK"), this);
+  okButton->setObjectName(QStringLiteral("okButton"));
+  okButton->setToolTip(Utf("spara och avsluta"));
+  okButton->setStatusTip(Utf("spara och avsluta"));
+  okButton->setDefault(true);
+  cancelButton = new QPushButton(QStringLiteral("Avbryt"), this);
+  cancelButton->setObjectName(QStringLiteral("cancelButton"));
+  cancelButton->setAutoDefault(false);
+  buttons->addStretch(1);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancelButton);
+  top->addLayout(buttons);
+  top->addWidget(StatusBar1);
+
+  connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+  FormCreate();
+}
+
+TSkickaDlgForm::~TSkickaDlgForm() = default;
+
+void TSkickaDlgForm::FormCreate() {
+  edNummer->setText(Win(SkickaBuf.Lnr.view()));
+  edDatum->setText(Win(SkickaBuf.Date.view()));
+  QLineEdit* adr[4] = {edadr1, edadr2, edadr3, edadr4};
+  for (int i = 0; i < 4; ++i) adr[i]->setText(Win(SkickaBuf.adr[i].view()));
+  edAntalinner->setText(Win(shell::IntZero(SkickaBuf.npakets, 0)));
+  edVolinner->setText(Win(shell::RealZero0(SkickaBuf.innervolume, 0)));
+  ShowFoundCarton();
+  adjustSize();
+  shell::ScaleForm(*this);
+  if (shell::MemCheck(sizeof(packing::PackGrid))) {
+    PackGrid.reset(new (std::nothrow) packing::PackGrid());
+  }
+}
+
+void TSkickaDlgForm::ShowFoundCarton() {
+  if (SkickaBuf.prec <= 0) return;
+  std::int32_t rc = SkickaBuf.prec;
+  bool exst = false;
+  bool file_end = false;
+  PaketFixt(isam::RcRtn, "", rc, exst, file_end);
+  if (!exst) return;
+  edLnr->setText(Win(PaketBuf.Lnr.view()));
+  edName->setText(Win(PaketBuf.pnamn.view()));
+  edVol->setText(Win(shell::RealZero0(PaketBuf.box.volume, 0)));
+  edLuft->setText(Win(shell::RealZero0(SkickaBuf.airvolume, 0)));
+}
+
+void TSkickaDlgForm::ClearFoundCarton() {
+  for (QLineEdit* e : {edLnr, edName, edVol, edLuft}) e->clear();
+}
+
+void TSkickaDlgForm::StoreShipment() {
+  SkickaBuf.Lnr = platform::ToWin(edNummer->text());
+  SkickaBuf.Date = platform::ToWin(edDatum->text());
+  const QLineEdit* adr[4] = {edadr1, edadr2, edadr3, edadr4};
+  for (int i = 0; i < 4; ++i) SkickaBuf.adr[i] = platform::ToWin(adr[i]->text());
+  if (auto n = ParseInt32(edAntalinner->text()); n && Fits16(*n)) {
+    SkickaBuf.npakets = static_cast<std::int16_t>(*n);
+  }
+  // The volume fields show whole numbers, so the stored volumes become them;
+  // an empty field leaves its value alone.
+  if (auto v = ParseReal(edVolinner->text())) SkickaBuf.innervolume = *v;
+  if (auto v = ParseReal(edLuft->text())) SkickaBuf.airvolume = *v;
+}
+
+void TSkickaDlgForm::okButtonClick() {
+  bool out_of_range = false;
+  const auto n = ParseInt32(edAntalinner->text(), &out_of_range);
+  if (out_of_range || (n && !Fits16(*n))) {
+    ShowStatus(Utf(kCountRangeText));
+    shell::ErrBeep();
+    return;
+  }
+  StoreShipment();
+  QDialog::accept();
+}
+
+void TSkickaDlgForm::cancelButtonClick() {
+  SkickaBuf = tmpSkicka;
+  QDialog::reject();
+}
+
+void TSkickaDlgForm::reject() {
+  cancelButtonClick();
+}
+
+void TSkickaDlgForm::BitBtn1Click() {
+  TPaketSelectDlg grid(this);
+  if (platform::host().ShowModal(grid) != QDialog::Accepted) return;
+  // A total the record cannot hold is still shown as it is; OK refuses it.
+  if (Fits16(grid.antaltot)) SkickaBuf.npakets = static_cast<std::int16_t>(grid.antaltot);
+  SkickaBuf.innervolume = grid.volymtot;
+  edAntalinner->setText(Win(shell::IntZero(grid.antaltot, 0)));
+  edVolinner->setText(Win(shell::RealZero0(grid.volymtot, 0)));
+}
+
+void TSkickaDlgForm::Button1Click() {
+  if (!PackGrid) return;
+  PaketFileSelect cartons;
+  CounterSearchUi ui(this, [this](std::string_view msg) { ShowStatus(Win(msg)); });
+  const bool ok = packing::SearchOuterCarton(cartons, ui, *PackGrid);
+  if (ok) {
+    packing::DrawPacking(*PackGrid, bm, ToolTipColour());
+    ShowFoundCarton();
+  } else if (SkickaBuf.prec == 0) {
+    // Nothing found: the shipment holds no outer carton now, so the fields
+    // must not keep showing (and OK must not store) an earlier one's air.
+    ClearFoundCarton();
+  }
+  ShowPackingPicture(this, bm);
+}
+
+}  // namespace registers

@@ -1,0 +1,87 @@
+// The shipment dialog "paketpackning": the shipment's date and addressee,
+// the inner cartons chosen in the inner-carton grid with their count and
+// volume, and the outer carton the search finds, with its volume and the
+// unused volume ("luft"), drawn into the 500 x 500 packing picture.
+//
+// The grid and the search change SkickaBuf directly while the dialog is
+// open (pakets, npakets, innervolume, prec, airvolume); OK keeps those
+// changes and copies the visible fields over them; cancel puts back the copy
+// `tmpSkicka` taken at creation. The dialog owns the occupancy grid of the
+// search (absent when memory is short: the search button then does nothing)
+// and the picture for its whole life.
+#pragma once
+
+#include <memory>
+
+#include "packing/picture.h"
+#include "packing/records.h"
+#include "packing/trial.h"
+#include "registers/paket_dialog.h"
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace registers {
+
+class TSkickaDlgForm : public TRecordDialog {
+  Q_OBJECT
+
+ public:
+  // Shown in the status line when OK meets an inner count that the stored
+  // shipment cannot hold.
+  static constexpr const char* kCountRangeText = "antal paket måste ligga mellan -32768 och 32767";
+
+  // Takes the copy of SkickaBuf and builds the window; `add` tells a new shipment.
+  TSkickaDlgForm(QWidget* owner, bool add);
+  ~TSkickaDlgForm() override;
+
+  bool adding = false;
+  packing::SkickaRec tmpSkicka{};
+  packing::Picture bm{500, 500};
+  std::unique_ptr<packing::PackGrid> PackGrid;
+
+  QLineEdit* edNummer = nullptr;
+  QLineEdit* edDatum = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLineEdit* edadr1 = nullptr;
+  QLineEdit* edadr2 = nullptr;
+  QLineEdit* edadr3 = nullptr;
+  QLineEdit* edadr4 = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QLineEdit* edAntalinner = nullptr;
+  QLineEdit* edVolinner = nullptr;
+  QPushButton* Button1 = nullptr;
+  QGroupBox* gbpaket = nullptr;
+  QLineEdit* edLnr = nullptr;
+  QLineEdit* edName = nullptr;
+  QLineEdit* edVol = nullptr;
+  QLineEdit* edLuft = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
+
+  // The outer carton of SkickaBuf (prec) into the four found-carton fields,
+  // when it still exists; otherwise the fields keep what they showed.
+  void ShowFoundCarton();
+  // The visible fields into SkickaBuf, each text cut to its field.
+  void StoreShipment();
+  // OK: refused (status text, beep, dialog stays open) when the inner count
+  // does not fit the shipment record; otherwise the fields are stored.
+  void okButtonClick();
+  void cancelButtonClick();
+  // "ingående paket": the inner-carton grid, modally.
+  void BitBtn1Click();
+  // "leta ytterkartong": the search over the carton file with the counter
+  // window, the drawing of the packing, and the picture window.
+  void Button1Click();
+
+ public slots:
+  void reject() override;
+
+ private:
+  void FormCreate();
+  void ClearFoundCarton();
+};
+
+}  // namespace registers
