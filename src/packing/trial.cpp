@@ -84,6 +84,38 @@ Mask RunStarts(Mask free, int len) {
   return free;
 }
 
+// Bits from..from+n-1 of the bit array `words` := 1.
+void SetBits(std::uint64_t* words, unsigned from, unsigned n) {
+  while (n > 0) {
+    const unsigned off = from % 64;
+    const unsigned take = n < 64 - off ? n : 64 - off;
+    const std::uint64_t m = take == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << take) - 1);
+    words[from / 64] |= m << off;
+    from += take;
+    n -= take;
+  }
+}
+
+// n bytes := v, with word stores (a row's block is 1..80 bytes).
+void FillBytes(std::uint8_t* p, int n, std::uint8_t v) {
+  if (n >= 8) {
+    const std::uint64_t w = 0x0101010101010101ull * v;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(p + i, &w, 8);
+    if (i < n) std::memcpy(p + n - 8, &w, 8);
+  } else if (n >= 4) {
+    const std::uint32_t w = 0x01010101u * v;
+    std::memcpy(p, &w, 4);
+    std::memcpy(p + n - 4, &w, 4);
+  } else if (n >= 2) {
+    const auto w = static_cast<std::uint16_t>(0x0101u * v);
+    std::memcpy(p, &w, 2);
+    std::memcpy(p + n - 2, &w, 2);
+  } else if (n == 1) {
+    *p = v;
+  }
+}
+
 std::string Quoted(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
@@ -98,11 +130,14 @@ std::string Quoted(std::string_view s) {
 Packer::Packer() : occ_(kGridSide * kGridSide) {}
 
 void Packer::Reset(PackGrid& grid) {
-  // Only the layers that were written need clearing.
-  const int top =
-      grid.used_layers < 0 || grid.used_layers > kGridSide ? kGridSide : grid.used_layers;
-  std::memset(grid.cells.data(), 0, static_cast<std::size_t>(top) * kGridSide * kGridSide);
-  grid.used_layers = 0;
+  // Only the rows that were written need clearing.
+  for (std::size_t w = 0; w < grid.used_rows.size(); ++w) {
+    for (std::uint64_t bits = grid.used_rows[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t row = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      std::memset(&grid.cells[row * kGridSide], 0, kGridSide);
+    }
+  }
+  grid.used_rows.fill(0);
   std::fill(occ_.begin(), occ_.begin() + occ_top_ * kGridSide, Mask{0});
   occ_top_ = 0;
   rows_with_free_.fill(kRowAll);
@@ -110,24 +145,40 @@ void Packer::Reset(PackGrid& grid) {
 
 // The first position (x, y, z) in scan order (x from s, then y, then z) where
 // the block of c x a x b cells lies inside the grid and every cell of it is
-// free. A row with no free cell cannot hold a start cell, so whole rows and
-// layers are passed over through rows_with_free_; the block test of one row
-// is an OR of the block's rows and a search for b free bits in a row.
-bool Packer::Find(const Scan& sc, Pos* found) const {
-  if (sc.a > kGridSide || sc.b > kGridSide || sc.c > kGridSide) return false;
-  const int xmax = kGridSide + 1 - sc.c;
-  const Mask ymask = LowBits(kGridSide + 1 - sc.a);
-  for (int x = sc.s; x <= xmax; ++x) {
-    Mask rows = rows_with_free_[x - 1] & ymask;
+// free. A start cell must be free, so rows without a free cell (and layers
+// without such rows) are passed over through rows_with_free_, and rows
+// without b free cells in a run are passed over next.
+// For a remaining start row the block is free at z exactly when bits z..z+b-1
+// are clear in the OR of the block's rows; the OR of each row over the
+// block's c layers (col_) is kept for the other start rows of the layer.
+bool Packer::Find(const Scan& sc, Pos* found) {
+  const int s = sc.s, a = sc.a, b = sc.b, c = sc.c;
+  if (a > kGridSide || b > kGridSide || c > kGridSide) return false;
+  const int xmax = kGridSide + 1 - c;
+  const Mask ymask = LowBits(kGridSide + 1 - a);
+  const Mask zstarts = LowBits(kGridSide + 1 - b);  // start cells whose run stays inside
+  for (int x = s; x <= xmax; ++x) {
+    Mask rows = rows_with_free_[static_cast<std::size_t>(x - 1)] & ymask;
+    const Mask* layer = &occ_[static_cast<std::size_t>((x - 1) * kGridSide)];
+    Mask have = 0;  // bit y-1: col_[y-1] holds row y's OR for this layer
     while (rows != 0) {
       const int y = LowestBit(rows) + 1;
       rows &= rows - 1;
-      Mask used = occ(x, y);
-      Mask starts = RunStarts(~used & kRowAll, sc.b);
-      for (int dx = 0; starts != 0 && dx < sc.c; ++dx) {
-        for (int dy = 0; dy < sc.a; ++dy) used |= occ(x + dx, y + dy);
-        starts = RunStarts(~used & kRowAll, sc.b);
+      const Mask free0 = ~layer[y - 1] & kRowAll;
+      if ((free0 & zstarts) == 0 || RunStarts(free0, b) == 0) continue;
+      Mask used = 0;
+      for (int yy = y; yy < y + a && used != kRowAll; ++yy) {
+        const Mask bit = Mask{1} << (yy - 1);
+        if ((have & bit) == 0) {
+          Mask v = 0;
+          const Mask* col = layer + (yy - 1);
+          for (int dx = 0; dx < c; ++dx, col += kGridSide) v |= *col;
+          col_[static_cast<std::size_t>(yy - 1)] = v;
+          have |= bit;
+        }
+        used |= col_[static_cast<std::size_t>(yy - 1)];
       }
+      const Mask starts = RunStarts(~used & kRowAll, b);
       if (starts != 0) {
         *found = {x, y, LowestBit(starts) + 1};
         return true;
@@ -158,18 +209,27 @@ bool Packer::LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const {
 }
 
 void Packer::Mark(PackGrid& grid, const Pos& p, const Scan& sc, std::uint8_t colour) {
-  const Mask bits = LowBits(sc.b) << (p.z - 1);
-  for (int x = p.x; x < p.x + sc.c; ++x) {
-    for (int y = p.y; y < p.y + sc.a; ++y) {
-      std::memset(&grid.cells[PackGrid::Index(x, y, p.z)], colour, static_cast<std::size_t>(sc.b));
-      Mask& row = occ(x, y);
-      row |= bits;
-      if (row == kRowAll) rows_with_free_[x - 1] &= ~(Mask{1} << (y - 1));
+  // Locals: the byte stores below may alias anything else.
+  const int x0 = p.x, y0 = p.y, z0 = p.z, a = sc.a, b = sc.b, c = sc.c;
+  const Mask bits = LowBits(b) << (z0 - 1);
+  std::uint8_t* const cells = grid.cells.data();
+  for (int x = x0; x < x0 + c; ++x) {
+    Mask* row = &occ_[static_cast<std::size_t>((x - 1) * kGridSide + (y0 - 1))];
+    std::uint8_t* cell = cells + PackGrid::Index(x, y0, z0);
+    Mask full = 0;
+    for (int dy = 0; dy < a; ++dy, cell += kGridSide) {
+      FillBytes(cell, b, colour);
+      const Mask r = row[dy] | bits;
+      row[dy] = r;
+      if (r == kRowAll) full |= Mask{1} << (y0 - 1 + dy);
     }
+    rows_with_free_[static_cast<std::size_t>(x - 1)] &= ~full;
   }
-  const int top = p.x + sc.c - 1;
-  if (top > grid.used_layers) grid.used_layers = top;
-  if (top > occ_top_) occ_top_ = top;
+  for (int x = x0; x < x0 + c; ++x) {
+    SetBits(grid.used_rows.data(), static_cast<unsigned>((x - 1) * kGridSide + (y0 - 1)),
+            static_cast<unsigned>(a));
+  }
+  if (x0 + c - 1 > occ_top_) occ_top_ = x0 + c - 1;
 }
 
 namespace {
@@ -273,14 +333,19 @@ bool Packer::Trial(std::span<const PackItem> items, int g, const OrientOrder& or
     const PackItem& item = items[i - 1];
     const int cnt = item.antal;
     if (cnt == 0) continue;
+    // The extents of the six orientations tried, in the order tried.
+    std::array<std::array<std::int32_t, 3>, 6> extents;
+    for (int l = 1; l <= 6; ++l) {
+      const Placement d = Orient(item.box, order[static_cast<std::size_t>(l - 1)]);
+      extents[static_cast<std::size_t>(l - 1)] = {CellExtent(d.along_len, cl),
+                                                  CellExtent(d.along_width, cw),
+                                                  CellExtent(d.along_height, ch)};
+    }
     int start = 0;
     for (int k = 1;; ++k) {
       bool placed = false;
       for (int l = 1; l <= 6 && !placed; ++l) {
-        const Placement d = Orient(item.box, order[l - 1]);
-        const std::int32_t a = CellExtent(d.along_len, cl);
-        const std::int32_t b = CellExtent(d.along_width, cw);
-        const std::int32_t c = CellExtent(d.along_height, ch);
+        const auto [a, b, c] = extents[static_cast<std::size_t>(l - 1)];
         lines.tried = true;
         lines.g = g, lines.l = l, lines.i = i, lines.k = k, lines.cnt = cnt;
         lines.item_name = item.namn.view();

@@ -31,11 +31,13 @@ constexpr int kGridSide = 80;
 constexpr int kGridCells = kGridSide * kGridSide * kGridSide;
 struct PackGrid {
   std::array<std::uint8_t, kGridCells> cells{};
-  // Layers 1..used_layers may hold nonzero cells; above them every cell is 0.
-  // A trial clears only those layers and sets this; code that writes cells
-  // any other way leaves it at 80.
-  int used_layers = kGridSide;
+  // Rows that may hold nonzero cells, bit (x-1)*80 + (y-1): a trial clears
+  // only those and keeps the set exact. Code that writes cells any other way
+  // calls MarkAllUsed(). A new grid counts every row as used.
+  std::array<std::uint64_t, kGridSide * kGridSide / 64> used_rows;
 
+  PackGrid() { MarkAllUsed(); }
+  void MarkAllUsed() { used_rows.fill(~std::uint64_t{0}); }
   static constexpr int Index(int x, int y, int z) {
     return (x - 1) * kGridSide * kGridSide + (y - 1) * kGridSide + (z - 1);
   }
@@ -133,7 +135,7 @@ class Packer {
   };
 
   void Reset(PackGrid& grid);
-  bool Find(const Scan& scan, Pos* found) const;
+  bool Find(const Scan& scan, Pos* found);
   void Mark(PackGrid& grid, const Pos& p, const Scan& scan, std::uint8_t colour);
   bool LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const;
 
@@ -143,6 +145,7 @@ class Packer {
   std::vector<Mask> occ_;                       // 6400 rows
   std::array<Mask, kGridSide> rows_with_free_;  // per layer, bit y-1: row y has a free cell
   int occ_top_ = 0;                             // layers above this have no bit set in occ_
+  std::array<Mask, kGridSide> col_;             // Find's OR of a row over the block's layers
 };
 
 }  // namespace packing

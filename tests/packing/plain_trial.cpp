@@ -33,7 +33,7 @@ std::int64_t Shown(double e) {
 bool PackTrial(std::span<const packing::PackItem> items, int g, const packing::OrientOrder& order,
                const packing::PaketRec& outer, PackGrid& grid, packing::Progress& progress) {
   grid.cells.fill(0);
-  grid.used_layers = 80;
+  grid.MarkAllUsed();
   std::uint8_t* const cells = grid.cells.data();
   // Cell [x, y, z], each 1..80.
   auto at = [cells](int x, int y, int z) -> std::uint8_t& {

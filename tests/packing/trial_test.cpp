@@ -241,9 +241,9 @@ TEST(FastTrial, ReusedGridIsClearedWhereTheLastTrialWrote) {
   ASSERT_TRUE(packer.Trial(std::vector<PackItem>{Item("b", 1, 1, 1, 1)}, 1,
                            packing::kOrientOrders[0], outer, *grid, lines));
   EXPECT_EQ(CountUsed(*grid), 1);
-  // A grid written by other code says so through used_layers (80 by default).
+  // A grid written by other code says so.
   grid->cells.fill(9);
-  grid->used_layers = 80;
+  grid->MarkAllUsed();
   ASSERT_TRUE(
       packer.Trial(std::vector<PackItem>{}, 1, packing::kOrientOrders[0], outer, *grid, lines));
   EXPECT_EQ(CountUsed(*grid), 0);

@@ -1,0 +1,206 @@
+// The packing trial against the plain cell-by-cell trial on the same inputs,
+// and the outer-carton search over 1999 cartons with and without the counter
+// window. Both sides of each pair run in this one program; the ratios are
+// printed at the end.
+//
+//   bench_packing [--benchmark_min_time=...]     (QT_QPA_PLATFORM=offscreen is set)
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "packing/search.h"
+#include "packing/trial.h"
+#include "plain_trial.h"
+#include "platform/qt_host.h"
+#include "registers/counter.h"
+
+namespace {
+
+using packing::PackItem;
+using packing::PaketRec;
+
+packing::BoxRec Box(int l, int w, int h) {
+  packing::BoxRec b;
+  std::memset(&b, 0, sizeof b);
+  b.len = l, b.width = w, b.height = h;
+  packing::DeriveBox(b);
+  return b;
+}
+PaketRec Carton(const char* name, int l, int w, int h) {
+  PaketRec p;
+  std::memset(&p, 0, sizeof p);
+  p.pnamn = name;
+  p.box = Box(l, w, h);
+  return p;
+}
+PackItem Item(int l, int w, int h, int antal) {
+  PackItem it;
+  it.namn = "inner";
+  it.box = Box(l, w, h);
+  it.antal = static_cast<std::int16_t>(antal);
+  return it;
+}
+
+struct Workload {
+  const char* name;
+  PaketRec outer;
+  std::vector<PackItem> items;
+  int g;
+};
+
+std::vector<Workload> Workloads() {
+  return {
+      // (a) 8000 cubes of 4 cm fill an 80 cm cube exactly.
+      {"fill", Carton("ytter", 80, 80, 80), {Item(4, 4, 4, 8000)}, 1},
+      // (b) ten carton types.
+      {"mixed",
+       Carton("ytter", 80, 60, 50),
+       {Item(30, 20, 10, 3), Item(25, 15, 10, 4), Item(20, 20, 20, 2), Item(15, 10, 5, 10),
+        Item(12, 8, 6, 12), Item(10, 10, 10, 8), Item(8, 6, 4, 20), Item(40, 10, 5, 3),
+        Item(6, 6, 6, 15), Item(5, 4, 3, 30)},
+       1},
+      // (c) 1331 cubes of 7 cm leave slabs 3 cm thick on three faces; a 5 cm
+      // cube then fails in all six orientations, each scanning the grid.
+      {"fail", Carton("ytter", 80, 80, 80), {Item(7, 7, 7, 1331), Item(5, 5, 5, 1)}, 1},
+  };
+}
+
+void BM_Trial(benchmark::State& state, const Workload& w, bool fast) {
+  auto grid = std::make_unique<packing::PackGrid>();
+  packing::Packer packer;
+  packing::NullProgress quiet;
+  const auto& order = packing::kOrientOrders[static_cast<std::size_t>(w.g - 1)];
+  bool ok = false;
+  for (auto _ : state) {
+    ok = fast ? packer.Trial(w.items, w.g, order, w.outer, *grid, quiet)
+              : plain::PackTrial(w.items, w.g, order, w.outer, *grid, quiet);
+    benchmark::DoNotOptimize(grid->cells.data());
+  }
+  state.counters["fits"] = ok ? 1 : 0;
+}
+
+// A register of 1999 cartons. Records 1..11 are the inner cartons of the
+// shipment; the rest are 20..100 cm a side, every 40th with one side of
+// 110..120 cm. The shipment's last item is a 105 cm stick, so every trial in
+// a carton without such a side places the 200 small cartons and then fails:
+// the search tries its candidates one after another.
+packing::CartonList Register() {
+  packing::CartonList list;
+  const int small[10][3] = {{10, 8, 6}, {12, 10, 4}, {8, 8, 8},  {15, 10, 5}, {6, 5, 4},
+                            {9, 7, 5},  {11, 6, 6},  {14, 9, 3}, {7, 7, 7},   {10, 10, 2}};
+  for (int r = 1; r <= 10; ++r) {
+    list.Put(r, Carton("inner", small[r - 1][0], small[r - 1][1], small[r - 1][2]));
+  }
+  list.Put(11, Carton("pinne", 105, 5, 5));
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> side(20, 100), longside(110, 120);
+  for (int r = 12; r <= 1999; ++r) {
+    const int l = r % 40 == 0 ? longside(rng) : side(rng);
+    list.Put(r, Carton("kartong", l, side(rng), side(rng)));
+  }
+  return list;
+}
+
+void Ship() {
+  std::memset(&packing::SkickaBuf, 0, sizeof packing::SkickaBuf);
+  for (int i = 0; i < 10; ++i) packing::SkickaBuf.pakets[i] = {i + 1, 20};
+  packing::SkickaBuf.pakets[10] = {11, 1};
+}
+
+class QuietUi : public packing::SearchUi {
+ public:
+  void OpenCounter() override {}
+  void CloseCounter() override {}
+  void ShowStatus(std::string_view) override {}
+  void SetCounterLine(int, std::string_view) override {}
+  bool CounterAborted() override { return false; }
+  bool RefreshDue() override { return false; }
+};
+
+void BM_Search(benchmark::State& state, bool window) {
+  packing::CartonList cartons = Register();
+  auto grid = std::make_unique<packing::PackGrid>();
+  QWidget owner;
+  owner.resize(800, 600);
+  owner.show();
+  registers::CounterSearchUi counter(&owner, nullptr);
+  QuietUi quiet;
+  bool found = false;
+  for (auto _ : state) {
+    Ship();
+    found = packing::SearchOuterCarton(
+        cartons,
+        window ? static_cast<packing::SearchUi&>(counter) : static_cast<packing::SearchUi&>(quiet),
+        *grid);
+  }
+  state.counters["found"] = found ? packing::SkickaBuf.prec : 0;
+}
+
+// Keeps each benchmark's CPU time per iteration for the ratios (steadier than
+// wall time on a shared machine).
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+        seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  platform::QtHost qt_host;
+  platform::SetHost(&qt_host);
+
+  static const std::vector<Workload> workloads = Workloads();
+  for (const Workload& w : workloads) {
+    benchmark::RegisterBenchmark((std::string("trial/") + w.name + "/fast").c_str(), BM_Trial, w,
+                                 true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("trial/") + w.name + "/plain").c_str(), BM_Trial, w,
+                                 false)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("search/1999/quiet", BM_Search, false)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0);
+  benchmark::RegisterBenchmark("search/1999/window", BM_Search, true)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0);
+
+  benchmark::Initialize(&argc, argv);
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+
+  auto& t = collector.seconds;
+  std::printf("\n");
+  for (const Workload& w : workloads) {
+    const std::string base = std::string("trial/") + w.name;
+    if (t.count(base + "/fast") && t.count(base + "/plain")) {
+      std::printf("trial %-6s plain / fast = %8.1f\n", w.name,
+                  t[base + "/plain"] / t[base + "/fast"]);
+    }
+  }
+  if (t.count("search/1999/quiet") && t.count("search/1999/window")) {
+    const double quiet = t["search/1999/quiet"], window = t["search/1999/window"];
+    std::printf("search over 1999 cartons: counter window costs %.1f %% of the search time\n",
+                100.0 * (window - quiet) / window);
+  }
+  platform::SetHost(nullptr);
+  return 0;
+}
