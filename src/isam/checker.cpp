@@ -178,7 +178,10 @@ CheckReport CheckFileBlock(std::string_view name, bool checkRefs) {
               " is not FileLen x RecLength = " + std::to_string(want));
   }
   rep.records = std::int64_t(h.AllocatedRecs) - h.FreeRecs;
-  const std::int32_t recs = h.AllocatedRecs;
+  // Slots are walked only as far as the file holds them: a damaged count
+  // cannot make the checker allocate or read without bound.
+  const std::int32_t recs = std::int32_t(std::min<std::int64_t>(
+      h.AllocatedRecs, std::max<std::int64_t>(data.size() / h.RecLength - 1, 0)));
   std::vector<char> freeRec(std::size_t(recs) + 1, 0);
   auto recLink = [&](std::int32_t r, std::int32_t* next) {
     unsigned char b[4];
@@ -244,11 +247,18 @@ CheckReport CheckFileBlock(std::string_view name, bool checkRefs) {
   for (int k = 1; k <= nk; ++k) {
     const Ix& x = ixs[k];
     const KeyHeader& kh = x.h;
-    const std::int32_t A = kh.AllocatedPages;
-    if (kh.FreePages < 0 || kh.FreePages > A) c.Err("IX", k, 0, 0, "FreePages out of range");
-    if (kh.FirstFreePage != -1 && (kh.FirstFreePage < 1 || kh.FirstFreePage > A))
+    if ((std::int64_t(kh.AllocatedPages) + 1) * row > ix.size() + row) {
+      c.Err("IX", k, 0, 0,
+            "AllocatedPages " + std::to_string(kh.AllocatedPages) +
+                " reaches past the end of the file");
+    }
+    const std::int32_t A = std::int32_t(
+        std::min<std::int64_t>(kh.AllocatedPages, std::max<std::int64_t>(ix.size() / row - 1, 0)));
+    if (kh.FreePages < 0 || kh.FreePages > kh.AllocatedPages)
+      c.Err("IX", k, 0, 0, "FreePages out of range");
+    if (kh.FirstFreePage != -1 && (kh.FirstFreePage < 1 || kh.FirstFreePage > kh.AllocatedPages))
       c.Err("IX", k, 0, 0, "FirstFreePage out of range");
-    if (kh.RootPage < 0 || kh.RootPage > A) {
+    if (kh.RootPage < 0 || kh.RootPage > kh.AllocatedPages) {
       c.Err("IX", k, 0, 0, "RootPage out of range");
       continue;
     }

@@ -329,6 +329,12 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
       if (!IsamSuccess) return fail(0);
     }
   }
+  // After the replay the file holds every allocated slot (the last one may be
+  // cut short). One that does not even reach the last slot is damaged: an
+  // AddRec would leave a hole of phantom records behind it.
+  std::int64_t size = 0;
+  if (!Ok(fileio::Size(fb->data, &size))) return fail(0);
+  if (size <= std::int64_t(fb->desc[0].Allocated) * fb->desc[0].Length) return fail(10010);
   out = fb;
 }
 

@@ -59,6 +59,7 @@ TEST_F(DamageTest, SingleFaultsGiveTheirErrors) {
       {"RecLength 0", ".DAT", 12, Dword(0), kOpen, 10010},
       {"update mark", ".DAT", 20, "\x01", kOpen, 10010},
       {"AllocatedRecs negative", ".DAT", 8, Dword(-5), kOpen, 10010},
+      {"AllocatedRecs past the end of the file", ".DAT", 8, Dword(500), kOpen, 10010},
       {"PageKeys 63", ".IX", 26, Word(63), kOpen, 10122},
       {"PageLength not whole items", ".IX", 12, Dword(1000), kOpen, 10120},
       {"PageLength of key length 31", ".IX", 12, Dword(6 + 62 * 40), kOpen, 10121},
@@ -86,6 +87,9 @@ TEST_F(DamageTest, SingleFaultsGiveTheirErrors) {
     if (c.when == kOpen) {
       EXPECT_EQ(IsamError, c.error);
       EXPECT_EQ(fb, nullptr);
+      if (c.ext != std::string(".DIA")) {
+        EXPECT_FALSE(CheckFileBlock(name).sound()) << "the checker sees the damage too";
+      }
       continue;
     }
     ASSERT_TRUE(IsamSuccess) << IsamError;
