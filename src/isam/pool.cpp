@@ -223,6 +223,10 @@ Buffer* NewPage(FileBlock* fb, int k, bool fromChain) {
   x->pg.it[0] = Item{};
   Label(x, fb, k, p);
   x->dirty = true;
+  // A page taken from the free chain overwrites the link that only the
+  // journal's header image can put back: it is written after that image is on
+  // disk, like a page whose before-image is in the journal (J2).
+  x->journaled = fb->saveMode && d.reused;
   fb->op.fresh.push_back(std::uint64_t(k) << 32 | std::uint32_t(p));
   ++fb->op.pagesAllocated;
   return x;

@@ -351,7 +351,7 @@ TEST_F(CrashTest, AddKeyWithTwoNewPagesTakesOnlyTheFirstFromTheFreeChain) {
   EXPECT_TRUE(isam_test::Sound(name));
   // At every crash point the checker also proves that the page free chain
   // stays disjoint from the tree after the replay.
-  Matrix(f.base, op, 10003, 0, 200);
+  for (int buffers : {200, 8}) Matrix(f.base, op, 10003, 0, buffers);
 }
 
 TEST_F(CrashTest, DeleteKeyRestructurings) {

@@ -1,5 +1,6 @@
 // Hand-built fileblocks (tests/data/isam, made from the byte tables by
 // make_fixture.py) read by the engine, and the journal's replay rules.
+#include "isam/internal.h"
 #include "isam_test_util.h"
 
 namespace {
@@ -154,6 +155,46 @@ TEST_F(JournalTest, ReadOnlyOpenRefusesAHoldingJournalAndPutRecIsNotJournaled) {
   EXPECT_EQ(fault::WriteFlushPoints(), 2) << "one write and one flush of the data file";
   fault::Disarm();
   EXPECT_EQ(ReadBytes(shop + ".DIA").size(), 1u);
+  CloseFileBlock(fb);
+}
+
+}  // namespace
+
+namespace {
+
+// A page taken from the free chain is written over the chain's link; if the
+// pool evicts it during the operation, the journal holding the header image
+// with that link must reach the disk first.
+TEST_F(JournalTest, EvictedReusedPageWaitsForTheJournal) {
+  std::string shop = CopyFixture("shop");
+  Restart(8);
+  FileBlock* fb = Open(shop);
+  ASSERT_TRUE(IsamSuccess);
+  detail::OpBegin(fb);
+  unsigned char header[kKeyHeaderSize] = {};
+  std::memcpy(header, ReadBytes(shop + ".IX").data(), kKeyHeaderSize);
+  detail::Buffer* b = detail::NewPage(fb, 1, true);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->page, 4) << "the free page";
+  detail::JournalAppendHeader(fb, 1, header, fb->desc[1].FirstFree);
+  b->pg.ItemCount = 1;
+  detail::Unpin(b);
+  // Other fileblocks' pages push it out of the pool of 8 buffers.
+  std::vector<FileBlock*> others;
+  for (int i = 0; i < 8; ++i) {
+    std::string other = Path("o" + std::to_string(i));
+    MakeFileBlock(other, 32, 1, Keys({{4, false}}));
+    FileBlock* o = Open(other);
+    AddKey(o, 1, 1, "a");
+    std::int32_t ref = 0;
+    FindKey(o, 1, ref, "a");
+    others.push_back(o);
+  }
+  std::string ix = ReadBytes(shop + ".IX");
+  ASSERT_EQ(GetWord(reinterpret_cast<const unsigned char*>(ix.data()) + 4 * 1060), 1)
+      << "the page was written";
+  EXPECT_GT(ReadBytes(shop + ".DIA").size(), 1u) << "after the journal";
+  for (FileBlock* o : others) CloseFileBlock(o);
   CloseFileBlock(fb);
 }
 
