@@ -115,4 +115,19 @@ TEST_F(ToolTest, RecoverReplaysAndCheckReportsDamage) {
   EXPECT_EQ(r.out, "journal clean\n");
 }
 
+TEST_F(ToolTest, AFileblockOpenInOneProcessIsRefusedToAnother) {
+  const std::string n = dir_ + "/busy";
+  ASSERT_EQ(Run("create " + n + " 32 8").status, 0);
+  isam::fault::SimulateRestart();
+  ASSERT_EQ(isam::InitIsam(0, 16), 16);
+  isam::FileBlock* fb = nullptr;
+  isam::OpenFileBlock(fb, n, false, false, true, false);
+  ASSERT_TRUE(isam::IsamSuccess);
+  Result r = Run("add " + n + " a");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("error 10140"), std::string::npos) << r.out;
+  isam::ExitIsam();
+  EXPECT_EQ(Run("add " + n + " a").status, 0) << "free again once closed";
+}
+
 }  // namespace
