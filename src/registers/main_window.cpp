@@ -14,6 +14,7 @@
 #include "platform/qt_host.h"
 #include "platform/qt_text.h"
 #include "registers/pack_files.h"
+#include "registers/register_forms.h"
 #include "shell/dates.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
@@ -84,9 +85,6 @@ void InstallSignalHandlers(QObject* parent) {
 }
 
 }  // namespace
-
-void OpenPaketRegister(QWidget*) {}
-void OpenSkickaRegister(QWidget*) {}
 
 TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
   setObjectName(QStringLiteral("TMainForm"));

@@ -58,11 +58,6 @@ class TMainForm : public shell::TKvistMainForm {
   bool destroyed_ = false;
 };
 
-// The register windows opened by the two register commands; they do nothing
-// while the files are closed.
-void OpenPaketRegister(QWidget* owner);
-void OpenSkickaRegister(QWidget* owner);
-
 // The program's entry: answers the exit code.
 int RunPackProgram(int argc, char** argv);
 // The part of the entry after the application and its platform host exist:

@@ -1,0 +1,215 @@
+// A day at the desk, through the real windows on real files: create the data
+// files, enter three cartons in the carton register, enter a shipment with
+// counts chosen in the inner-carton grid, search for its outer carton, store
+// it, open it again, and print the carton list.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "config/konfig.h"
+#include "isam/checker.h"
+#include "platform/printing/printer.h"
+#include "platform/printing/recording_printer.h"
+#include "registers/main_window.h"
+#include "registers/pack_files.h"
+#include "registers/paket_dialog.h"
+#include "registers/register_forms.h"
+#include "registers/select_dialog.h"
+#include "registers/skicka_dialog.h"
+#include "registers/tritapaketform.h"
+#include "shell/messages.h"
+#include "support/recording_host.h"
+
+namespace registers {
+namespace {
+
+using packing::PaketBuf;
+using packing::SkickaBuf;
+
+struct Carton {
+  const char* name;
+  const char* l;
+  const char* w;
+  const char* h;
+};
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toUtf8());
+    platform::LocalTime t;
+    t.year = 2024;
+    t.month = 4;
+    t.day = 8;
+    t.weekday = 1;
+    t.hour = 10;
+    host.now = t;
+    shell::MyMsg = "";
+    shell::LastShownMsg = "";
+    previous_printer = platform::SetPrinterObject(&printer);
+  }
+  void TearDown() override { platform::SetPrinterObject(previous_printer); }
+
+  // Plays every modal window by its kind; `on_register` plays the register window.
+  void Script(std::function<int(QDialog&)> on_register) {
+    host.modal_script = [this, on_register](QDialog& d) -> int {
+      if (auto* dlg = dynamic_cast<TPaketDlgForm*>(&d)) return PlayCarton(*dlg);
+      if (auto* grid = dynamic_cast<TPaketSelectDlg*>(&d)) return PlayGrid(*grid);
+      if (auto* dlg = dynamic_cast<TSkickaDlgForm*>(&d)) return PlayShipment(*dlg);
+      if (dynamic_cast<Tritapaketform*>(&d) != nullptr) {
+        pictures_shown++;
+        return QDialog::Accepted;
+      }
+      return on_register(d);
+    };
+  }
+
+  int PlayCarton(TPaketDlgForm& dlg) {
+    const Carton& c = cartons[next_carton++];
+    dlg.edName->setText(QString::fromUtf8(c.name));
+    dlg.edLength->setText(QString::fromLatin1(c.l));
+    dlg.edwidth->setText(QString::fromLatin1(c.w));
+    dlg.edheight->setText(QString::fromLatin1(c.h));
+    dlg.okButtonClick();
+    return dlg.result();
+  }
+
+  int PlayGrid(TPaketSelectDlg& grid) {
+    EXPECT_EQ(grid.nitems, 3);
+    // Two of the small carton and one of the middle one.
+    grid.sgPaketSkicka->item(1, TPaketSelectDlg::kColCount)->setText(QStringLiteral("2"));
+    grid.sgPaketSkicka->item(2, TPaketSelectDlg::kColCount)->setText(QStringLiteral("1"));
+    grid.btnOkClick();
+    return grid.result();
+  }
+
+  int PlayShipment(TSkickaDlgForm& dlg) {
+    if (!dlg.adding) {
+      reopened = {dlg.edLnr->text(), dlg.edName->text(), dlg.edVol->text(), dlg.edLuft->text()};
+      dlg.cancelButtonClick();
+      return dlg.result();
+    }
+    dlg.edadr1->setText(QStringLiteral("Kund AB"));
+    dlg.edadr2->setText(QString::fromUtf8("Storgatan 1, 123 45 Småby"));
+    dlg.BitBtn1Click();
+    dlg.Button1Click();
+    search_status = dlg.StatusText();
+    dlg.okButtonClick();
+    return dlg.result();
+  }
+
+  QTemporaryDir home;
+  test_support::RecordingHost host;
+  platform::RecordingPrinter printer;
+  platform::Printer* previous_printer = nullptr;
+  std::vector<Carton> cartons = {
+      {"Liten", "10", "10", "10"}, {"Mellan", "30", "20", "10"}, {"Stor", "40", "30", "20"}};
+  std::size_t next_carton = 0;
+  int pictures_shown = 0;
+  QString search_status;
+  std::vector<QString> reopened;
+};
+
+TEST_F(EndToEndTest, CartonsShipmentSearchStoreReopenAndPrint) {
+  TMainForm form;
+  host.box_answers = {platform::kResultYes};
+  form.skapanya1Click();
+  ASSERT_TRUE(FilesOpen);
+
+  // Three cartons through the carton register and its dialog.
+  std::vector<std::string> carton_lines;
+  Script([&](QDialog& d) {
+    auto& reg = dynamic_cast<TPaketRegForm&>(d);
+    for (int i = 0; i < 3; ++i) reg.ERegFrameDlgnewbtnClick();
+    for (int i = 0; i < reg.LineCount(); ++i) carton_lines.push_back(reg.LineText(i));
+    // Print the whole list.
+    reg.ERegListBox->selectAll();
+    reg.ERegFrameDlgprintbtnClick();
+    reg.closebtn->click();
+    return reg.result();
+  });
+  form.mnuRegPaketClick();
+  EXPECT_EQ(carton_lines, (std::vector<std::string>{"0001. Liten.......................... ",
+                                                    "0002. Mellan......................... ",
+                                                    "0003. Stor........................... "}));
+  std::vector<std::string> printed;
+  for (const platform::Drawing* d : printer.Texts()) printed.push_back(d->text);
+  for (const std::string& line : carton_lines) {
+    EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
+  }
+
+  // One shipment: counts in the grid, the search, OK.
+  std::vector<std::string> shipment_lines;
+  Script([&](QDialog& d) {
+    auto& reg = dynamic_cast<TSkickaRegForm&>(d);
+    reg.ERegFrameDlgnewbtnClick();
+    for (int i = 0; i < reg.LineCount(); ++i) shipment_lines.push_back(reg.LineText(i));
+    return reg.result();
+  });
+  form.mnuRegSkickaClick();
+  EXPECT_TRUE(search_status.startsWith(QStringLiteral("Packtiden= ")))
+      << search_status.toStdString();
+  EXPECT_EQ(pictures_shown, 1);
+  EXPECT_EQ(shipment_lines,
+            (std::vector<std::string>{"0001. 2024-04-08. Kund AB........................"}));
+
+  // The stored shipment, field by field.
+  std::int32_t rc = 1;
+  bool exst = false;
+  bool end = false;
+  SkickaFixt(isam::RcRtn, "", rc, exst, end);
+  ASSERT_TRUE(exst);
+  EXPECT_EQ(SkickaBuf.Lnr, "0001");
+  EXPECT_EQ(SkickaBuf.Date, "2024-04-08");
+  EXPECT_EQ(SkickaBuf.adr[0], "Kund AB");
+  EXPECT_EQ(SkickaBuf.adr[1],
+            "Storgatan 1, 123 45 Sm\xE5"
+            "by");
+  EXPECT_TRUE(SkickaBuf.adr[2].empty());
+  EXPECT_EQ(SkickaBuf.npakets, 3);
+  EXPECT_EQ(SkickaBuf.pakets[0].prec, 1);
+  EXPECT_EQ(SkickaBuf.pakets[0].antal, 2);
+  EXPECT_EQ(SkickaBuf.pakets[1].prec, 2);
+  EXPECT_EQ(SkickaBuf.pakets[1].antal, 1);
+  EXPECT_EQ(SkickaBuf.pakets[2].prec, 3);
+  EXPECT_EQ(SkickaBuf.pakets[2].antal, 0);
+  EXPECT_EQ(SkickaBuf.pakets[3].prec, 0);
+  EXPECT_EQ(SkickaBuf.prec, 3);  // 8 litres inside: the 24-litre carton
+  EXPECT_EQ(SkickaBuf.innervolume, 8.0);
+  EXPECT_EQ(SkickaBuf.airvolume, 16.0);
+
+  // Opened again, the shipment shows its carton.
+  Script([&](QDialog& d) {
+    auto& reg = dynamic_cast<TSkickaRegForm&>(d);
+    reg.ERegListBox->item(0)->setSelected(true);
+    reg.ERegFrameDlgchangebtnClick();
+    return reg.result();
+  });
+  form.mnuRegSkickaClick();
+  EXPECT_EQ(reopened, (std::vector<QString>{QStringLiteral("0003"), QStringLiteral("Stor"),
+                                            QStringLiteral("24"), QStringLiteral("16")}));
+  // Cancelling the change rewrote the record and its key unchanged.
+  rc = 0;
+  SkickaFixt(isam::FindRtn, "0001", rc, exst, end);
+  EXPECT_TRUE(exst);
+  EXPECT_EQ(SkickaBuf.prec, 3);
+
+  form.FormDestroy();
+  for (const char* base : {"paket", "skicka"}) {
+    std::string name = home.path().toStdString() + "/docs/BolvikenW6/data/" + base;
+    EXPECT_TRUE(isam::CheckFileBlock(name, true).sound()) << base;
+  }
+}
+
+}  // namespace
+}  // namespace registers
