@@ -1,0 +1,410 @@
+// The shipment dialog on real carton and shipment files: its controls and
+// what a new or stored shipment shows, the inner-carton grid through the
+// modal seam, the search with its counter and picture windows, OK with its
+// number forms, cut texts and the 16-bit count, and cancel.
+#include "registers/skicka_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <cstring>
+
+#include "config/konfig.h"
+#include "isam/access.h"
+#include "registers/counter.h"
+#include "registers/pack_files.h"
+#include "registers/select_dialog.h"
+#include "registers/tritapaketform.h"
+#include "shell/dates.h"
+#include "shell/messages.h"
+#include "support/recording_host.h"
+
+namespace registers {
+namespace {
+
+using packing::PaketBuf;
+using packing::SkickaBuf;
+
+class SkickaDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    const std::string d = dir.path().toStdString();
+    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+    std::memcpy(config::Global.datadir, d.data(), d.size());
+    platform::LocalTime t;
+    t.year = 2024;
+    t.month = 4;
+    t.day = 8;
+    t.weekday = 1;
+    t.hour = 10;
+    host.now = t;
+    shell::UpdateClock();
+    EngineStarted = isam::InitBtree();
+    ASSERT_TRUE(EngineStarted);
+    PackKeys = isam::KeyDescriptions{};
+    PackKeys[1].KeyLength = 4;
+    OpenPackFiles(true);
+    ASSERT_TRUE(FilesOpen);
+    ClearSkickaBuf();
+  }
+  void TearDown() override {
+    ClosePackFiles();
+    isam::ExitIsam();
+    EngineStarted = false;
+  }
+
+  std::int32_t AddCarton(const char* name, int l, int w, int h) {
+    packing::ClearPaketBuf();
+    PaketBuf.pnamn = name;
+    PaketBuf.box.len = l;
+    PaketBuf.box.width = w;
+    PaketBuf.box.height = h;
+    packing::DeriveBox(PaketBuf.box);
+    std::int32_t rec = 0;
+    PaketAdd(true, rec);
+    EXPECT_TRUE(isam::IsamSuccess);
+    return rec;
+  }
+
+  // Plays the inner-carton grid: types `counts` into rows 1.. and presses OK
+  // (or cancel).
+  void ScriptGrid(std::vector<const char*> counts, bool ok = true) {
+    host.modal_script = [counts, ok](QDialog& dlg) {
+      auto& grid = dynamic_cast<TPaketSelectDlg&>(dlg);
+      for (std::size_t i = 0; i < counts.size(); ++i) {
+        grid.sgPaketSkicka->item(static_cast<int>(i) + 1, TPaketSelectDlg::kColCount)
+            ->setText(QString::fromUtf8(counts[i]));
+      }
+      if (ok) {
+        grid.btnOkClick();
+      } else {
+        grid.BitBtn2Click();
+      }
+      return grid.result();
+    };
+  }
+
+  // Records the picture windows shown.
+  void ScriptPicture() {
+    host.modal_script = [this](QDialog& dlg) {
+      auto& form = dynamic_cast<Tritapaketform&>(dlg);
+      pictures.push_back(form.Image1->image());
+      return 0;
+    };
+  }
+
+  static bool Blank(const packing::Picture& p) {
+    for (const packing::Rgb& c : p.pixels()) {
+      if (!(c == packing::Picture::kBackground)) return false;
+    }
+    return true;
+  }
+
+  QTemporaryDir dir;
+  test_support::RecordingHost host;
+  std::vector<QImage> pictures;
+};
+
+TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
+  TSkickaDlgForm d(nullptr, true);
+  EXPECT_EQ(d.windowTitle(), "paketpackning");
+  EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+  struct Case {
+    QLineEdit* edit;
+    const char* label;  // nullptr: no label
+    const char* hint;
+    bool read_only;
+    const char* text;
+  };
+  const Case cases[] = {
+      {d.edNummer, "nummer", "sändningsnummer", true, ""},
+      {d.edDatum, "datum", "datum", false, "2024-04-08"},
+      {d.edadr1, nullptr, "adressat", false, ""},
+      {d.edadr2, nullptr, "", false, ""},
+      {d.edadr3, nullptr, "", false, ""},
+      {d.edadr4, nullptr, "", false, ""},
+      {d.edAntalinner, "antal ", "antal paket", true, "0"},
+      {d.edVolinner, "volym (L)", "paket för ingående paket", true, "0"},
+      {d.edLnr, "nummer", "löpnummer för hittat paket", true, ""},
+      {d.edName, "paket namn", "namn för hittat paket", true, "2024-03-24"},
+      {d.edVol, "volym (L)", "volym för hittat paket", true, ""},
+      {d.edLuft, "Luft (L)", "volym som är outnyttjad i hittat paket", true, ""},
+  };
+  const QColor tip = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit->objectName().toStdString());
+    if (c.label != nullptr) {
+      ASSERT_NE(EditLabel(c.edit), nullptr);
+      EXPECT_EQ(EditLabel(c.edit)->text(), QString::fromUtf8(c.label));
+    }
+    EXPECT_EQ(c.edit->statusTip(), QString::fromUtf8(c.hint));
+    EXPECT_EQ(c.edit->isReadOnly(), c.read_only);
+    EXPECT_EQ(c.edit->focusPolicy() & Qt::TabFocus, c.read_only ? 0 : Qt::TabFocus);
+    if (c.read_only) {
+      EXPECT_EQ(c.edit->palette().color(QPalette::Base), tip);
+    }
+    EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.text));
+  }
+  EXPECT_EQ(d.edNummer->maxLength(), 5);
+  EXPECT_EQ(d.edDatum->maxLength(), 10);
+  EXPECT_EQ(d.GroupBox1->title(), "paket adressat");
+  EXPECT_EQ(d.GroupBox2->title(), "innerpaket");
+  EXPECT_EQ(d.gbpaket->title(), QString::fromUtf8("bästa tillgängliga ytterpaket om det finns"));
+  const struct {
+    QPushButton* button;
+    const char *caption, *hint;
+  } buttons[] = {
+      {d.BitBtn1, "ingående paket", "välj och konfigurera innerpaket"},
+      {d.Button1, "leta ytterkartong", "leta efter lämpligt paket"},
+      {d.okButton, "OK", "spara och avsluta"},
+  };
+  for (const auto& b : buttons) {
+    EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
+    EXPECT_EQ(b.button->statusTip(), QString::fromUtf8(b.hint));
+  }
+  EXPECT_TRUE(d.okButton->isDefault());
+  ASSERT_NE(d.PackGrid, nullptr);
+  EXPECT_EQ(d.bm.width(), 500);
+  EXPECT_EQ(d.bm.height(), 500);
+  EXPECT_TRUE(Blank(d.bm));
+
+  // Tab: date, the four address lines, the two buttons of the inner cartons,
+  // OK and cancel.
+  d.show();
+  d.edDatum->setFocus();
+  QList<QWidget*> order;
+  for (QWidget* w = d.edDatum; order.size() < 9; w = w->nextInFocusChain()) {
+    if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(&d)) order.push_back(w);
+  }
+  EXPECT_EQ(order, (QList<QWidget*>{d.edDatum, d.edadr1, d.edadr2, d.edadr3, d.edadr4, d.BitBtn1,
+                                    d.Button1, d.okButton, d.cancelButton}));
+}
+
+TEST_F(SkickaDialogTest, InnerCartonsChosenInTheGrid) {
+  const std::int32_t a = AddCarton("tva komma fyra", 20, 12, 10);  // 2.4 L
+  AddCarton("sex liter", 30, 20, 10);
+  TSkickaDlgForm d(nullptr, true);
+
+  // A cancelled grid changes nothing.
+  ScriptGrid({"5", "5"}, false);
+  d.BitBtn1Click();
+  EXPECT_EQ(host.CountLog("modal"), 1);
+  EXPECT_EQ(d.edAntalinner->text(), "0");
+  EXPECT_EQ(SkickaBuf.pakets[0].prec, 0);
+
+  ScriptGrid({"1", "0"});
+  d.BitBtn1Click();
+  EXPECT_EQ(SkickaBuf.npakets, 1);
+  EXPECT_DOUBLE_EQ(SkickaBuf.innervolume, 2.4);
+  EXPECT_EQ(SkickaBuf.pakets[0].prec, a);
+  EXPECT_EQ(SkickaBuf.pakets[0].antal, 1);
+  EXPECT_EQ(SkickaBuf.pakets[1].antal, 0);
+  // The volume is shown as a whole number, and OK stores what is shown.
+  EXPECT_EQ(d.edAntalinner->text(), "1");
+  EXPECT_EQ(d.edVolinner->text(), "2");
+  d.edadr1->setText(QStringLiteral("Kund AB"));
+  d.okButtonClick();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(SkickaBuf.innervolume, 2.0);
+  EXPECT_EQ(SkickaBuf.npakets, 1);
+  EXPECT_EQ(SkickaBuf.adr[0], "Kund AB");
+  EXPECT_EQ(SkickaBuf.Date, "2024-04-08");
+  EXPECT_TRUE(SkickaBuf.Lnr.empty());
+}
+
+TEST_F(SkickaDialogTest, CancelDiscardsTheGridAndTheSearch) {
+  AddCarton("liten", 10, 10, 10);
+  AddCarton("stor", 30, 20, 10);
+  SkickaBuf.adr[0] = "Kund AB";
+  SkickaBuf.pakets[0] = {1, 1};
+  SkickaBuf.npakets = 1;
+  const packing::SkickaRec before = SkickaBuf;
+  TSkickaDlgForm d(nullptr, false);
+  ScriptGrid({"3", "0"});
+  d.BitBtn1Click();
+  ScriptPicture();
+  d.Button1Click();
+  ASSERT_NE(SkickaBuf.prec, 0);
+  d.edadr1->setText(QStringLiteral("Annan"));
+  d.reject();  // Escape
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  EXPECT_EQ(std::memcmp(&before, &SkickaBuf, sizeof before), 0);
+}
+
+TEST_F(SkickaDialogTest, SearchFindsDrawsAndShowsTheOuterCarton) {
+  const std::int32_t inner = AddCarton("kub", 10, 10, 10);   // 1 L
+  AddCarton("stor", 40, 40, 40);                             // 64 L
+  const std::int32_t mid = AddCarton("mellan", 30, 20, 10);  // 6 L
+  SkickaBuf.pakets[0] = {inner, 2};
+  SkickaBuf.pakets[1] = {2, 0};
+  SkickaBuf.pakets[2] = {3, 0};
+  TSkickaDlgForm d(nullptr, true);
+  ScriptPicture();
+  d.Button1Click();
+
+  EXPECT_EQ(SkickaBuf.prec, mid);
+  EXPECT_EQ(SkickaBuf.npakets, 2);
+  EXPECT_DOUBLE_EQ(SkickaBuf.innervolume, 2.0);
+  EXPECT_DOUBLE_EQ(SkickaBuf.airvolume, 4.0);
+  EXPECT_EQ(d.StatusText(), "Packtiden= 000");
+  EXPECT_EQ(d.edLnr->text(), "0003");
+  EXPECT_EQ(d.edName->text(), "mellan");
+  EXPECT_EQ(d.edVol->text(), "6");
+  EXPECT_EQ(d.edLuft->text(), "4");
+  // The counter window came and went; the picture window showed the drawing.
+  EXPECT_EQ(CounterLevel, 0);
+  EXPECT_FALSE(Blank(d.bm));
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0], ToQImage(d.bm));
+
+  // A search that finds nothing: the message, no outer carton, the picture
+  // as the last drawing left it, and found-carton fields that no longer
+  // claim a carton (so OK cannot store an old air volume).
+  const packing::Picture drawn = d.bm;
+  SkickaBuf.pakets[0].antal = 100;
+  d.Button1Click();
+  EXPECT_EQ(d.StatusText(),
+            QString::fromUtf8("Kan ej finna någon Paketkartong stor nog i registret!"));
+  EXPECT_EQ(SkickaBuf.prec, 0);
+  EXPECT_EQ(SkickaBuf.airvolume, 0.0);
+  for (QLineEdit* e : {d.edLnr, d.edName, d.edVol, d.edLuft}) EXPECT_TRUE(e->text().isEmpty());
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[1], ToQImage(drawn));
+  EXPECT_TRUE(d.bm.pixels() == drawn.pixels());
+  d.okButtonClick();
+  EXPECT_EQ(SkickaBuf.airvolume, 0.0);
+  EXPECT_EQ(SkickaBuf.prec, 0);
+}
+
+TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonWhileItExists) {
+  AddCarton("kub", 10, 10, 10);
+  const std::int32_t outer = AddCarton("mellan", 30, 20, 10);
+  {
+    TSkickaDlgForm d(nullptr, true);
+    ScriptGrid({"2", "0"});
+    d.BitBtn1Click();
+    ScriptPicture();
+    d.Button1Click();
+    ASSERT_EQ(SkickaBuf.prec, outer);
+    d.okButtonClick();
+  }
+  std::int32_t rec = 0;
+  SkickaAdd(true, rec);
+  ASSERT_TRUE(isam::IsamSuccess);
+  ClearSkickaBuf();
+
+  std::int32_t rc = rec;
+  bool exst = false, file_end = false;
+  SkickaFixt(isam::RcRtn, "", rc, exst, file_end);
+  ASSERT_TRUE(exst);
+  {
+    TSkickaDlgForm d(nullptr, false);
+    EXPECT_EQ(d.edNummer->text(), "0001");
+    EXPECT_EQ(d.edAntalinner->text(), "2");
+    EXPECT_EQ(d.edVolinner->text(), "2");
+    EXPECT_EQ(d.edLnr->text(), "0002");
+    EXPECT_EQ(d.edName->text(), "mellan");
+    EXPECT_EQ(d.edVol->text(), "6");
+    EXPECT_EQ(d.edLuft->text(), "4");
+  }
+  PaketDel(isam::FindRtn, "0002", 0, true);
+  SkickaFixt(isam::RcRtn, "", rc, exst, file_end);
+  TSkickaDlgForm d(nullptr, false);
+  EXPECT_EQ(d.edLnr->text(), "");
+  EXPECT_EQ(d.edName->text(), "2024-03-24");
+  EXPECT_EQ(d.edVol->text(), "");
+  EXPECT_EQ(d.edLuft->text(), "");
+}
+
+TEST_F(SkickaDialogTest, InnerCountMustFitTheRecord) {
+  struct Case {
+    const char* shown;
+    bool accepted;
+    std::int16_t stored;
+  };
+  const Case cases[] = {
+      {"32767", true, 32767},
+      {"-32768", true, -32768},
+      {"0", true, 0},
+      // Not a number: the stored count stays.
+      {"", true, 12},
+      {"tolv", true, 12},
+      {"32768", false, 12},
+      {"-32769", false, 12},
+      {"99999999999", false, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ClearSkickaBuf();
+    SkickaBuf.npakets = 12;
+    host.tones.clear();
+    TSkickaDlgForm d(nullptr, false);
+    d.edAntalinner->setText(QString::fromUtf8(c.shown));
+    d.okButtonClick();
+    EXPECT_EQ(SkickaBuf.npakets, c.stored);
+    if (c.accepted) {
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+      EXPECT_TRUE(host.tones.empty());
+    } else {
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      EXPECT_EQ(d.StatusText(), QString::fromUtf8(TSkickaDlgForm::kCountRangeText));
+      EXPECT_EQ(host.tones, (std::vector<std::pair<int, int>>{{440, 100}}));
+    }
+  }
+
+  // A grid total beyond 16 bits is shown as it is and refused at OK.
+  AddCarton("kub", 10, 10, 10);
+  ClearSkickaBuf();
+  TSkickaDlgForm d(nullptr, true);
+  ScriptGrid({"40000"});
+  d.BitBtn1Click();
+  EXPECT_EQ(d.edAntalinner->text(), "40000");
+  EXPECT_EQ(d.edVolinner->text(), "40000");
+  EXPECT_EQ(SkickaBuf.npakets, 0);
+  d.okButtonClick();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.StatusText(), QString::fromUtf8(TSkickaDlgForm::kCountRangeText));
+  // Cancel then leaves the record as it was.
+  d.cancelButtonClick();
+  EXPECT_EQ(SkickaBuf.pakets[0].prec, 0);
+}
+
+TEST_F(SkickaDialogTest, TextsAreCutToTheirFields) {
+  TSkickaDlgForm d(nullptr, true);
+  d.edNummer->setText(QStringLiteral("12345"));
+  d.edDatum->setText(QStringLiteral("2024-04-08 kl 10"));
+  d.edadr1->setText(QString::fromUtf8("Åkeri & Söner i Östra Göinge kommun AB"));
+  d.edadr4->setText(QString::fromUtf8("€ 123"));
+  d.okButtonClick();
+  EXPECT_EQ(SkickaBuf.Lnr, "1234");
+  EXPECT_EQ(SkickaBuf.Date, "2024-04-08");
+  EXPECT_EQ(SkickaBuf.adr[0], "\xC5keri & S\xF6ner i \xD6stra G\xF6inge k");
+  EXPECT_EQ(SkickaBuf.adr[3], "\x80 123");
+  EXPECT_EQ(SkickaBuf.adr[1], "");
+}
+
+TEST_F(SkickaDialogTest, WithoutMemoryForTheGridTheSearchDoesNothing) {
+  AddCarton("kub", 10, 10, 10);
+  platform::MemoryStatus m;
+  m.free_physical = 1 << 20;
+  m.free_address_space = 100000;  // less than the 512000-byte grid
+  host.memory = m;
+  SkickaBuf.pakets[0] = {1, 1};
+  TSkickaDlgForm d(nullptr, true);
+  EXPECT_EQ(d.PackGrid, nullptr);
+  ScriptPicture();
+  d.Button1Click();
+  EXPECT_EQ(host.CountLog("modal"), 0);
+  EXPECT_EQ(SkickaBuf.prec, 0);
+  EXPECT_EQ(SkickaBuf.npakets, 0);
+}
+
+}  // namespace
+}  // namespace registers
