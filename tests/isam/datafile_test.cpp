@@ -1,5 +1,6 @@
 // The data file: creation, the header bytes, record numbering and the free
 // chain, the range checks, and the update mark outside save mode.
+#include "isam/internal.h"
 #include "isam_test_util.h"
 
 namespace {
@@ -134,6 +135,37 @@ TEST_F(DataFileTest, UpdateMarkOutsideSaveModeAndItsRefusal) {
   OpenFileBlock(fb, name, false, false, true, false);
   EXPECT_EQ(IsamError, 10010);
   EXPECT_EQ(fb, nullptr);
+}
+
+TEST_F(DataFileTest, IndexFileInAnotherFolder) {
+  isam_test::fs::create_directories(Path("reg"));
+  isam_test::fs::create_directories(Path("ix"));
+  std::string name = Path("reg/giro") + ";" + Path("ix/giro");
+  MakeFileBlock(name, 32, 1, Keys({{5, false}}));
+  ASSERT_TRUE(IsamSuccess);
+  FileBlock* fb = Open(name);
+  AddKey(fb, 1, 1, "x");
+  CloseFileBlock(fb);
+  EXPECT_TRUE(isam_test::fs::exists(Path("reg/giro.DAT")));
+  EXPECT_TRUE(isam_test::fs::exists(Path("reg/giro.DIA")));
+  EXPECT_TRUE(isam_test::fs::exists(Path("ix/giro.IX")));
+  EXPECT_FALSE(isam_test::fs::exists(Path("reg/giro.IX")));
+  EXPECT_TRUE(isam_test::Sound(name));
+}
+
+TEST_F(DataFileTest, ExitIsamStaysStartedWhenACloseFails) {
+  std::string name = Path("exit");
+  MakeFileBlock(name, 32, 0, {});
+  Open(name);
+  fault::FailCall(1);  // the first close
+  ExitIsam();
+  fault::Disarm();
+  EXPECT_EQ(IsamError, 10160);
+  EXPECT_TRUE(IsamStarted());
+  EXPECT_TRUE(detail::OpenList().empty()) << "the handle is freed all the same";
+  ExitIsam();
+  EXPECT_TRUE(IsamSuccess);
+  EXPECT_FALSE(IsamStarted());
 }
 
 TEST_F(DataFileTest, WithoutSaveModeAFoundJournalIsCheckedAndDeleted) {

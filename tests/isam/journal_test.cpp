@@ -96,6 +96,8 @@ TEST_F(JournalTest, ReplayRules) {
   std::string heldIx = ReadBytes(std::string(BOLVIKEN_TEST_DATA) + "/isam/held.IX");
   const std::string dataImage = heldDia.substr(1, 36);
   const std::string pageImage = heldDia.substr(37, 31);
+  // Bytes after the used part of the root's slot: a replay leaves them alone.
+  heldIx[3 * 1060 + 100] = 'Z';
   const std::string z(1, '\0');  // the journal's leading byte
 
   struct Case {
@@ -133,7 +135,8 @@ TEST_F(JournalTest, ReplayRules) {
     EXPECT_EQ(ReadBytes(shop + ".DAT") == shopDat, c.dataRestored);
     // The page image restores the used part of the slot; the rest stays.
     std::string ix = ReadBytes(shop + ".IX");
-    EXPECT_EQ(ix.substr(3 * 1060, 1060) == shopIx.substr(3 * 1060, 1060), c.rootRestored);
+    EXPECT_EQ(ix.substr(3 * 1060, 23) == shopIx.substr(3 * 1060, 23), c.rootRestored);
+    EXPECT_EQ(ix[3 * 1060 + 100], 'Z');
     EXPECT_EQ(ReadBytes(shop + ".DIA").size(), 1u);
   }
 }
