@@ -301,6 +301,27 @@ Status WriteZeros(FileEntry& f, std::int64_t off, std::int64_t n) {
   return WriteAt(f, off, block.data(), n);
 }
 
+namespace {
+Status RangeLock(FileEntry& f, std::int64_t off, std::int64_t len, short type) {
+  if (!f.open()) return {9904, kWinInvalidHandle};
+  if (CallFails()) return {10140, kWinGeneralFailure};
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = off;
+  l.l_len = len;
+  if (::fcntl(f.fd, F_SETLK, &l) != 0) return FailIo(errno == EAGAIN ? EWOULDBLOCK : errno, f.name);
+  return {};
+}
+}  // namespace
+
+Status LockRange(FileEntry& f, std::int64_t off, std::int64_t len) {
+  return RangeLock(f, off, len, F_WRLCK);
+}
+Status UnlockRange(FileEntry& f, std::int64_t off, std::int64_t len) {
+  return RangeLock(f, off, len, F_UNLCK);
+}
+
 Status SyncDirectoryOf(const std::string& name) {
   if (CallFails()) return {10140, kWinGeneralFailure};
   auto slash = name.rfind('/');

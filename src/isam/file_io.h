@@ -64,6 +64,10 @@ Status ReadSome(FileEntry& f, std::int64_t off, void* buf, std::int64_t n, std::
 Status WriteAt(FileEntry& f, std::int64_t off, const void* buf, std::int64_t n);
 Status Truncate(FileEntry& f, std::int64_t off);
 Status WriteZeros(FileEntry& f, std::int64_t off, std::int64_t n);
+// Byte-range lock and unlock (POSIX record locks), used only by the network
+// lock service.
+Status LockRange(FileEntry& f, std::int64_t off, std::int64_t len);
+Status UnlockRange(FileEntry& f, std::int64_t off, std::int64_t len);
 // Flushes the folder that holds `name`, so that a file just created there
 // survives a power loss by name, not only by contents.
 Status SyncDirectoryOf(const std::string& name);

@@ -27,6 +27,13 @@ bool CheckHandle(FileBlock* fb);
 bool CheckChange(FileBlock* fb);
 bool CheckIndex(FileBlock* fb, int index);
 
+// The lock service chosen by the lock mode: single user always succeeds
+// without touching a file; network locks the range, retrying every 64 ms for
+// up to 768 ms. Nothing in this system calls it (no fileblock is opened with
+// network sharing); it is kept for the lock mode's completeness.
+bool LockRange(FileEntry& f, std::int64_t off, std::int64_t len);
+bool UnlockRange(FileEntry& f, std::int64_t off, std::int64_t len);
+
 // ---- open fileblocks --------------------------------------------------------
 std::vector<FileBlock*>& OpenList();
 bool IsOpen(const FileBlock* fb);

@@ -3,6 +3,8 @@
 // pool.cpp and is started and stopped from here.
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "isam/internal.h"
 #include "platform/codepage.h"
@@ -61,6 +63,23 @@ void SetError(std::int32_t error, int os) {
   IsamSuccess = false;
   if (IsamError == 0) IsamError = error;
   if (IsamDosError == 0 && os != 0) IsamDosError = os;
+}
+
+bool LockRange(FileEntry& f, std::int64_t off, std::int64_t len) {
+  if (engine().lockMode != 2) return true;
+  constexpr int kRetryMs = 64, kTimeoutMs = 768;
+  for (int waited = 0;; waited += kRetryMs) {
+    fileio::Status s = fileio::LockRange(f, off, len);
+    if (s) return true;
+    if (waited + kRetryMs > kTimeoutMs) return Ok(s);
+    if (IsamDosError == 0) IsamDosError = s.os;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
+  }
+}
+
+bool UnlockRange(FileEntry& f, std::int64_t off, std::int64_t len) {
+  if (engine().lockMode != 2) return true;
+  return Ok(fileio::UnlockRange(f, off, len));
 }
 
 bool CheckStarted() {

@@ -1,5 +1,11 @@
 // Engine start and stop, the result state, the entry checks, the error classes,
 // fileblock names and the exclusive opening.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include "isam/access.h"
 #include "isam/internal.h"
 #include "isam_test_util.h"
@@ -111,6 +117,49 @@ TEST(IsamStateTest, OperatingSystemErrorsMapToWindowsCodes) {
 }
 
 class IsamEntryTest : public EngineTest {};
+
+TEST_F(IsamEntryTest, NetworkLockServiceRetriesThenGivesUp) {
+  std::string path = Path("locked.DAT");
+  { std::ofstream(path) << std::string(64, 'x'); }
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    // Another process holds bytes 0..9 for a moment.
+    int fd = ::open(path.c_str(), O_RDWR);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_len = 10;
+    ::fcntl(fd, F_SETLK, &l);
+    char c = 1;
+    [[maybe_unused]] auto n = ::write(ready[1], &c, 1);
+    ::usleep(1000 * 1000);
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  FileEntry f;
+  ASSERT_TRUE(fileio::Open(f, path, fileio::OpenMode::kOpenExisting, false));
+  EXPECT_TRUE(detail::LockRange(f, 0, 10)) << "single user locks nothing";
+  fault::SimulateRestart();
+  ASSERT_EQ(InitIsam(2, 200), 200);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(detail::LockRange(f, 0, 10));
+  auto waited = std::chrono::steady_clock::now() - t0;
+  EXPECT_EQ(IsamError, 10140);
+  EXPECT_EQ(IsamDosError, 32);
+  EXPECT_GE(waited, std::chrono::milliseconds(700));
+  detail::ClearState();
+  EXPECT_TRUE(detail::LockRange(f, 10, 10)) << "another range is free";
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(detail::LockRange(f, 0, 10));
+  EXPECT_TRUE(detail::UnlockRange(f, 0, 10));
+  fileio::Close(f);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
 
 TEST_F(IsamEntryTest, HandlesAndIndexNumbersAreChecked) {
   std::string name = Path("x");
