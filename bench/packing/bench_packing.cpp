@@ -53,23 +53,25 @@ struct Workload {
   const char* name;
   PaketRec outer;
   std::vector<PackItem> items;
-  int g;
+  int g;  // the orientation order, or 0: orders 1..6 until one fits
 };
 
 std::vector<Workload> Workloads() {
   return {
-      // (a) 8000 cubes of 4 cm fill an 80 cm cube exactly.
-      {"fill", Carton("ytter", 80, 80, 80), {Item(4, 4, 4, 8000)}, 1},
-      // (b) ten carton types.
+      // (a) 17576 cubes of 3 cm fill an 80 cm cube but for slabs 2 cm thick.
+      {"fill", Carton("ytter", 80, 80, 80), {Item(3, 3, 3, 17576)}, 1},
+      // (b) ten carton types, 107 cartons, in the carton the search chooses for
+      // them (95 % full), with the orientation orders the search tries there:
+      // order 1 fails, order 2 fits.
       {"mixed",
-       Carton("ytter", 80, 60, 50),
+       Carton("ytter", 65, 40, 35),
        {Item(30, 20, 10, 3), Item(25, 15, 10, 4), Item(20, 20, 20, 2), Item(15, 10, 5, 10),
         Item(12, 8, 6, 12), Item(10, 10, 10, 8), Item(8, 6, 4, 20), Item(40, 10, 5, 3),
         Item(6, 6, 6, 15), Item(5, 4, 3, 30)},
-       1},
-      // (c) 1331 cubes of 7 cm leave slabs 3 cm thick on three faces; a 5 cm
-      // cube then fails in all six orientations, each scanning the grid.
-      {"fail", Carton("ytter", 80, 80, 80), {Item(7, 7, 7, 1331), Item(5, 5, 5, 1)}, 1},
+       0},
+      // (c) a 77 cm cube leaves slabs 3 cm thick on three faces; a 5 cm cube
+      // then fails in all six orientations, each scanning the whole grid.
+      {"fail", Carton("ytter", 80, 80, 80), {Item(77, 77, 77, 1), Item(5, 5, 5, 1)}, 1},
   };
 }
 
@@ -77,11 +79,14 @@ void BM_Trial(benchmark::State& state, const Workload& w, bool fast) {
   auto grid = std::make_unique<packing::PackGrid>();
   packing::Packer packer;
   packing::NullProgress quiet;
-  const auto& order = packing::kOrientOrders[static_cast<std::size_t>(w.g - 1)];
   bool ok = false;
   for (auto _ : state) {
-    ok = fast ? packer.Trial(w.items, w.g, order, w.outer, *grid, quiet)
-              : plain::PackTrial(w.items, w.g, order, w.outer, *grid, quiet);
+    ok = false;
+    for (int g = w.g == 0 ? 1 : w.g; g <= (w.g == 0 ? 6 : w.g) && !ok; ++g) {
+      const auto& order = packing::kOrientOrders[static_cast<std::size_t>(g - 1)];
+      ok = fast ? packer.Trial(w.items, g, order, w.outer, *grid, quiet)
+                : plain::PackTrial(w.items, g, order, w.outer, *grid, quiet);
+    }
     benchmark::DoNotOptimize(grid->cells.data());
   }
   state.counters["fits"] = ok ? 1 : 0;
@@ -151,12 +156,13 @@ class Collector : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        seconds[r.run_name.function_name] = r.GetAdjustedCPUTime();
+        wall[r.run_name.function_name] = r.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> seconds;
+  std::map<std::string, double> seconds, wall;
 };
 
 }  // namespace
@@ -198,8 +204,12 @@ int main(int argc, char** argv) {
   }
   if (t.count("search/1999/quiet") && t.count("search/1999/window")) {
     const double quiet = t["search/1999/quiet"], window = t["search/1999/window"];
-    std::printf("search over 1999 cartons: counter window costs %.1f %% of the search time\n",
-                100.0 * (window - quiet) / window);
+    auto& w = collector.wall;
+    const double wquiet = w["search/1999/quiet"], wwindow = w["search/1999/window"];
+    std::printf(
+        "search over 1999 cartons: counter window costs %.1f %% of the search time"
+        " (CPU; %.1f %% by wall clock)\n",
+        100.0 * (window - quiet) / window, 100.0 * (wwindow - wquiet) / wwindow);
   }
   platform::SetHost(nullptr);
   return 0;

@@ -1,5 +1,6 @@
 #include "packing/trial.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -143,29 +144,34 @@ void Packer::Reset(PackGrid& grid) {
   rows_with_free_.fill(kRowAll);
 }
 
-// The first position (x, y, z) in scan order (x from s, then y, then z) where
-// the block of c x a x b cells lies inside the grid and every cell of it is
-// free. A start cell must be free, so rows without a free cell (and layers
-// without such rows) are passed over through rows_with_free_, and rows
-// without b free cells in a run are passed over next.
-// For a remaining start row the block is free at z exactly when bits z..z+b-1
-// are clear in the OR of the block's rows; the OR of each row over the
-// block's c layers (col_) is kept for the other start rows of the layer.
-bool Packer::Find(const Scan& sc, Pos* found) {
-  const int s = sc.s, a = sc.a, b = sc.b, c = sc.c;
-  if (a > kGridSide || b > kGridSide || c > kGridSide) return false;
-  const int xmax = kGridSide + 1 - c;
+// The first position (x, y, z) in scan order (x, then y, then z) from
+// `begin` where the block of c x a x b cells lies inside the grid and every
+// cell of it is free. A start cell must be free, so rows without a free cell
+// (and layers without such rows) are passed over through rows_with_free_, and
+// rows without b free cells in a run are passed over next. For a remaining
+// start row the block is free at z exactly when bits z..z+b-1 are clear in
+// the OR of the block's rows; the OR of each row over the block's c layers
+// (col_) is kept for the other start rows of the layer.
+bool Packer::Find(const Scan& sc, int begin, int end, Pos* found) {
+  const int a = sc.a, b = sc.b, c = sc.c;
+  if (a > kGridSide || b > kGridSide || c > kGridSide || begin >= end) return false;
+  constexpr int kLayer = kGridSide * kGridSide;
+  const int bx = begin / kLayer + 1, by = begin / kGridSide % kGridSide + 1;
+  const Mask zfrom = ~LowBits(begin % kGridSide);  // in the row of `begin`
+  const int xmax = std::min(kGridSide + 1 - c, (end - 1) / kLayer + 1);
   const Mask ymask = LowBits(kGridSide + 1 - a);
   const Mask zstarts = LowBits(kGridSide + 1 - b);  // start cells whose run stays inside
-  for (int x = s; x <= xmax; ++x) {
+  for (int x = bx; x <= xmax; ++x) {
     Mask rows = rows_with_free_[static_cast<std::size_t>(x - 1)] & ymask;
+    if (x == bx) rows &= ~LowBits(by - 1);
     const Mask* layer = &occ_[static_cast<std::size_t>((x - 1) * kGridSide)];
     Mask have = 0;  // bit y-1: col_[y-1] holds row y's OR for this layer
     while (rows != 0) {
       const int y = LowestBit(rows) + 1;
       rows &= rows - 1;
+      const Mask zok = x == bx && y == by ? zfrom & zstarts : zstarts;
       const Mask free0 = ~layer[y - 1] & kRowAll;
-      if ((free0 & zstarts) == 0 || RunStarts(free0, b) == 0) continue;
+      if ((free0 & zok) == 0 || (RunStarts(free0, b) & zok) == 0) continue;
       Mask used = 0;
       for (int yy = y; yy < y + a && used != kRowAll; ++yy) {
         const Mask bit = Mask{1} << (yy - 1);
@@ -178,14 +184,40 @@ bool Packer::Find(const Scan& sc, Pos* found) {
         }
         used |= col_[static_cast<std::size_t>(yy - 1)];
       }
-      const Mask starts = RunStarts(~used & kRowAll, b);
+      const Mask starts = RunStarts(~used & kRowAll, b) & zok;
       if (starts != 0) {
-        *found = {x, y, LowestBit(starts) + 1};
+        const int z = LowestBit(starts) + 1;
+        if ((x - 1) * kLayer + (y - 1) * kGridSide + (z - 1) >= end) return false;
+        *found = {x, y, z};
         return true;
       }
     }
   }
   return false;
+}
+
+// Cells only ever fill during a trial, so a position that held no place for
+// a block size holds none later in the trial either: the interval of such
+// positions that earlier scans for this size covered is passed over.
+bool Packer::FindKnown(const Scan& sc, Known& known, Pos* found) {
+  constexpr int kEnd = kGridCells;
+  const int from = (sc.s - 1) * kGridSide * kGridSide;
+  bool ok;
+  int lo;
+  if (known.lo < known.hi && from >= known.lo && from <= known.hi) {
+    ok = Find(sc, known.hi, kEnd, found);
+    lo = known.lo;
+  } else if (known.lo < known.hi && from < known.lo) {
+    ok = Find(sc, from, known.lo, found) || Find(sc, known.hi, kEnd, found);
+    lo = from;
+  } else {
+    ok = Find(sc, from, kEnd, found);
+    lo = from;
+  }
+  known.lo = lo;
+  // The place found is marked at once, so it holds no place afterwards either.
+  known.hi = ok ? PackGrid::Index(found->x, found->y, found->z) + 1 : kEnd;
+  return ok;
 }
 
 // The last free cell, in scan order, among layers s..xmax, rows 1..ymax and
@@ -341,6 +373,9 @@ bool Packer::Trial(std::span<const PackItem> items, int g, const OrientOrder& or
                                                   CellExtent(d.along_width, cw),
                                                   CellExtent(d.along_height, ch)};
     }
+    // What earlier scans of this item learnt, per block size.
+    std::array<Known, 6> known;
+    int nknown = 0;
     int start = 0;
     for (int k = 1;; ++k) {
       bool placed = false;
@@ -353,8 +388,17 @@ bool Packer::Trial(std::span<const PackItem> items, int g, const OrientOrder& or
         unwritten = true;
 
         const Scan sc{start + 1, BlockCells(a), BlockCells(b), BlockCells(c)};
+        Known* kn = nullptr;
+        for (int q = 0; q < nknown && kn == nullptr; ++q) {
+          Known& e = known[static_cast<std::size_t>(q)];
+          if (e.a == sc.a && e.b == sc.b && e.c == sc.c) kn = &e;
+        }
+        if (kn == nullptr) {
+          kn = &known[static_cast<std::size_t>(nknown++)];
+          *kn = Known{sc.a, sc.b, sc.c, 0, 0};
+        }
         Pos p;
-        if (Find(sc, &p)) {
+        if (FindKnown(sc, *kn, &p)) {
           // Colour 3..16; the first copy of the first item gets 5.
           const auto colour = static_cast<std::uint8_t>((k + i) % 14 + 3);
           Mark(grid, p, sc, colour);

@@ -135,7 +135,16 @@ class Packer {
   };
 
   void Reset(PackGrid& grid);
-  bool Find(const Scan& scan, Pos* found);
+  // The first place in scan order at linear position begin..end-1
+  // ((x-1)*6400 + (y-1)*80 + (z-1)) for a block of the scan's size.
+  bool Find(const Scan& scan, int begin, int end, Pos* found);
+  // Find from the scan's start layer on, passing over the positions already
+  // known to hold no place for a block of this size (`known`).
+  struct Known {
+    int a = 0, b = 0, c = 0;
+    int lo = 0, hi = 0;  // positions lo..hi-1 hold no place
+  };
+  bool FindKnown(const Scan& scan, Known& known, Pos* found);
   void Mark(PackGrid& grid, const Pos& p, const Scan& scan, std::uint8_t colour);
   bool LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const;
 

@@ -103,8 +103,9 @@ bool PackTrial(std::span<const packing::PackItem> items, int g, const packing::O
               const int x2 = x - 1 + static_cast<int>(bc);
               const int y2 = y - 1 + static_cast<int>(ba);
               const int z2 = z - 1 + static_cast<int>(bb);
-              // The far corner first: it settles most collisions at once.
-              bool free = at(x2, y2, z2) == 0;
+              // The block layer by layer, row by row, cell by cell, to the
+              // first occupied cell.
+              bool free = true;
               for (int xx = x; xx <= x2 && free; ++xx)
                 for (int yy = y; yy <= y2 && free; ++yy)
                   for (int zz = z; zz <= z2 && free; ++zz)
