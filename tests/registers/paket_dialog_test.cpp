@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolTip>
 #include <QValidator>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "isam/access.h"
 #include "registers/pack_files.h"
 #include "shell/dates.h"
+#include "shell/frame.h"
 #include "support/recording_host.h"
 
 namespace registers {
@@ -280,6 +282,55 @@ TEST_F(PaketDialogTest, LeavingAFieldWritesTheBufferAndCancelPutsItBack) {
   // A focus change arriving after the dialog closed writes nothing.
   QApplication::sendEvent(d.edwidth, &tab);
   EXPECT_EQ(std::memcmp(&stored, &PaketBuf, sizeof stored), 0);
+}
+
+TEST_F(PaketDialogTest, EnterIsOkAndEscapeRestoresOnTheShownWindow) {
+  packing::ClearPaketBuf();
+  PaketBuf.pnamn = "lagrad";
+  PaketBuf.box.len = PaketBuf.box.width = PaketBuf.box.height = 10;
+  packing::DeriveBox(PaketBuf.box);
+  const packing::PaketRec stored = PaketBuf;
+  {
+    TPaketDlgForm d(nullptr, false);
+    d.show();
+    d.edLength->setFocus();
+    QTest::keyClicks(d.edLength, "0");  // "100"
+    QTest::keyClick(d.edLength, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(PaketBuf.box.len, 100);
+  }
+  PaketBuf = stored;
+  {
+    TPaketDlgForm d(nullptr, false);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.edName->setFocus();
+    ASSERT_TRUE(d.edName->hasFocus());
+    QTest::keyClicks(d.edName, "x");
+    // Tab leaves the name: the buffer follows the field.
+    QTest::keyClick(d.edName, Qt::Key_Tab);
+    EXPECT_EQ(PaketBuf.pnamn, "lagradx");
+    d.edLength->selectAll();
+    QTest::keyClicks(d.edLength, "0");
+    // Escape with the focus still in a field: the window closes, and the
+    // field losing the focus with it must not write over the restored record.
+    QTest::keyClick(d.edLength, Qt::Key_Escape);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(std::memcmp(&stored, &PaketBuf, sizeof stored), 0);
+  }
+}
+
+TEST_F(PaketDialogTest, WindowIsScaledByFormScale) {
+  packing::ClearPaketBuf();
+  const QSize normal = TPaketDlgForm(nullptr, true).size();
+  shell::FormScale = 200;
+  const QSize doubled = TPaketDlgForm(nullptr, true).size();
+  shell::FormScale = 100;
+  EXPECT_GT(doubled.width(), normal.width() * 3 / 2);
+  EXPECT_GT(doubled.height(), normal.height() * 3 / 2);
 }
 
 TEST_F(PaketDialogTest, NamesAreCutToTheirFieldAndKeptInWindowsLetters) {
