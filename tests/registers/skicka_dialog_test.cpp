@@ -390,6 +390,36 @@ TEST_F(SkickaDialogTest, TextsAreCutToTheirFields) {
   EXPECT_EQ(SkickaBuf.adr[1], "");
 }
 
+TEST_F(SkickaDialogTest, DamagedRecordsOpenWithoutHarm) {
+  // Every byte 0xFF: over-long texts, NaN volumes, negative numbers and counts.
+  AddCarton("kub", 10, 10, 10);
+  std::memset(&PaketBuf, 0xFF, sizeof PaketBuf);
+  PaketBuf.DataStatus = 0;
+  std::int32_t damaged = 0;
+  PaketAdd(true, damaged);
+  ASSERT_TRUE(isam::IsamSuccess);
+  std::memset(&SkickaBuf, 0xFF, sizeof SkickaBuf);
+  SkickaBuf.DataStatus = 0;
+  SkickaBuf.prec = damaged;
+  SkickaBuf.pakets[0] = {damaged, 3};
+
+  TSkickaDlgForm d(nullptr, false);
+  EXPECT_EQ(d.edNummer->text(), QString::fromUtf8("ÿÿÿÿ"));
+  EXPECT_EQ(d.edAntalinner->text(), "-1");
+  EXPECT_EQ(d.edName->text().size(), 30);
+  ScriptGrid({"1", "1"});
+  d.BitBtn1Click();
+  EXPECT_EQ(SkickaBuf.pakets[0].prec, 1);
+  EXPECT_EQ(SkickaBuf.pakets[1].prec, damaged);
+  EXPECT_EQ(SkickaBuf.pakets[1].antal, 1);
+  EXPECT_EQ(SkickaBuf.pakets[2].prec, 0);
+  d.okButtonClick();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  // The damaged carton's volume reads as no number, so its row adds nothing.
+  EXPECT_EQ(SkickaBuf.npakets, 1);
+  EXPECT_EQ(SkickaBuf.Lnr.size(), 4u);
+}
+
 TEST_F(SkickaDialogTest, WithoutMemoryForTheGridTheSearchDoesNothing) {
   AddCarton("kub", 10, 10, 10);
   platform::MemoryStatus m;
