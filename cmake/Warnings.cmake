@@ -1,5 +1,10 @@
 # Flags shared by every target of the project.
 add_compile_options(-Wall -Wextra -Werror)
+# GCC 12 reports impossible overlaps inside std::string concatenation when it
+# optimises (its bug 105329); the warning says nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-restrict)
+endif()
 # The packing trial computes cell extents in doubles exactly as written; no
 # fused multiply-add may change a truncated result from one build to another.
 add_compile_options(-ffp-contract=off)

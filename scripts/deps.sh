@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev                       # widgets, printing, offscreen platform
+  qt6-translations-l10n              # the toolkit's own texts in Swedish
   libgtest-dev libgmock-dev          # tests
   libbenchmark-dev                   # benchmarks
   libsqlite3-dev                     # the storage benchmark's point of comparison

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 #include <QWidget>
 #include <vector>
@@ -26,35 +27,39 @@ int QtHost::MessageBox(std::string_view caption, std::string_view text, unsigned
   struct Button {
     QMessageBox::StandardButton qt;
     int result;
+    const char* text;  // UTF-8, as the Swedish desktop labels the button
   };
   std::vector<Button> buttons;
   switch (flags & kFlagButtonMask) {
     case kFlagOkCancel:
-      buttons = {{QMessageBox::Ok, kResultOk}, {QMessageBox::Cancel, kResultCancel}};
+      buttons = {{QMessageBox::Ok, kResultOk, "OK"},
+                 {QMessageBox::Cancel, kResultCancel, "Avbryt"}};
       break;
     case kFlagAbortRetryIgnore:
-      buttons = {{QMessageBox::Abort, kResultAbort},
-                 {QMessageBox::Retry, kResultRetry},
-                 {QMessageBox::Ignore, kResultIgnore}};
+      buttons = {{QMessageBox::Abort, kResultAbort, "Avbryt"},
+                 {QMessageBox::Retry, kResultRetry, "Försök igen"},
+                 {QMessageBox::Ignore, kResultIgnore, "Ignorera"}};
       break;
     case kFlagYesNoCancel:
-      buttons = {{QMessageBox::Yes, kResultYes},
-                 {QMessageBox::No, kResultNo},
-                 {QMessageBox::Cancel, kResultCancel}};
+      buttons = {{QMessageBox::Yes, kResultYes, "Ja"},
+                 {QMessageBox::No, kResultNo, "Nej"},
+                 {QMessageBox::Cancel, kResultCancel, "Avbryt"}};
       break;
     case kFlagYesNo:
-      buttons = {{QMessageBox::Yes, kResultYes}, {QMessageBox::No, kResultNo}};
+      buttons = {{QMessageBox::Yes, kResultYes, "Ja"}, {QMessageBox::No, kResultNo, "Nej"}};
       break;
     case kFlagRetryCancel:
-      buttons = {{QMessageBox::Retry, kResultRetry}, {QMessageBox::Cancel, kResultCancel}};
+      buttons = {{QMessageBox::Retry, kResultRetry, "Försök igen"},
+                 {QMessageBox::Cancel, kResultCancel, "Avbryt"}};
       break;
     default:
-      buttons = {{QMessageBox::Ok, kResultOk}};
+      buttons = {{QMessageBox::Ok, kResultOk, "OK"}};
       break;
   }
   QMessageBox::StandardButtons set;
   for (const Button& b : buttons) set |= b.qt;
   box.setStandardButtons(set);
+  for (const Button& b : buttons) box.button(b.qt)->setText(QString::fromUtf8(b.text));
   if (flags & kFlagTopMost) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   int pressed = box.exec();
   for (const Button& b : buttons) {

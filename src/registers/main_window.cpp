@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 
 #include "config/konfig.h"
@@ -101,7 +104,7 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
     b->setText(Tr(caption));
     b->setToolTip(Tr(hint));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setFixedWidth(120);
+    b->setMinimumWidth(120);  // wider when the caption needs it
     QFont f = b->font();
     f.setBold(true);
     b->setFont(f);
@@ -250,6 +253,12 @@ int RunMainWindow(const std::vector<std::string>& params) {
 int RunPackProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramIdentText));
+  // The toolkit's own texts (message-box buttons, standard dialogs) in Swedish.
+  QTranslator toolkit_texts;
+  if (toolkit_texts.load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qt"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&toolkit_texts);
+  }
   platform::QtHost host;
   platform::Host* previous = platform::SetHost(&host);
   std::vector<std::string> params;

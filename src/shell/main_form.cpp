@@ -222,6 +222,10 @@ void TKvistMainForm::PlaceControls() {
   int bar_h = Scaled(kBarHeight);
   int button_h = Scaled(kButtonHeight);
   emainstatusbar1->setGeometry(0, client_->height() - bar_h, client_->width(), bar_h);
+  // The message bar keeps its proportions: the newest message double width.
+  int w = emainstatusbar1->width() / (emainstatusbar1->count() + 1);
+  emainstatusbar1->setFieldWidth(0, 2 * w);
+  for (int i = 1; i < emainstatusbar1->count(); ++i) emainstatusbar1->setFieldWidth(i, w);
   int top = client_->height() - (bar_h * 3 / 2 + button_h);
   int x = Scaled(16);
   for (QPushButton* b : {buttonDataLib, buttonKonfig, editbutton, infobutton}) {
