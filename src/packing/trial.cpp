@@ -57,10 +57,20 @@ namespace {
 
 using Mask = unsigned __int128;
 
-constexpr Mask LowBits(int n) {
+constexpr Mask ComputeLowBits(int n) {
   return n <= 0 ? Mask{0} : n >= 128 ? ~Mask{0} : ((Mask{1} << n) - 1);
 }
-constexpr Mask kRowAll = LowBits(kGridSide);
+// LowBits(n): bits 0..n-1, by table (a variable 128-bit shift is a branchy
+// sequence); n is 0..81 wherever it is used.
+constexpr auto kLowBits = [] {
+  std::array<Mask, 82> t{};
+  for (int n = 0; n < 82; ++n) t[static_cast<std::size_t>(n)] = ComputeLowBits(n);
+  return t;
+}();
+inline Mask LowBits(int n) {
+  return kLowBits[static_cast<std::size_t>(n < 0 ? 0 : n > 81 ? 81 : n)];
+}
+constexpr Mask kRowAll = ComputeLowBits(kGridSide);
 
 int LowestBit(Mask m) {  // m != 0
   const auto lo = static_cast<std::uint64_t>(m);
@@ -83,18 +93,6 @@ Mask RunStarts(Mask free, int len) {
   }
   if (have < len) free &= free >> (len - have);
   return free;
-}
-
-// Bits from..from+n-1 of the bit array `words` := 1.
-void SetBits(std::uint64_t* words, unsigned from, unsigned n) {
-  while (n > 0) {
-    const unsigned off = from % 64;
-    const unsigned take = n < 64 - off ? n : 64 - off;
-    const std::uint64_t m = take == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << take) - 1);
-    words[from / 64] |= m << off;
-    from += take;
-    n -= take;
-  }
 }
 
 // n bytes := v, with word stores (a row's block is 1..80 bytes).
@@ -133,9 +131,10 @@ Packer::Packer() : occ_(kGridSide * kGridSide) {}
 void Packer::Reset(PackGrid& grid) {
   // Only the rows that were written need clearing.
   for (std::size_t w = 0; w < grid.used_rows.size(); ++w) {
+    const std::size_t first_row = (w / 2) * kGridSide + (w % 2) * 64;
     for (std::uint64_t bits = grid.used_rows[w]; bits != 0; bits &= bits - 1) {
-      const std::size_t row = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      std::memset(&grid.cells[row * kGridSide], 0, kGridSide);
+      const std::size_t row = first_row + static_cast<std::size_t>(std::countr_zero(bits));
+      if (row < (w / 2 + 1) * kGridSide) std::memset(&grid.cells[row * kGridSide], 0, kGridSide);
     }
   }
   grid.used_rows.fill(0);
@@ -197,24 +196,15 @@ bool Packer::Find(const Scan& sc, int begin, int end, Pos* found) {
 }
 
 // Cells only ever fill during a trial, so a position that held no place for
-// a block size holds none later in the trial either: the interval of such
-// positions that earlier scans for this size covered is passed over.
+// a block size holds none later in the trial either. `known.hi`: positions
+// 0..hi-1 hold no place for this size. A scan from inside that range goes on
+// from hi; a scan from beyond it searches as usual and learns nothing about
+// the positions before its start.
 bool Packer::FindKnown(const Scan& sc, Known& known, Pos* found) {
   constexpr int kEnd = kGridCells;
   const int from = (sc.s - 1) * kGridSide * kGridSide;
-  bool ok;
-  int lo;
-  if (known.lo < known.hi && from >= known.lo && from <= known.hi) {
-    ok = Find(sc, known.hi, kEnd, found);
-    lo = known.lo;
-  } else if (known.lo < known.hi && from < known.lo) {
-    ok = Find(sc, from, known.lo, found) || Find(sc, known.hi, kEnd, found);
-    lo = from;
-  } else {
-    ok = Find(sc, from, kEnd, found);
-    lo = from;
-  }
-  known.lo = lo;
+  if (from > known.hi) return Find(sc, from, kEnd, found);
+  const bool ok = Find(sc, known.hi, kEnd, found);
   // The place found is marked at once, so it holds no place afterwards either.
   known.hi = ok ? PackGrid::Index(found->x, found->y, found->z) + 1 : kEnd;
   return ok;
@@ -257,9 +247,11 @@ void Packer::Mark(PackGrid& grid, const Pos& p, const Scan& sc, std::uint8_t col
     }
     rows_with_free_[static_cast<std::size_t>(x - 1)] &= ~full;
   }
+  const Mask yrows = LowBits(a) << (y0 - 1);
   for (int x = x0; x < x0 + c; ++x) {
-    SetBits(grid.used_rows.data(), static_cast<unsigned>((x - 1) * kGridSide + (y0 - 1)),
-            static_cast<unsigned>(a));
+    grid.used_rows[static_cast<std::size_t>(2 * (x - 1))] |= static_cast<std::uint64_t>(yrows);
+    grid.used_rows[static_cast<std::size_t>(2 * (x - 1) + 1)] |=
+        static_cast<std::uint64_t>(yrows >> 64);
   }
   if (x0 + c - 1 > occ_top_) occ_top_ = x0 + c - 1;
 }
@@ -395,7 +387,7 @@ bool Packer::Trial(std::span<const PackItem> items, int g, const OrientOrder& or
         }
         if (kn == nullptr) {
           kn = &known[static_cast<std::size_t>(nknown++)];
-          *kn = Known{sc.a, sc.b, sc.c, 0, 0};
+          *kn = Known{sc.a, sc.b, sc.c, 0};
         }
         Pos p;
         if (FindKnown(sc, *kn, &p)) {

@@ -31,10 +31,11 @@ constexpr int kGridSide = 80;
 constexpr int kGridCells = kGridSide * kGridSide * kGridSide;
 struct PackGrid {
   std::array<std::uint8_t, kGridCells> cells{};
-  // Rows that may hold nonzero cells, bit (x-1)*80 + (y-1): a trial clears
-  // only those and keeps the set exact. Code that writes cells any other way
-  // calls MarkAllUsed(). A new grid counts every row as used.
-  std::array<std::uint64_t, kGridSide * kGridSide / 64> used_rows;
+  // Rows that may hold nonzero cells: row y of layer x is bit (y-1) % 64 of
+  // used_rows[2*(x-1) + (y-1) / 64]. A trial clears only those and keeps the
+  // set exact. Code that writes cells any other way calls MarkAllUsed(). A
+  // new grid counts every row as used.
+  std::array<std::uint64_t, 2 * kGridSide> used_rows;
 
   PackGrid() { MarkAllUsed(); }
   void MarkAllUsed() { used_rows.fill(~std::uint64_t{0}); }
@@ -66,8 +67,9 @@ struct Placement {
 };
 Placement Orient(const BoxRec& box, int v);
 
-// Extent in cells along one axis: Trunc(dim / cell) in doubles, exactly as the
-// rules compute it (33 cm in a 44 cm carton is Trunc(33 / 0.55) = 59 cells).
+// Extent in cells along one axis: Trunc(dim / cell) in doubles, the cell being
+// outer / 80.0 (33 cm in a 44 cm carton is Trunc(33 / 0.55) = 59 cells). The
+// library is built without fused multiply-add so every build agrees.
 // Answers 0..kHugeExtent: a quotient that is not a finite number below
 // kHugeExtent (a zero or damaged outer dimension) answers kHugeExtent, and a
 // cell size that is not positive also does, so such a box never fits.
@@ -113,10 +115,13 @@ class Packer {
   // place; false also when the counter was aborted. `grid` keeps the
   // placements afterwards.
   //
-  // Progress lines 3..9 follow the rules' texts. Lines are formatted only
-  // when `progress.RefreshDue()` says they would be seen (checked after every
-  // copy): the lines then written are the latest texts the rules give at that
-  // moment. The scan reports one "utgångspunkt" (line 6) and one "upptaget?"
+  // Progress lines 3..9: 3 the outer carton and its cell sizes, 4 and 5 the
+  // copy and orientation tried, 6 the start cell, 7 the block tested, 8 the
+  // block marked, 9 "<esc> avbryt". Lines are formatted only when
+  // `progress.RefreshDue()` says they would be seen (checked after every copy
+  // and at the end): the lines then written are the latest texts of the trial
+  // at that moment, as if every line had been written as it changed. The scan
+  // reports one "utgångspunkt" (line 6) and one "upptaget?"
   // (line 7) per scan: the last free cell, and the last free cell where the
   // block stays inside the grid, that a cell-by-cell scan from the start layer
   // passes (the place found, when one is).
@@ -142,7 +147,7 @@ class Packer {
   // known to hold no place for a block of this size (`known`).
   struct Known {
     int a = 0, b = 0, c = 0;
-    int lo = 0, hi = 0;  // positions lo..hi-1 hold no place
+    int hi = 0;  // positions 0..hi-1 hold no place
   };
   bool FindKnown(const Scan& scan, Known& known, Pos* found);
   void Mark(PackGrid& grid, const Pos& p, const Scan& scan, std::uint8_t colour);

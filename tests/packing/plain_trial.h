@@ -1,4 +1,4 @@
-// The packing trial read plainly, cell by cell, as the rules write it: the
+// The packing trial read plainly, position by position and cell by cell: the
 // oracle against which the fast trial of packing/trial.h is checked (and
 // measured in bench/packing). It shares no code with the fast trial beyond
 // the record and grid types.

@@ -1,4 +1,4 @@
-// The packing trial's rules on small cases: placement order, the full box,
+// The packing trial on small cases: placement order, the full box,
 // counts of 0 and below, orientation fall-back, extents, progress texts and
 // abort. Every case runs on the fast trial and on the plain one.
 #include <gtest/gtest.h>
