@@ -130,7 +130,9 @@ class QuietUi : public packing::SearchUi {
   bool RefreshDue() override { return false; }
 };
 
-void BM_Search(benchmark::State& state, bool window) {
+// window: 0 none, 1 the counter window, 2 the counter window refreshed on
+// every line.
+void BM_Search(benchmark::State& state, int window) {
   packing::CartonList cartons = Register();
   auto grid = std::make_unique<packing::PackGrid>();
   QWidget owner;
@@ -138,14 +140,17 @@ void BM_Search(benchmark::State& state, bool window) {
   owner.show();
   registers::CounterSearchUi counter(&owner, nullptr);
   QuietUi quiet;
+  const int refresh_ms = registers::CounterRefreshMs;
+  if (window == 2) registers::CounterRefreshMs = 0;
   bool found = false;
   for (auto _ : state) {
     Ship();
-    found = packing::SearchOuterCarton(
-        cartons,
-        window ? static_cast<packing::SearchUi&>(counter) : static_cast<packing::SearchUi&>(quiet),
-        *grid);
+    found = packing::SearchOuterCarton(cartons,
+                                       window != 0 ? static_cast<packing::SearchUi&>(counter)
+                                                   : static_cast<packing::SearchUi&>(quiet),
+                                       *grid);
   }
+  registers::CounterRefreshMs = refresh_ms;
   state.counters["found"] = found ? packing::SkickaBuf.prec : 0;
 }
 
@@ -182,12 +187,15 @@ int main(int argc, char** argv) {
                                  false)
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RegisterBenchmark("search/1999/quiet", BM_Search, false)
+  benchmark::RegisterBenchmark("search/1999/quiet", BM_Search, 0)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2.0);
-  benchmark::RegisterBenchmark("search/1999/window", BM_Search, true)
+  benchmark::RegisterBenchmark("search/1999/window", BM_Search, 1)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2.0);
+  benchmark::RegisterBenchmark("search/1999/window_every_line", BM_Search, 2)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
 
   benchmark::Initialize(&argc, argv);
   Collector collector;
@@ -210,6 +218,10 @@ int main(int argc, char** argv) {
         "search over 1999 cartons: counter window costs %.1f %% of the search time"
         " (CPU; %.1f %% by wall clock)\n",
         100.0 * (window - quiet) / window, 100.0 * (wwindow - wquiet) / wwindow);
+    if (t.count("search/1999/window_every_line")) {
+      std::printf("  the same window refreshed on every line: %.1f times the search time (CPU)\n",
+                  t["search/1999/window_every_line"] / quiet);
+    }
   }
   platform::SetHost(nullptr);
   return 0;

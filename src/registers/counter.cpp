@@ -17,6 +17,7 @@ namespace registers {
 bool CounterAbort = false;
 int CounterLevel = 0;
 std::array<TCountForm*, kCounterDepth> CounterStack{};
+int CounterRefreshMs = 50;
 
 namespace {
 
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point last_refresh{};
 
 bool Due() {
-  return Clock::now() - last_refresh >= std::chrono::milliseconds(kCounterRefreshMs);
+  return Clock::now() - last_refresh >= std::chrono::milliseconds(CounterRefreshMs);
 }
 
 TCountForm* Innermost() {

@@ -6,7 +6,7 @@
 //
 // The window keeps the latest text of every field but repaints, and lets the
 // user interface process its pending events, at most once per
-// kCounterRefreshMs, so that a computation writing thousands of lines a
+// CounterRefreshMs (50 ms), so that a computation writing thousands of lines a
 // second is not slowed by painting; a press of "avbryt" or Escape is seen
 // within that interval.
 //
@@ -32,7 +32,9 @@ class TCountForm;
 
 constexpr int kCounterDepth = 4;
 constexpr int kCounterFields = 8;
-constexpr int kCounterRefreshMs = 50;
+// Least time between two refreshes of the counter, in milliseconds; 0
+// refreshes on every line (the unthrottled window, for measurements).
+extern int CounterRefreshMs;
 
 // Set by any counter window's cancel button, cleared whenever a counter
 // window is created.

@@ -23,7 +23,7 @@ using registers::CounterStack;
 using registers::TCountForm;
 
 void WaitForRefresh() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(registers::kCounterRefreshMs + 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(registers::CounterRefreshMs + 10));
 }
 
 class CounterTest : public ::testing::Test {
