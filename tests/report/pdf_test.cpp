@@ -19,6 +19,7 @@
 namespace pdf_test {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 
 TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
@@ -75,8 +76,10 @@ TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
   EXPECT_THAT(text, HasSubstr("Kvist: kartonger"));
   EXPECT_THAT(text, HasSubstr("Kartong 1 40 x 30 x 20 cm"));
   EXPECT_THAT(text, HasSubstr("Kartong 170 40 x 30 x 20 cm"));
-  EXPECT_THAT(text, HasSubstr("sida:   2"));
-  EXPECT_THAT(text, HasSubstr("sida:   3"));
+  // The page number stands right-aligned after "sida:"; how many blanks the
+  // text extraction keeps depends on the fonts the machine has.
+  EXPECT_THAT(text, ContainsRegex("sida: +2"));
+  EXPECT_THAT(text, ContainsRegex("sida: +3"));
   EXPECT_THAT(text, HasSubstr("forts..."));
   EXPECT_THAT(text, HasSubstr("2026-12-14 07:30:00"));
 
