@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -130,9 +131,32 @@ class QuietUi : public packing::SearchUi {
   bool RefreshDue() override { return false; }
 };
 
-// window: 0 none, 1 the counter window, 2 the counter window refreshed on
-// every line.
-void BM_Search(benchmark::State& state, int window) {
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Totals of the paired search runs, for the share printed at the end.
+struct SearchTotals {
+  double quiet_cpu = 0, window_cpu = 0, every_line_cpu = 0;
+  int pairs = 0, every_line_runs = 0;
+} search_totals;
+
+// One search per call: without a window (`ui` quiet) or with the counter
+// window; answers the thread's CPU seconds it took.
+double TimedSearch(packing::CartonList& cartons, packing::SearchUi& ui, packing::PackGrid& grid) {
+  Ship();
+  const double t0 = ThreadCpuSeconds();
+  const bool found = packing::SearchOuterCarton(cartons, ui, grid);
+  const double t = ThreadCpuSeconds() - t0;
+  if (!found || packing::SkickaBuf.prec == 0) std::fprintf(stderr, "search found nothing\n");
+  return t;
+}
+
+// The search with and without the counter window, alternating within each
+// iteration so that both see the same machine load.
+void BM_SearchWindowShare(benchmark::State& state) {
   packing::CartonList cartons = Register();
   auto grid = std::make_unique<packing::PackGrid>();
   QWidget owner;
@@ -140,18 +164,32 @@ void BM_Search(benchmark::State& state, int window) {
   owner.show();
   registers::CounterSearchUi counter(&owner, nullptr);
   QuietUi quiet;
-  const int refresh_ms = registers::CounterRefreshMs;
-  if (window == 2) registers::CounterRefreshMs = 0;
-  bool found = false;
   for (auto _ : state) {
-    Ship();
-    found = packing::SearchOuterCarton(cartons,
-                                       window != 0 ? static_cast<packing::SearchUi&>(counter)
-                                                   : static_cast<packing::SearchUi&>(quiet),
-                                       *grid);
+    search_totals.quiet_cpu += TimedSearch(cartons, quiet, *grid);
+    search_totals.window_cpu += TimedSearch(cartons, counter, *grid);
+    ++search_totals.pairs;
+  }
+  state.counters["found"] = packing::SkickaBuf.prec;
+  state.counters["quiet_ms"] = 1e3 * search_totals.quiet_cpu / search_totals.pairs;
+  state.counters["window_ms"] = 1e3 * search_totals.window_cpu / search_totals.pairs;
+}
+
+// The same search with the window repainted and events processed on every
+// line (the counter's refresh interval set to 0).
+void BM_SearchEveryLine(benchmark::State& state) {
+  packing::CartonList cartons = Register();
+  auto grid = std::make_unique<packing::PackGrid>();
+  QWidget owner;
+  owner.resize(800, 600);
+  owner.show();
+  registers::CounterSearchUi counter(&owner, nullptr);
+  const int refresh_ms = registers::CounterRefreshMs;
+  registers::CounterRefreshMs = 0;
+  for (auto _ : state) {
+    search_totals.every_line_cpu += TimedSearch(cartons, counter, *grid);
+    ++search_totals.every_line_runs;
   }
   registers::CounterRefreshMs = refresh_ms;
-  state.counters["found"] = found ? packing::SkickaBuf.prec : 0;
 }
 
 // Keeps each benchmark's CPU time per iteration for the ratios (steadier than
@@ -162,12 +200,11 @@ class Collector : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
         seconds[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        wall[r.run_name.function_name] = r.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> seconds, wall;
+  std::map<std::string, double> seconds;
 };
 
 }  // namespace
@@ -187,13 +224,10 @@ int main(int argc, char** argv) {
                                  false)
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RegisterBenchmark("search/1999/quiet", BM_Search, 0)
+  benchmark::RegisterBenchmark("search/1999/quiet_and_window", BM_SearchWindowShare)
       ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
-  benchmark::RegisterBenchmark("search/1999/window", BM_Search, 1)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
-  benchmark::RegisterBenchmark("search/1999/window_every_line", BM_Search, 2)
+      ->Iterations(8);
+  benchmark::RegisterBenchmark("search/1999/window_every_line", BM_SearchEveryLine)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
 
@@ -210,17 +244,16 @@ int main(int argc, char** argv) {
                   t[base + "/plain"] / t[base + "/fast"]);
     }
   }
-  if (t.count("search/1999/quiet") && t.count("search/1999/window")) {
-    const double quiet = t["search/1999/quiet"], window = t["search/1999/window"];
-    auto& w = collector.wall;
-    const double wquiet = w["search/1999/quiet"], wwindow = w["search/1999/window"];
+  const SearchTotals& st = search_totals;
+  if (st.pairs > 0) {
+    const double quiet = st.quiet_cpu / st.pairs, window = st.window_cpu / st.pairs;
     std::printf(
-        "search over 1999 cartons: counter window costs %.1f %% of the search time"
-        " (CPU; %.1f %% by wall clock)\n",
-        100.0 * (window - quiet) / window, 100.0 * (wwindow - wquiet) / wwindow);
-    if (t.count("search/1999/window_every_line")) {
-      std::printf("  the same window refreshed on every line: %.1f times the search time (CPU)\n",
-                  t["search/1999/window_every_line"] / quiet);
+        "search over 1999 cartons: %.0f ms without a window, %.0f ms with the counter window"
+        " (CPU, %d pairs): the window costs %.1f %% of the search time\n",
+        1e3 * quiet, 1e3 * window, st.pairs, 100.0 * (window - quiet) / window);
+    if (st.every_line_runs > 0) {
+      std::printf("  the window refreshed on every line: %.1f times the search time\n",
+                  st.every_line_cpu / st.every_line_runs / quiet);
     }
   }
   platform::SetHost(nullptr);
