@@ -22,24 +22,34 @@ class LineRecorder : public packing::Progress {
     ++polls;
     if (abort_at_poll > 0 && polls >= abort_at_poll) aborted_ = true;
     if (keep_snapshots) {
+      // With `due_every` > 0 only the polls right after a "due" answer show
+      // what a window would: the others get an empty snapshot.
       std::string s;
-      for (const auto& l : latest) s += l + '\n';
+      if (due_every == 0 || last_due_) {
+        for (const auto& l : latest) s += l + '\n';
+      }
       snapshots.push_back(std::move(s));
     }
     return aborted_;
   }
-  bool RefreshDue() override { return due; }
+  bool RefreshDue() override {
+    if (due_every > 0) last_due_ = ++due_checks % due_every == 0;
+    return due_every > 0 ? last_due_ : due;
+  }
 
   std::array<std::string, 11> latest;
   std::vector<std::string> snapshots;
   bool keep_snapshots = true;
   bool due = true;
+  int due_every = 0;  // > 0: only every due_every-th RefreshDue answers true
+  int due_checks = 0;
   int abort_at_poll = 0;  // 0: never
   int polls = 0;
   int writes = 0;
 
  private:
   bool aborted_ = false;
+  bool last_due_ = false;
 };
 
 }  // namespace packing_test

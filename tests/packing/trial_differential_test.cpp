@@ -83,6 +83,20 @@ TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
       ASSERT_EQ(fast_lines.snapshots[p], plain_lines.snapshots[p]) << "at poll " << p + 1;
     }
     ASSERT_EQ(fast_lines.latest, plain_lines.latest);
+
+    // Lines written only now and then (as the counter window asks for them)
+    // are, each time, the lines of that moment.
+    LineRecorder sparse;
+    sparse.abort_at_poll = abort_at;
+    sparse.due_every = 3;
+    ASSERT_EQ(packer.Trial(items, g, order, outer, *fast_grid, sparse), plain_ok);
+    ASSERT_TRUE(fast_grid->cells == plain_grid->cells);
+    ASSERT_EQ(sparse.polls, plain_lines.polls);
+    for (std::size_t p = 0; p < plain_lines.snapshots.size(); ++p) {
+      if (!sparse.snapshots[p].empty()) {
+        ASSERT_EQ(sparse.snapshots[p], plain_lines.snapshots[p]) << "sparse, at poll " << p + 1;
+      }
+    }
     if (abort_at > 0 && plain_lines.polls >= abort_at) {
       ++aborts;
     } else {
