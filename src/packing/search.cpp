@@ -80,13 +80,13 @@ FixtAnswer CartonList::PaketFixt(std::int32_t rec) {
 }
 
 bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
-  // 1. The item list must be had.
+  // The item list must be had before anything changes.
   if (!shell::MemCheck(sizeof(PackItem) * kMaxPackItems)) {
     shell::MyMsg = kNoMemory;
     ui.ShowStatus(shell::MyMsg.view());
     return false;
   }
-  // 2. The lists, zeroed, and one Packer for every trial of the search.
+  // The lists, zeroed, and one Packer for every trial of the search.
   std::vector<PackItem> items;
   std::vector<Candidate> candidates;
   std::unique_ptr<Packer> packer;
@@ -101,11 +101,11 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
   }
   const std::int32_t start = shell::NowSecs();
 
-  // 3.
+  // The counter window, for the whole search.
   ui.OpenCounter();
   ui.SetCounterLine(2, kLineItems);
 
-  // 4. Items, from every used entry of the list in order.
+  // Items, from every used entry of the list in order.
   std::int32_t total = 0;   // the 16-bit total, held wider to see it leave its range
   double sum = 0.0;         // litres, as the shipment stores it
   std::int64_t sum_cc = 0;  // cubic centimetres, for the candidate test
@@ -145,11 +145,11 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
   std::int32_t found = 0;
   bool ok = false;
   if (counts_fit) {
-    // 5.
+    // The shipment's count and inner volume.
     SkickaBuf.npakets = static_cast<std::int16_t>(total);
     SkickaBuf.innervolume = sum;
 
-    // 6, 7. Candidates: every live carton at least as large as the items.
+    // Candidates: every live carton at least as large as the items together.
     int k = 0;
     if (last > 0) {
       ui.SetCounterLine(2, kLineCandidates);
@@ -167,7 +167,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
       }
     }
 
-    // 8. Ascending by volume; of equal volumes the higher record number first.
+    // Ascending by volume; of equal volumes the higher record number first.
     for (int i = 0; i < k - 1; ++i) {
       for (int j = i + 1; j < k; ++j) {
         if (candidates[static_cast<std::size_t>(i)].volume >=
@@ -178,7 +178,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
       }
     }
 
-    // 9. Trials, smallest carton first, until one succeeds.
+    // Trials, smallest carton first, each in up to six orders, until one succeeds.
     const std::span<const PackItem> used(items.data(), static_cast<std::size_t>(items_used));
     for (int pos = 1; pos <= k && !ok; ++pos) {
       found = candidates[static_cast<std::size_t>(pos - 1)].rec;
@@ -199,7 +199,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
     }
   }
 
-  // 10. Outcome.
+  // Outcome.
   if (found < 1) {
     shell::MyMsg = kNotFound;
     ui.ShowStatus(shell::MyMsg.view());
@@ -213,7 +213,6 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
     shell::MyMsg = "Packtiden= " + shell::SecsText(4, elapsed);
     ui.ShowStatus(shell::MyMsg.view());
   }
-  // 11.
   ui.CloseCounter();
   return ok;
 }
