@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -86,7 +87,7 @@ class TCountForm : public QDialog {
   int count = 0;
   std::string name;
   int tmpcursor = 0;
-  QWidget* pOwner = nullptr;
+  QPointer<QWidget> pOwner;  // cleared by Qt if the owner goes first
 
   QLabel* Image1 = nullptr;
   QPushButton* cancelbtn = nullptr;
