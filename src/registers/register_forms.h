@@ -4,44 +4,74 @@
 // dialogs.
 #pragma once
 
+#include "platform/host.h"
 #include "regform/reg_form.h"
+#include "registers/pack_files.h"
+#include "registers/paket_dialog.h"
+#include "registers/skicka_dialog.h"
 
 namespace registers {
 
-class TPaketRegForm : public regform::TERegFormDlg {
+// The hooks both registers share: each forwards to its file's operation
+// (`Ops` names them) and runs `Ops::Dialog` as the record dialog.
+template <typename Ops>
+class TPackRegister : public regform::TERegFormDlg {
+ public:
+  using regform::TERegFormDlg::TERegFormDlg;
+
+  bool CheckBeforeAdding() override { return Ops::Full(); }
+  void DoTheDialog(bool add, int ix, std::int32_t rec) override {
+    typename Ops::Dialog dlg(this, add);
+    DoTheDialogJob1(add, rec);
+    int ret = platform::host().ShowModal(dlg);
+    DoTheDialogJob2(add, ix, ret, rec);
+  }
+  void FixtSelect(isam::FixtRtnTypes FixtRtn, std::string_view sStri, std::int32_t& Rc, bool& Exst,
+                  bool& FileEnd) override {
+    Ops::Fixt(FixtRtn, sStri, Rc, Exst, FileEnd);
+  }
+  void PutRecSelect(std::int32_t dRec) override { Ops::Put(dRec); }
+  void AddRecSelect(bool recs, std::int32_t& dRec) override { Ops::Add(recs, dRec); }
+  void DelRecSelect(isam::FixtRtnTypes delRtn, std::string_view sStri, std::int32_t dRec,
+                    bool recs) override {
+    Ops::Del(delRtn, sStri, dRec, recs);
+  }
+};
+
+struct PaketOps {
+  using Dialog = TPaketDlgForm;
+  static constexpr auto Full = PaketFull;
+  static constexpr auto Fixt = PaketFixt;
+  static constexpr auto Put = PaketPut;
+  static constexpr auto Add = PaketAdd;
+  static constexpr auto Del = PaketDel;
+};
+
+struct SkickaOps {
+  using Dialog = TSkickaDlgForm;
+  static constexpr auto Full = SkickaFull;
+  static constexpr auto Fixt = SkickaFixt;
+  static constexpr auto Put = SkickaPut;
+  static constexpr auto Add = SkickaAdd;
+  static constexpr auto Del = SkickaDel;
+};
+
+class TPaketRegForm : public TPackRegister<PaketOps> {
   Q_OBJECT
 
  public:
   explicit TPaketRegForm(QWidget* owner);
-
   // Number, "." to 5, a blank, name with "." to 31, a blank.
   regform::allStrng FormRegStr() override;
-  bool CheckBeforeAdding() override;
-  void DoTheDialog(bool add, int ix, std::int32_t rec) override;
-  void FixtSelect(isam::FixtRtnTypes FixtRtn, std::string_view sStri, std::int32_t& Rc, bool& Exst,
-                  bool& FileEnd) override;
-  void PutRecSelect(std::int32_t dRec) override;
-  void AddRecSelect(bool recs, std::int32_t& dRec) override;
-  void DelRecSelect(isam::FixtRtnTypes delRtn, std::string_view sStri, std::int32_t dRec,
-                    bool recs) override;
 };
 
-class TSkickaRegForm : public regform::TERegFormDlg {
+class TSkickaRegForm : public TPackRegister<SkickaOps> {
   Q_OBJECT
 
  public:
   explicit TSkickaRegForm(QWidget* owner);
-
   // Number, "." to 5, a blank, date with "." to 11, a blank, first address line with "." to 31.
   regform::allStrng FormRegStr() override;
-  bool CheckBeforeAdding() override;
-  void DoTheDialog(bool add, int ix, std::int32_t rec) override;
-  void FixtSelect(isam::FixtRtnTypes FixtRtn, std::string_view sStri, std::int32_t& Rc, bool& Exst,
-                  bool& FileEnd) override;
-  void PutRecSelect(std::int32_t dRec) override;
-  void AddRecSelect(bool recs, std::int32_t& dRec) override;
-  void DelRecSelect(isam::FixtRtnTypes delRtn, std::string_view sStri, std::int32_t dRec,
-                    bool recs) override;
 };
 
 // The opening routines of the main window's register commands: each shows its
