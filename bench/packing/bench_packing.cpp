@@ -85,7 +85,7 @@ void BM_Trial(benchmark::State& state, const Workload& w, bool fast) {
     ok = false;
     for (int g = w.g == 0 ? 1 : w.g; g <= (w.g == 0 ? 6 : w.g) && !ok; ++g) {
       const auto& order = packing::kOrientOrders[static_cast<std::size_t>(g - 1)];
-      ok = fast ? packer.Trial(w.items, g, order, w.outer, *grid, quiet)
+      ok = fast ? packer.PackTrial(w.items, g, order, w.outer, *grid, quiet)
                 : plain::PackTrial(w.items, g, order, w.outer, *grid, quiet);
     }
     benchmark::DoNotOptimize(grid->cells.data());

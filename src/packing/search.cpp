@@ -191,8 +191,8 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
                                  shell::IntRight(k, 3) + "]" + " PackProv " +
                                  Quoted(PaketBuf.pnamn) + " luft " + shell::RealZero2(air, 0));
         for (int g = 1; g <= 6 && !ok; ++g) {
-          ok = packer->Trial(used, g, kOrientOrders[static_cast<std::size_t>(g - 1)], PaketBuf,
-                             grid, ui);
+          ok = packer->PackTrial(used, g, kOrientOrders[static_cast<std::size_t>(g - 1)], PaketBuf,
+                                 grid, ui);
         }
       }
       if (!ok) found = 0;

@@ -312,8 +312,8 @@ void WriteLines(const TrialLines& t, Progress& progress) {
 
 }  // namespace
 
-bool Packer::Trial(std::span<const PackItem> items, int g, const OrientOrder& order,
-                   const PaketRec& outer, PackGrid& grid, Progress& progress) {
+bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder& order,
+                       const PaketRec& outer, PackGrid& grid, Progress& progress) {
   Reset(grid);
   const double cl = outer.box.len / 80.0;
   const double cw = outer.box.width / 80.0;

@@ -125,8 +125,8 @@ class Packer {
   // (line 7) per scan: the last free cell, and the last free cell where the
   // block stays inside the grid, that a cell-by-cell scan from the start layer
   // passes (the place found, when one is).
-  bool Trial(std::span<const PackItem> items, int g, const OrientOrder& order,
-             const PaketRec& outer, PackGrid& grid, Progress& progress);
+  bool PackTrial(std::span<const PackItem> items, int g, const OrientOrder& order,
+                 const PaketRec& outer, PackGrid& grid, Progress& progress);
 
  private:
   using Mask = unsigned __int128;  // bit z-1 set: cell z of a row occupied

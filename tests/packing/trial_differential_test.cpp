@@ -71,7 +71,7 @@ TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
 
     LineRecorder fast_lines, plain_lines;
     fast_lines.abort_at_poll = plain_lines.abort_at_poll = abort_at;
-    const bool fast_ok = packer.Trial(items, g, order, outer, *fast_grid, fast_lines);
+    const bool fast_ok = packer.PackTrial(items, g, order, outer, *fast_grid, fast_lines);
     const bool plain_ok = plain::PackTrial(items, g, order, outer, *plain_grid, plain_lines);
 
     SCOPED_TRACE(::testing::Message() << "case " << n << ": outer " << L << "x" << W << "x" << H
@@ -89,7 +89,7 @@ TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
     LineRecorder sparse;
     sparse.abort_at_poll = abort_at;
     sparse.due_every = 3;
-    ASSERT_EQ(packer.Trial(items, g, order, outer, *fast_grid, sparse), plain_ok);
+    ASSERT_EQ(packer.PackTrial(items, g, order, outer, *fast_grid, sparse), plain_ok);
     ASSERT_TRUE(fast_grid->cells == plain_grid->cells);
     ASSERT_EQ(sparse.polls, plain_lines.polls);
     for (std::size_t p = 0; p < plain_lines.snapshots.size(); ++p) {

@@ -36,7 +36,7 @@ std::unique_ptr<Run> RunTrial(Impl impl, const PaketRec& outer, const std::vecto
   const auto& order = packing::kOrientOrders[static_cast<std::size_t>(g - 1)];
   if (impl == Impl::kFast) {
     packing::Packer packer;
-    run->ok = packer.Trial(items, g, order, outer, *run->grid, run->lines);
+    run->ok = packer.PackTrial(items, g, order, outer, *run->grid, run->lines);
   } else {
     run->ok = plain::PackTrial(items, g, order, outer, *run->grid, run->lines);
   }
@@ -220,10 +220,10 @@ TEST(FastTrial, WritesNoLineWhenNoneWouldBeSeenAndPlacesTheSame) {
   auto quiet = std::make_unique<PackGrid>();
   LineRecorder silent;
   silent.due = false;
-  const bool ok1 = packer.Trial(items, 1, packing::kOrientOrders[0], outer, *quiet, silent);
+  const bool ok1 = packer.PackTrial(items, 1, packing::kOrientOrders[0], outer, *quiet, silent);
   auto loud = std::make_unique<PackGrid>();
   LineRecorder all;
-  const bool ok2 = packer.Trial(items, 1, packing::kOrientOrders[0], outer, *loud, all);
+  const bool ok2 = packer.PackTrial(items, 1, packing::kOrientOrders[0], outer, *loud, all);
   EXPECT_EQ(silent.writes, 0);
   EXPECT_GT(all.writes, 0);
   EXPECT_EQ(ok1, ok2);
@@ -236,16 +236,16 @@ TEST(FastTrial, ReusedGridIsClearedWhereTheLastTrialWrote) {
   auto grid = std::make_unique<PackGrid>();
   LineRecorder lines;
   const PaketRec outer = Carton("o", 80, 80, 80);
-  ASSERT_TRUE(packer.Trial(std::vector<PackItem>{Item("a", 80, 80, 80, 1)}, 1,
-                           packing::kOrientOrders[0], outer, *grid, lines));
-  ASSERT_TRUE(packer.Trial(std::vector<PackItem>{Item("b", 1, 1, 1, 1)}, 1,
-                           packing::kOrientOrders[0], outer, *grid, lines));
+  ASSERT_TRUE(packer.PackTrial(std::vector<PackItem>{Item("a", 80, 80, 80, 1)}, 1,
+                               packing::kOrientOrders[0], outer, *grid, lines));
+  ASSERT_TRUE(packer.PackTrial(std::vector<PackItem>{Item("b", 1, 1, 1, 1)}, 1,
+                               packing::kOrientOrders[0], outer, *grid, lines));
   EXPECT_EQ(CountUsed(*grid), 1);
   // A grid written by other code says so.
   grid->cells.fill(9);
   grid->MarkAllUsed();
   ASSERT_TRUE(
-      packer.Trial(std::vector<PackItem>{}, 1, packing::kOrientOrders[0], outer, *grid, lines));
+      packer.PackTrial(std::vector<PackItem>{}, 1, packing::kOrientOrders[0], outer, *grid, lines));
   EXPECT_EQ(CountUsed(*grid), 0);
 }
 

@@ -214,9 +214,9 @@ int RunTrial(const Args& a) {
   auto grid = std::make_unique<packing::PackGrid>();
   packing::Packer packer;
   packing::NullProgress quiet;
-  const bool ok =
-      packer.Trial(items, a.order, packing::kOrientOrders[static_cast<std::size_t>(a.order - 1)],
-                   outer, *grid, quiet);
+  const bool ok = packer.PackTrial(items, a.order,
+                                   packing::kOrientOrders[static_cast<std::size_t>(a.order - 1)],
+                                   outer, *grid, quiet);
   int used = 0;
   for (std::uint8_t c : grid->cells) used += c != 0;
   std::cout << "outer " << Dims(outer.box) << " cm, order " << a.order << ": "

@@ -73,7 +73,7 @@ TEST_F(PackToolTest, TrialWritesTheGridAndThePicture) {
   auto grid = std::make_unique<packing::PackGrid>();
   packing::Packer packer;
   packing::NullProgress quiet;
-  ASSERT_TRUE(packer.Trial(items, 2, packing::kOrientOrders[1], outer, *grid, quiet));
+  ASSERT_TRUE(packer.PackTrial(items, 2, packing::kOrientOrders[1], outer, *grid, quiet));
   EXPECT_EQ(0, std::memcmp(bytes.data(), grid->cells.data(), bytes.size()));
 
   const QImage png(QString::fromStdString(Path("p.png")));
