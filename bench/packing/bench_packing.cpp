@@ -1,9 +1,10 @@
 // The packing trial against the plain cell-by-cell trial on the same inputs,
 // and the outer-carton search over 1999 cartons with and without the counter
-// window. Both sides of each pair run in this one program; the ratios are
-// printed at the end.
+// window. The two sides of each pair alternate within every iteration and are
+// timed by the thread's CPU clock, so that both see the same machine load; the
+// ratios are printed at the end. Build it optimised (a Release build).
 //
-//   bench_packing [--benchmark_min_time=...]     (QT_QPA_PLATFORM=offscreen is set)
+//   bench_packing [--benchmark_filter=trial|search]   (runs on Qt's offscreen platform)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -76,21 +77,63 @@ std::vector<Workload> Workloads() {
   };
 }
 
-void BM_Trial(benchmark::State& state, const Workload& w, bool fast) {
-  auto grid = std::make_unique<packing::PackGrid>();
-  packing::Packer packer;
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// One workload: its order, or orders 1..6 until one fits. Answers whether it fit.
+bool RunWorkload(const Workload& w, bool fast, packing::Packer& packer, packing::PackGrid& grid) {
   packing::NullProgress quiet;
   bool ok = false;
-  for (auto _ : state) {
-    ok = false;
-    for (int g = w.g == 0 ? 1 : w.g; g <= (w.g == 0 ? 6 : w.g) && !ok; ++g) {
-      const auto& order = packing::kOrientOrders[static_cast<std::size_t>(g - 1)];
-      ok = fast ? packer.PackTrial(w.items, g, order, w.outer, *grid, quiet)
-                : plain::PackTrial(w.items, g, order, w.outer, *grid, quiet);
-    }
-    benchmark::DoNotOptimize(grid->cells.data());
+  for (int g = w.g == 0 ? 1 : w.g; g <= (w.g == 0 ? 6 : w.g) && !ok; ++g) {
+    const auto& order = packing::kOrientOrders[static_cast<std::size_t>(g - 1)];
+    ok = fast ? packer.PackTrial(w.items, g, order, w.outer, grid, quiet)
+              : plain::PackTrial(w.items, g, order, w.outer, grid, quiet);
   }
-  state.counters["fits"] = ok ? 1 : 0;
+  benchmark::DoNotOptimize(grid.cells.data());
+  return ok;
+}
+
+struct PairTotals {
+  double fast = 0, plain = 0;  // thread CPU seconds
+  long fast_runs = 0, plain_runs = 0;
+};
+std::map<std::string, PairTotals> trial_totals;
+
+// The plain trial once and then the fast one, on the same inputs, in every
+// iteration, timed by the thread's CPU clock; the fast one is repeated until
+// it has run a quarter of the plain one's time (so its clock readings are not
+// too short to trust).
+void BM_TrialPair(benchmark::State& state, const Workload& w) {
+  auto fast_grid = std::make_unique<packing::PackGrid>();
+  auto plain_grid = std::make_unique<packing::PackGrid>();
+  packing::Packer packer;
+  PairTotals& t = trial_totals[w.name];
+  bool fast_ok = false, plain_ok = false;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuSeconds();
+    plain_ok = RunWorkload(w, false, packer, *plain_grid);
+    const double t1 = ThreadCpuSeconds();
+    double t2 = t1;
+    long reps = 0;
+    do {
+      fast_ok = RunWorkload(w, true, packer, *fast_grid);
+      ++reps;
+      t2 = ThreadCpuSeconds();
+    } while (t2 - t1 < (t1 - t0) / 4);
+    t.plain += t1 - t0;
+    t.fast += t2 - t1;
+    ++t.plain_runs;
+    t.fast_runs += reps;
+  }
+  if (fast_ok != plain_ok || fast_grid->cells != plain_grid->cells) {
+    state.SkipWithError("the fast and the plain trial disagree");
+  }
+  state.counters["fits"] = fast_ok ? 1 : 0;
+  state.counters["plain_us"] = 1e6 * t.plain / static_cast<double>(t.plain_runs);
+  state.counters["fast_us"] = 1e6 * t.fast / static_cast<double>(t.fast_runs);
 }
 
 // A register of 1999 cartons. Records 1..11 are the inner cartons of the
@@ -130,12 +173,6 @@ class QuietUi : public packing::SearchUi {
   bool CounterAborted() override { return false; }
   bool RefreshDue() override { return false; }
 };
-
-double ThreadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // Totals of the paired search runs, for the share printed at the end.
 struct SearchTotals {
@@ -192,21 +229,6 @@ void BM_SearchEveryLine(benchmark::State& state) {
   registers::CounterRefreshMs = refresh_ms;
 }
 
-// Keeps each benchmark's CPU time per iteration for the ratios (steadier than
-// wall time on a shared machine).
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        seconds[r.run_name.function_name] = r.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,12 +239,9 @@ int main(int argc, char** argv) {
 
   static const std::vector<Workload> workloads = Workloads();
   for (const Workload& w : workloads) {
-    benchmark::RegisterBenchmark((std::string("trial/") + w.name + "/fast").c_str(), BM_Trial, w,
-                                 true)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string("trial/") + w.name + "/plain").c_str(), BM_Trial, w,
-                                 false)
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("trial/") + w.name).c_str(), BM_TrialPair, w)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
   }
   benchmark::RegisterBenchmark("search/1999/quiet_and_window", BM_SearchWindowShare)
       ->Unit(benchmark::kMillisecond)
@@ -232,17 +251,17 @@ int main(int argc, char** argv) {
       ->Iterations(1);
 
   benchmark::Initialize(&argc, argv);
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::RunSpecifiedBenchmarks();
 
-  auto& t = collector.seconds;
   std::printf("\n");
   for (const Workload& w : workloads) {
-    const std::string base = std::string("trial/") + w.name;
-    if (t.count(base + "/fast") && t.count(base + "/plain")) {
-      std::printf("trial %-6s plain / fast = %8.1f\n", w.name,
-                  t[base + "/plain"] / t[base + "/fast"]);
-    }
+    const auto it = trial_totals.find(w.name);
+    if (it == trial_totals.end() || it->second.plain_runs == 0) continue;
+    const PairTotals& t = it->second;
+    const double plain = t.plain / static_cast<double>(t.plain_runs);
+    const double fast = t.fast / static_cast<double>(t.fast_runs);
+    std::printf("trial %-6s plain %9.1f us, fast %8.1f us: plain / fast = %6.1f\n", w.name,
+                1e6 * plain, 1e6 * fast, plain / fast);
   }
   const SearchTotals& st = search_totals;
   if (st.pairs > 0) {
