@@ -26,6 +26,7 @@
 #include "registers/tritapaketform.h"
 #include "shell/messages.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace registers {
 namespace {
@@ -43,17 +44,7 @@ struct Carton {
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toUtf8());
-    platform::LocalTime t;
-    t.year = 2024;
-    t.month = 4;
-    t.day = 8;
-    t.weekday = 1;
-    t.hour = 10;
-    host.now = t;
+    host.now = test_support::At(2024, 4, 8, 1, 10);
     shell::MyMsg = "";
     shell::LastShownMsg = "";
     previous_printer = platform::SetPrinterObject(&printer);
@@ -108,7 +99,7 @@ class EndToEndTest : public ::testing::Test {
     return dlg.result();
   }
 
-  QTemporaryDir home;
+  test_support::TempHome home;
   test_support::RecordingHost host;
   platform::RecordingPrinter printer;
   platform::Printer* previous_printer = nullptr;
@@ -206,7 +197,7 @@ TEST_F(EndToEndTest, CartonsShipmentSearchStoreReopenAndPrint) {
 
   form.FormDestroy();
   for (const char* base : {"paket", "skicka"}) {
-    std::string name = home.path().toStdString() + "/docs/BolvikenW6/data/" + base;
+    std::string name = home.docs() + "/BolvikenW6/data/" + base;
     EXPECT_TRUE(isam::CheckFileBlock(name, true).sound()) << base;
   }
 }

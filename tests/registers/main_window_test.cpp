@@ -16,6 +16,7 @@
 #include "shell/info_bar.h"
 #include "shell/messages.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace registers {
 namespace {
@@ -23,23 +24,15 @@ namespace {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
-    QDir().mkpath(home.path() + "/run");
-    QFile::setPermissions(home.path() + "/run",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     shell::MyMsg = "";
     shell::LastShownMsg = "";
     TMainForm::trace = &steps;
   }
   void TearDown() override { TMainForm::trace = nullptr; }
 
-  std::string DataDir() const { return home.path().toStdString() + "/docs/BolvikenW6/data"; }
+  std::string DataDir() const { return home.docs() + "/BolvikenW6/data"; }
 
-  QTemporaryDir home;
+  test_support::TempHome home;
   test_support::RecordingHost host;
   std::vector<std::string> steps;
 };

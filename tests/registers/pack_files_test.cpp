@@ -8,6 +8,7 @@
 
 #include "config/konfig.h"
 #include "isam/checker.h"
+#include "registers/pack_fixture.h"
 #include "shell/dates.h"
 #include "shell/messages.h"
 #include "support/recording_host.h"
@@ -18,46 +19,12 @@ namespace {
 using packing::PaketBuf;
 using packing::SkickaBuf;
 
-class PackFilesTest : public ::testing::Test {
+class PackFilesTest : public PackFilesFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    std::string d = dir.path().toStdString();
-    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
-    std::memcpy(config::Global.datadir, d.data(), d.size());
-    platform::LocalTime t;
-    t.year = 2024;
-    t.month = 4;
-    t.day = 8;
-    t.weekday = 1;
-    host.now = t;
-    shell::UpdateClock();
-    shell::MyMsg = "";
-    EngineStarted = isam::InitBtree();
-    ASSERT_TRUE(EngineStarted);
-    PackKeys = isam::KeyDescriptions{};
-    PackKeys[1].KeyLength = 4;
-  }
-  void TearDown() override {
-    ClosePackFiles();
-    isam::ExitIsam();
-    EngineStarted = false;
-  }
-
-  std::int32_t AddCarton(const char* name) {
-    packing::ClearPaketBuf();
-    PaketBuf.pnamn = name;
-    std::int32_t rec = 0;
-    PaketAdd(true, rec);
-    EXPECT_TRUE(isam::IsamSuccess) << isam::IsamError;
-    return rec;
-  }
+  PackFilesTest() : PackFilesFixture(/*open_files=*/false) {}
 
   // The checker reads the files of an open fileblock as they stand on disk.
   bool Sound(const char* base) { return isam::CheckFileBlock(PackFileName(base), true).sound(); }
-
-  QTemporaryDir dir;
-  test_support::RecordingHost host;
 };
 
 TEST_F(PackFilesTest, OpeningWithoutCreatingLeavesAnEmptyDirectoryClosed) {

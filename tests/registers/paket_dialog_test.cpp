@@ -21,6 +21,7 @@
 #include "config/konfig.h"
 #include "isam/access.h"
 #include "registers/pack_files.h"
+#include "registers/pack_fixture.h"
 #include "shell/dates.h"
 #include "shell/frame.h"
 #include "support/recording_host.h"
@@ -30,26 +31,8 @@ namespace {
 
 using packing::PaketBuf;
 
-class PaketDialogTest : public ::testing::Test {
+class PaketDialogTest : public PackFilesFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    const std::string d = dir.path().toStdString();
-    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
-    std::memcpy(config::Global.datadir, d.data(), d.size());
-    EngineStarted = isam::InitBtree();
-    ASSERT_TRUE(EngineStarted);
-    PackKeys = isam::KeyDescriptions{};
-    PackKeys[1].KeyLength = 4;
-    OpenPackFiles(true);
-    ASSERT_TRUE(FilesOpen);
-  }
-  void TearDown() override {
-    ClosePackFiles();
-    isam::ExitIsam();
-    EngineStarted = false;
-  }
-
   // Stores PaketBuf as a new carton, as the carton register does after OK.
   std::int32_t StoreNew() {
     std::int32_t rec = 0;
@@ -63,9 +46,6 @@ class PaketDialogTest : public ::testing::Test {
     d.edwidth->setText(QString::fromUtf8(w));
     d.edheight->setText(QString::fromUtf8(h));
   }
-
-  QTemporaryDir dir;
-  test_support::RecordingHost host;
 };
 
 TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {

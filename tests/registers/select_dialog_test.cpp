@@ -15,6 +15,7 @@
 #include "isam/access.h"
 #include "isam/file_io.h"
 #include "registers/pack_files.h"
+#include "registers/pack_fixture.h"
 #include "shell/text.h"
 #include "support/recording_host.h"
 
@@ -24,39 +25,15 @@ namespace {
 using packing::PaketBuf;
 using packing::SkickaBuf;
 
-class SelectDialogTest : public ::testing::Test {
+class SelectDialogTest : public PackFilesFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    const std::string d = dir.path().toStdString();
-    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
-    std::memcpy(config::Global.datadir, d.data(), d.size());
-    EngineStarted = isam::InitBtree();
-    ASSERT_TRUE(EngineStarted);
-    PackKeys = isam::KeyDescriptions{};
-    PackKeys[1].KeyLength = 4;
-    OpenPackFiles(true);
-    ASSERT_TRUE(FilesOpen);
+    PackFilesFixture::SetUp();
     std::memset(&SkickaBuf, 0, sizeof SkickaBuf);
   }
   void TearDown() override {
-    ClosePackFiles();
-    isam::ExitIsam();
-    EngineStarted = false;
+    PackFilesFixture::TearDown();
     isam::fault::SkipRealSync(false);
-  }
-
-  std::int32_t AddCarton(const char* name, int l, int w, int h) {
-    packing::ClearPaketBuf();
-    PaketBuf.pnamn = name;
-    PaketBuf.box.len = l;
-    PaketBuf.box.width = w;
-    PaketBuf.box.height = h;
-    packing::DeriveBox(PaketBuf.box);
-    std::int32_t rec = 0;
-    PaketAdd(true, rec);
-    EXPECT_TRUE(isam::IsamSuccess);
-    return rec;
   }
 
   static QString Cell(const TPaketSelectDlg& d, int row, int col) {
@@ -67,9 +44,6 @@ class SelectDialogTest : public ::testing::Test {
   static void Type(TPaketSelectDlg& d, int row, const char* text) {
     d.sgPaketSkicka->item(row, TPaketSelectDlg::kColCount)->setText(QString::fromUtf8(text));
   }
-
-  QTemporaryDir dir;
-  test_support::RecordingHost host;
 };
 
 TEST_F(SelectDialogTest, EmptyRegisterShowsOnlyTheHeader) {

@@ -19,6 +19,7 @@
 #include "isam/access.h"
 #include "registers/counter.h"
 #include "registers/pack_files.h"
+#include "registers/pack_fixture.h"
 #include "registers/select_dialog.h"
 #include "registers/tritapaketform.h"
 #include "shell/dates.h"
@@ -31,46 +32,11 @@ namespace {
 using packing::PaketBuf;
 using packing::SkickaBuf;
 
-class SkickaDialogTest : public ::testing::Test {
+class SkickaDialogTest : public PackFilesFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    const std::string d = dir.path().toStdString();
-    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
-    std::memcpy(config::Global.datadir, d.data(), d.size());
-    platform::LocalTime t;
-    t.year = 2024;
-    t.month = 4;
-    t.day = 8;
-    t.weekday = 1;
-    t.hour = 10;
-    host.now = t;
-    shell::UpdateClock();
-    EngineStarted = isam::InitBtree();
-    ASSERT_TRUE(EngineStarted);
-    PackKeys = isam::KeyDescriptions{};
-    PackKeys[1].KeyLength = 4;
-    OpenPackFiles(true);
-    ASSERT_TRUE(FilesOpen);
+    PackFilesFixture::SetUp();
     ClearSkickaBuf();
-  }
-  void TearDown() override {
-    ClosePackFiles();
-    isam::ExitIsam();
-    EngineStarted = false;
-  }
-
-  std::int32_t AddCarton(const char* name, int l, int w, int h) {
-    packing::ClearPaketBuf();
-    PaketBuf.pnamn = name;
-    PaketBuf.box.len = l;
-    PaketBuf.box.width = w;
-    PaketBuf.box.height = h;
-    packing::DeriveBox(PaketBuf.box);
-    std::int32_t rec = 0;
-    PaketAdd(true, rec);
-    EXPECT_TRUE(isam::IsamSuccess);
-    return rec;
   }
 
   // Plays the inner-carton grid: types `counts` into rows 1.. and presses OK
@@ -107,8 +73,6 @@ class SkickaDialogTest : public ::testing::Test {
     return true;
   }
 
-  QTemporaryDir dir;
-  test_support::RecordingHost host;
   std::vector<QImage> pictures;
 };
 

@@ -3,21 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace shell {
 namespace {
 
-platform::LocalTime At(int y, int mo, int d, int wd, int h, int mi, int s) {
-  platform::LocalTime t;
-  t.year = y;
-  t.month = mo;
-  t.day = d;
-  t.weekday = wd;
-  t.hour = h;
-  t.minute = mi;
-  t.second = s;
-  return t;
-}
+using test_support::At;
 
 TEST(ClockTest, ClockTextLayoutAndSeconds) {
   test_support::RecordingHost host;

@@ -13,6 +13,7 @@
 #include "shell/info_bar.h"
 #include "shell/messages.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace shell {
 namespace {
@@ -33,15 +34,11 @@ TEST(FormScaleTest, ScreenAndSavedZoom) {
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toUtf8());
     config::ProgramIdent = "testkvist";
     MyMsg = "";
     LastShownMsg = "";
   }
-  QTemporaryDir home;
+  test_support::TempHome home;
   test_support::RecordingHost host;
 };
 

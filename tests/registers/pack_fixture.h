@@ -1,0 +1,69 @@
+// The packing program's two files in a data directory of their own, with the
+// engine started, the clock fixed at Monday 2024-04-08 10:00 and the platform
+// seam recorded. The files are created and opened unless a test says otherwise.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "config/konfig.h"
+#include "registers/pack_files.h"
+#include "shell/dates.h"
+#include "shell/messages.h"
+#include "support/recording_host.h"
+#include "support/temp_home.h"
+
+namespace registers {
+
+class PackFilesFixture : public ::testing::Test {
+ protected:
+  explicit PackFilesFixture(bool open_files = true) : open_files_(open_files) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    const std::string d = dir.path().toStdString();
+    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+    std::memcpy(config::Global.datadir, d.data(), d.size());
+    host.now = test_support::At(2024, 4, 8, 1, 10);
+    shell::UpdateClock();
+    shell::MyMsg = "";
+    shell::LastShownMsg = "";
+    EngineStarted = isam::InitBtree();
+    ASSERT_TRUE(EngineStarted);
+    PackKeys = isam::KeyDescriptions{};
+    PackKeys[1].KeyLength = 4;
+    if (open_files_) {
+      OpenPackFiles(true);
+      ASSERT_TRUE(FilesOpen);
+    }
+  }
+  void TearDown() override {
+    ClosePackFiles();
+    isam::ExitIsam();
+    EngineStarted = false;
+  }
+
+  // Stores a new carton of those dimensions; answers its record number.
+  std::int32_t AddCarton(const char* name, int l = 1, int w = 1, int h = 1) {
+    packing::ClearPaketBuf();
+    packing::PaketBuf.pnamn = name;
+    packing::PaketBuf.box.len = l;
+    packing::PaketBuf.box.width = w;
+    packing::PaketBuf.box.height = h;
+    packing::DeriveBox(packing::PaketBuf.box);
+    std::int32_t rec = 0;
+    PaketAdd(true, rec);
+    EXPECT_TRUE(isam::IsamSuccess) << isam::IsamError;
+    return rec;
+  }
+
+  QTemporaryDir dir;
+  test_support::RecordingHost host;
+
+ private:
+  bool open_files_;
+};
+
+}  // namespace registers
