@@ -200,13 +200,34 @@ bool Packer::Find(const Scan& sc, int begin, int end, Pos* found) {
 // 0..hi-1 hold no place for this size. A scan from inside that range goes on
 // from hi; a scan from beyond it searches as usual and learns nothing about
 // the positions before its start.
+//
+// Right after a place p was found and marked for this size, the positions
+// after p in its row up to p.z + b - 1 start inside p's block, so the first
+// candidate is the cell just past the block: when its block is free it is
+// the place, found without a scan (copies of one carton side by side).
 bool Packer::FindKnown(const Scan& sc, Known& known, Pos* found) {
   constexpr int kEnd = kGridCells;
   const int from = (sc.s - 1) * kGridSide * kGridSide;
   if (from > known.hi) return Find(sc, from, kEnd, found);
-  const bool ok = Find(sc, known.hi, kEnd, found);
+  bool ok = false;
+  if (known.has_last && known.last.z + 2 * sc.b - 1 <= kGridSide) {
+    const Pos next{known.last.x, known.last.y, known.last.z + sc.b};
+    const Mask bits = LowBits(sc.b) << (next.z - 1);
+    bool free = true;
+    for (int x = next.x; x < next.x + sc.c && free; ++x) {
+      const Mask* row = &occ(x, next.y);
+      for (int dy = 0; dy < sc.a; ++dy) free = free && (row[dy] & bits) == 0;
+    }
+    if (free) {
+      *found = next;
+      ok = true;
+    }
+  }
+  if (!ok) ok = Find(sc, known.hi, kEnd, found);
   // The place found is marked at once, so it holds no place afterwards either.
   known.hi = ok ? PackGrid::Index(found->x, found->y, found->z) + 1 : kEnd;
+  known.has_last = ok;
+  if (ok) known.last = *found;
   return ok;
 }
 
@@ -387,7 +408,7 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
         }
         if (kn == nullptr) {
           kn = &known[static_cast<std::size_t>(nknown++)];
-          *kn = Known{sc.a, sc.b, sc.c, 0};
+          *kn = Known{sc.a, sc.b, sc.c, 0, false, Pos{}};
         }
         Pos p;
         if (FindKnown(sc, *kn, &p)) {

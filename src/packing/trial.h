@@ -147,7 +147,9 @@ class Packer {
   // known to hold no place for a block of this size (`known`).
   struct Known {
     int a = 0, b = 0, c = 0;
-    int hi = 0;  // positions 0..hi-1 hold no place
+    int hi = 0;             // positions 0..hi-1 hold no place
+    bool has_last = false;  // hi - 1 is `last`, the place found last for this size
+    Pos last;
   };
   bool FindKnown(const Scan& scan, Known& known, Pos* found);
   void Mark(PackGrid& grid, const Pos& p, const Scan& scan, std::uint8_t colour);
