@@ -271,4 +271,15 @@ bool SkickaFull() {
   return isam::UsedRecs(SkickaFB) > kMaxLiveRecords - 1;
 }
 
+packing::FixtAnswer PaketFileSelect::PaketFixt(std::int32_t rec) {
+  bool exst = false;
+  bool file_end = false;
+  registers::PaketFixt(isam::RcRtn, "", rec, exst, file_end);
+  return {exst, file_end};
+}
+
+std::int32_t PaketFileSelect::FileLen() {
+  return isam::FileLen(PaketFB);
+}
+
 }  // namespace registers

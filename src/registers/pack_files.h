@@ -19,6 +19,7 @@
 
 #include "isam/access.h"
 #include "packing/records.h"
+#include "packing/search.h"
 
 namespace registers {
 
@@ -62,5 +63,13 @@ void SkickaPut(std::int32_t dRec);
 void SkickaAdd(bool recs, std::int32_t& dRec);
 void SkickaDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs);
 bool SkickaFull();
+
+// The carton file as the outer-carton search reads it: PaketFixt with RcRtn
+// and the file's FileLen.
+class PaketFileSelect : public packing::CartonSelect {
+ public:
+  packing::FixtAnswer PaketFixt(std::int32_t rec) override;
+  std::int32_t FileLen() override;
+};
 
 }  // namespace registers

@@ -37,17 +37,6 @@ QString Win(std::string_view win1252) {
 }
 
 // The carton file as the search reads it: record by record number into PaketBuf.
-class PaketFileSelect : public packing::CartonSelect {
- public:
-  packing::FixtAnswer PaketFixt(std::int32_t rec) override {
-    bool exst = false;
-    bool file_end = false;
-    registers::PaketFixt(isam::RcRtn, "", rec, exst, file_end);
-    return {exst, file_end};
-  }
-  std::int32_t FileLen() override { return isam::FileLen(PaketFB); }
-};
-
 bool Fits16(std::int64_t v) {
   return v >= std::numeric_limits<std::int16_t>::min() &&
          v <= std::numeric_limits<std::int16_t>::max();

@@ -4,6 +4,7 @@
 //   bolviken-pack trial --outer LxWxH --item LxWxH*COUNT... [--order G]
 //                       [--grid FILE] [--png FILE]
 //   bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]
+//   bolviken-pack search --data-dir DIR --shipment N [--png FILE]
 //
 // Dimensions are whole centimetres. `trial` runs one packing trial with
 // orientation order G (1..6, default 1); `search` runs the outer-carton
@@ -11,6 +12,9 @@
 //   number;name;length;width;height
 // (number 1..9999 is the carton's record number; names are UTF-8; empty
 // lines and lines starting with '#' are skipped).
+// With --data-dir the search runs on the program's own carton and shipment
+// files in DIR for stored shipment N, and prints what the shipment dialog
+// would show after "leta ytterkartong"; nothing is stored.
 // --grid writes the occupancy grid as its raw 512000 bytes; --png the
 // packing picture (500 x 500).
 //
@@ -28,11 +32,14 @@
 #include <string>
 #include <vector>
 
+#include "config/konfig.h"
+#include "isam/access.h"
 #include "packing/picture.h"
 #include "packing/records.h"
 #include "packing/search.h"
 #include "packing/trial.h"
 #include "platform/codepage.h"
+#include "registers/pack_files.h"
 #include "shell/messages.h"
 #include "shell/text.h"
 
@@ -53,7 +60,8 @@ struct UsageError {
 const char kUsage[] =
     "usage: bolviken-pack trial --outer LxWxH --item LxWxH*COUNT... [--order G]"
     " [--grid FILE] [--png FILE]\n"
-    "       bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]\n";
+    "       bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]\n"
+    "       bolviken-pack search --data-dir DIR --shipment N [--png FILE]\n";
 
 std::optional<long long> ParseInt(std::string_view s) {
   long long v = 0;
@@ -111,7 +119,8 @@ std::pair<std::string_view, std::int16_t> ParseCounted(std::string_view s) {
 
 struct Args {
   std::string command;
-  std::optional<std::string> outer, cartons, grid, png;
+  std::optional<std::string> outer, cartons, grid, png, data_dir;
+  std::int32_t shipment = 0;
   std::vector<std::string> items;
   int order = 1;
 };
@@ -141,12 +150,24 @@ Args ParseArgs(int argc, char** argv) {
       a.grid = value(i);
     } else if (opt == "--cartons" && a.command == "search") {
       a.cartons = value(i);
+    } else if (opt == "--data-dir" && a.command == "search") {
+      a.data_dir = value(i);
+    } else if (opt == "--shipment" && a.command == "search") {
+      a.shipment = static_cast<std::int32_t>(IntIn(value(i), 1, 9999, "--shipment"));
     } else if (opt == "--png") {
       a.png = value(i);
     } else {
       throw UsageError{"unknown option \"" + opt + "\" for " + a.command};
     }
   }
+  if (a.data_dir) {
+    if (a.cartons || !a.items.empty()) {
+      throw UsageError{"--data-dir takes its cartons from the files, not --cartons or --item"};
+    }
+    if (a.shipment == 0) throw UsageError{"--shipment is missing"};
+    return a;
+  }
+  if (a.shipment != 0) throw UsageError{"--shipment needs --data-dir"};
   if (a.items.empty()) throw UsageError{"no --item given"};
   if (a.command == "trial" && !a.outer) throw UsageError{"--outer is missing"};
   if (a.command == "search" && !a.cartons) throw UsageError{"--cartons is missing"};
@@ -301,12 +322,78 @@ int RunSearch(const Args& a) {
   return found ? kExitFound : kExitNotFound;
 }
 
+// The engine's failure as the program's catalog words it.
+std::string EngineError(const std::string& what) {
+  return what + ": error " + std::to_string(isam::IsamError) + ": " +
+         Utf8(shell::msgtext(isam::IsamError));
+}
+
+// The search on the program's own files, as the shipment dialog runs it.
+int RunSearchDataDir(const Args& a) {
+  std::string dir = platform::Utf8ToWin1252(*a.data_dir);
+  if (dir.size() >= sizeof config::Global.datadir) throw UsageError{"--data-dir is too long"};
+  std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+  std::memcpy(config::Global.datadir, dir.data(), dir.size());
+  registers::PackKeys = isam::KeyDescriptions{};
+  registers::PackKeys[1].KeyLength = 4;
+  if (!isam::InitBtree()) {
+    std::cerr << "bolviken-pack: " << EngineError("engine start") << "\n";
+    return kExitUsage;
+  }
+  struct Stop {
+    ~Stop() {
+      registers::ClosePackFiles();
+      isam::ExitIsam();
+    }
+  } stop;
+  registers::OpenPackFiles(false);
+  if (!registers::FilesOpen || registers::SkickaFB == nullptr) {
+    std::cerr << "bolviken-pack: "
+              << EngineError("cannot open the carton and shipment files in " + *a.data_dir) << "\n";
+    return kExitUsage;
+  }
+  std::int32_t rc = a.shipment;
+  bool exists = false;
+  bool file_end = false;
+  registers::SkickaFixt(isam::RcRtn, "", rc, exists, file_end);
+  if (!exists) {
+    std::cerr << "bolviken-pack: shipment " << a.shipment << " is not in the register\n";
+    return kExitNotFound;
+  }
+  auto grid = std::make_unique<packing::PackGrid>();
+  registers::PaketFileSelect cartons;
+  ConsoleUi ui;
+  const bool found = packing::SearchOuterCarton(cartons, ui, *grid);
+  // The fields of the shipment dialog, in its number forms.
+  const auto& s = packing::SkickaBuf;
+  std::cout << "nummer: " << Utf8(s.Lnr.view()) << "\n"
+            << "datum: " << Utf8(s.Date.view()) << "\n";
+  for (const auto& line : s.adr) {
+    if (!line.empty()) std::cout << "adressat: " << Utf8(line.view()) << "\n";
+  }
+  std::cout << "antal: " << shell::IntZero(s.npakets, 0) << "\n"
+            << "volym (L): " << shell::RealZero0(s.innervolume, 0) << "\n";
+  if (found) {
+    const auto& p = packing::PaketBuf;
+    std::cout << "ytterpaket: " << Utf8(p.Lnr.view()) << " \"" << Utf8(p.pnamn.view()) << "\" "
+              << Dims(p.box) << " cm\n"
+              << "volym (L): " << shell::RealZero0(p.box.volume, 0) << "\n"
+              << "Luft (L): " << shell::RealZero0(s.airvolume, 0) << "\n";
+  }
+  std::cout << Utf8(shell::MyMsg.view()) << "\n";
+  if (found) {
+    if (const int failed = Outputs(a, *grid); failed >= 0) return failed;
+  }
+  return found ? kExitFound : kExitNotFound;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     const Args a = ParseArgs(argc, argv);
-    return a.command == "trial" ? RunTrial(a) : RunSearch(a);
+    if (a.command == "trial") return RunTrial(a);
+    return a.data_dir ? RunSearchDataDir(a) : RunSearch(a);
   } catch (const UsageError& e) {
     std::cerr << "bolviken-pack: " << e.text << "\n" << kUsage;
     return kExitUsage;

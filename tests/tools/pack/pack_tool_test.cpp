@@ -15,7 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "config/konfig.h"
+#include "isam/access.h"
 #include "packing/trial.h"
+#include "registers/pack_files.h"
 
 namespace {
 
@@ -152,6 +155,91 @@ TEST_F(PackToolTest, BadArgumentsAreRefused) {
       RunTool("trial --outer 10x10x10 --item 1x1x1*1 --grid " + Path("no/such/dir/g"));
   EXPECT_EQ(unwritable.status, 2);
   EXPECT_NE(unwritable.out.find("cannot write"), std::string::npos);
+}
+
+// The search on the program's own files: the tool shows what the shipment
+// dialog would show, and stores nothing.
+class PackToolDataDirTest : public PackToolTest {
+ protected:
+  void SetUp() override {
+    PackToolTest::SetUp();
+    std::string d = dir_.string();
+    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+    std::memcpy(config::Global.datadir, d.data(), d.size());
+    registers::PackKeys = isam::KeyDescriptions{};
+    registers::PackKeys[1].KeyLength = 4;
+    ASSERT_TRUE(isam::InitBtree());
+    registers::OpenPackFiles(true);
+    ASSERT_TRUE(registers::FilesOpen);
+    struct Carton {
+      const char* name;
+      int l, w, h;
+    } cartons[] = {{"Liten", 10, 10, 10}, {"Mellan", 30, 20, 10}, {"Stor", 40, 30, 20}};
+    for (const Carton& c : cartons) {
+      packing::ClearPaketBuf();
+      packing::PaketBuf.pnamn = c.name;
+      packing::PaketBuf.box.len = c.l;
+      packing::PaketBuf.box.width = c.w;
+      packing::PaketBuf.box.height = c.h;
+      packing::DeriveBox(packing::PaketBuf.box);
+      std::int32_t rec = 0;
+      registers::PaketAdd(true, rec);
+    }
+    std::memset(&packing::SkickaBuf, 0, sizeof packing::SkickaBuf);
+    packing::SkickaBuf.Date = "2024-04-08";
+    packing::SkickaBuf.adr[0] = "Kund AB";
+    packing::SkickaBuf.pakets[0] = {1, 2};
+    packing::SkickaBuf.pakets[1] = {2, 1};
+    std::int32_t rec = 0;
+    registers::SkickaAdd(true, rec);
+    ASSERT_EQ(rec, 1);
+    // The tool opens the files itself: this process lets go of them.
+    registers::ClosePackFiles();
+    isam::ExitIsam();
+  }
+};
+
+TEST_F(PackToolDataDirTest, SearchesAStoredShipmentOnTheRealFiles) {
+  const auto r =
+      RunTool("search --data-dir " + dir_.string() + " --shipment 1 --png " + Path("p.png"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* line :
+       {"nummer: 0001\n", "datum: 2024-04-08\n", "adressat: Kund AB\n", "antal: 3\n",
+        "volym (L): 8\n", "ytterpaket: 0003 \"Stor\" 40x30x20 cm\n", "volym (L): 24\n",
+        "Luft (L): 16\n", "Packtiden= "}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+  EXPECT_TRUE(fs::exists(Path("p.png")));
+  // Nothing was stored: the shipment still has no outer carton.
+  ASSERT_TRUE(isam::InitBtree());
+  registers::OpenPackFiles(false);
+  std::int32_t rc = 1;
+  bool exists = false;
+  bool end = false;
+  registers::SkickaFixt(isam::RcRtn, "", rc, exists, end);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(packing::SkickaBuf.prec, 0);
+  registers::ClosePackFiles();
+  isam::ExitIsam();
+}
+
+TEST_F(PackToolDataDirTest, RefusesWhatItCannotSearch) {
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"search --data-dir " + dir_.string() + " --shipment 7", 1, "shipment 7 is not in"},
+      {"search --data-dir " + Path("nowhere") + " --shipment 1", 2, "cannot open"},
+      {"search --data-dir " + dir_.string(), 2, "--shipment is missing"},
+      {"search --shipment 1 --cartons x --item 1*1", 2, "--shipment needs --data-dir"},
+      {"search --data-dir " + dir_.string() + " --shipment 1 --item 1*1", 2, "not --cartons"},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunTool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+  }
 }
 
 }  // namespace
