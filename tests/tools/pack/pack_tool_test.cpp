@@ -1,5 +1,6 @@
 // bolviken-pack run as a program: its answers, the files it writes, and its
 // refusals of bad arguments.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -101,13 +102,14 @@ TEST_F(PackToolTest, SearchOverACartonList) {
   const auto found =
       RunTool("search --cartons " + Path("cartons.txt") + " --item 1*8 --png " + Path("s.png"));
   EXPECT_EQ(found.status, 0) << found.out;
-  EXPECT_EQ(found.out,
-            "inner cartons: 8, 48.00 l\n"
-            "carton: 0002 \"Stor l\xC3\xA5"
-            "da\" 60x40x20 cm\n"
-            "volume: 48.00 l\n"
-            "air: 0.00 l\n"
-            "Packtiden= 000\n");
+  // The packing time is whole seconds of the clock: a short search may still
+  // cross a second.
+  EXPECT_THAT(found.out, ::testing::MatchesRegex("inner cartons: 8, 48.00 l\n"
+                                                 "carton: 0002 \"Stor l\xC3\xA5"
+                                                 "da\" 60x40x20 cm\n"
+                                                 "volume: 48.00 l\n"
+                                                 "air: 0.00 l\n"
+                                                 "Packtiden= 000(:0[0-9])?\n"));
   EXPECT_TRUE(fs::exists(Path("s.png")));
 
   const auto none = RunTool("search --cartons " + Path("cartons.txt") + " --item 1*9");
