@@ -24,7 +24,7 @@
 #include <string>
 
 #include "config/records.h"
-#include "platform/printing/font_spec.h"
+#include "platform/printing/font_info.h"
 #include "shell/short_string.h"
 
 namespace config {

@@ -221,8 +221,8 @@ int RunTrial(const Args& a) {
   outer.box = ParseBox(*a.outer);
   outer.pnamn = "ytter";
   std::vector<packing::PackItem> items;
-  for (const std::string& spec : a.items) {
-    const auto [dims, count] = ParseCounted(spec);
+  for (const std::string& item_text : a.items) {
+    const auto [dims, count] = ParseCounted(item_text);
     packing::PackItem item;
     item.box = ParseBox(dims);
     item.antal = count;

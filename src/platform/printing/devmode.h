@@ -6,7 +6,7 @@
 //
 // Device mode, fixed part (220 bytes, DEVMODEW), little-endian:
 //   0   device name, 32 UTF-16 units, zero-terminated
-//   64  spec version (uint16, 0x0401)    66  driver version (uint16)
+//   64  layout version (uint16, 0x0401)    66  driver version (uint16)
 //   68  size of the fixed part (uint16, 220)
 //   70  driver-extra size (uint16): length of the private part that follows
 //   72  field mask (uint32): which of the fields below are set

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "platform/printing/devmode.h"
-#include "platform/printing/font_spec.h"
+#include "platform/printing/font_info.h"
 
 class QWidget;
 
