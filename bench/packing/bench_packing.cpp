@@ -164,16 +164,6 @@ void Ship() {
   packing::SkickaBuf.pakets[10] = {11, 1};
 }
 
-class QuietUi : public packing::SearchUi {
- public:
-  void OpenCounter() override {}
-  void CloseCounter() override {}
-  void ShowStatus(std::string_view) override {}
-  void SetCounterLine(int, std::string_view) override {}
-  bool CounterAborted() override { return false; }
-  bool RefreshDue() override { return false; }
-};
-
 // Totals of the paired search runs, for the share printed at the end.
 struct SearchTotals {
   double quiet_cpu = 0, window_cpu = 0, every_line_cpu = 0;
@@ -200,7 +190,7 @@ void BM_SearchWindowShare(benchmark::State& state) {
   owner.resize(800, 600);
   owner.show();
   registers::CounterSearchUi counter(&owner, nullptr);
-  QuietUi quiet;
+  packing::NullSearchUi quiet;
   for (auto _ : state) {
     search_totals.quiet_cpu += TimedSearch(cartons, quiet, *grid);
     search_totals.window_cpu += TimedSearch(cartons, counter, *grid);

@@ -58,6 +58,17 @@ class SearchUi : public Progress {
   virtual void ShowStatus(std::string_view msg) = 0;
 };
 
+// A search without a window: no counter, no status line, never cancelled.
+class NullSearchUi : public SearchUi {
+ public:
+  void OpenCounter() override {}
+  void CloseCounter() override {}
+  void ShowStatus(std::string_view) override {}
+  void SetCounterLine(int, std::string_view) override {}
+  bool CounterAborted() override { return false; }
+  bool RefreshDue() override { return false; }
+};
+
 // Most items and candidates a search holds.
 constexpr int kMaxPackItems = 2000;
 constexpr int kMaxCandidates = 2000;

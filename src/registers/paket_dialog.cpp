@@ -54,6 +54,22 @@ void TRecordDialog::ShowStatus(const QString& text) {
   StatusBar1->showMessage(text);
 }
 
+void TRecordDialog::AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char* ok_name,
+                                 QPushButton*& cancel, const char* cancel_name) {
+  ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QString::fromLatin1(ok_name));
+  ok->setDefault(true);
+  cancel = new QPushButton(QStringLiteral("Avbryt"), this);
+  cancel->setObjectName(QString::fromLatin1(cancel_name));
+  cancel->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  top->addLayout(buttons);
+  top->addWidget(StatusBar1);
+}
+
 bool TRecordDialog::event(QEvent* e) {
   // A dialog has no main window to take the hints, so it shows them itself.
   if (e->type() == QEvent::StatusTip) {
@@ -193,18 +209,7 @@ TPaketDlgForm::TPaketDlgForm(QWidget* owner, bool add)
   gbl->addWidget(vol.box, 1, 1);
   top->addWidget(gbAnmavg);
 
-  auto* buttons = new QHBoxLayout;
-  okButton = new QPushButton(QStringLiteral("OK"), this);
-  okButton->setObjectName(QStringLiteral("okButton"));
-  okButton->setDefault(true);
-  cancelButton = new QPushButton(QStringLiteral("Avbryt"), this);
-  cancelButton->setObjectName(QStringLiteral("cancelButton"));
-  cancelButton->setAutoDefault(false);
-  buttons->addStretch(1);
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancelButton);
-  top->addLayout(buttons);
-  top->addWidget(StatusBar1);
+  AddButtonRow(top, okButton, "okButton", cancelButton, "cancelButton");
 
   connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class QVBoxLayout;
 class QGroupBox;
 
 namespace registers {
@@ -43,6 +44,10 @@ class TRecordDialog : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
+  // The dialog's foot: the OK button (the default) and "Avbryt" at the right,
+  // then the status line, added to `top`. The buttons get the given names.
+  void AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char* ok_name, QPushButton*& cancel,
+                    const char* cancel_name);
 };
 
 // A line edit with a label above it (the label is the edit's buddy), added to

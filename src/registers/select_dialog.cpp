@@ -58,21 +58,9 @@ TPaketSelectDlg::TPaketSelectDlg(QWidget* owner) : TRecordDialog(owner) {
   sgPaketSkicka->setEditTriggers(QAbstractItemView::AllEditTriggers);
   sgPaketSkicka->setTabKeyNavigation(false);
 
-  btnOk = new QPushButton(QStringLiteral("OK"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setDefault(true);
-  BitBtn2 = new QPushButton(QStringLiteral("Avbryt"), this);
-  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  BitBtn2->setAutoDefault(false);
-
   auto* top = new QVBoxLayout(this);
   top->addWidget(sgPaketSkicka, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(BitBtn2);
-  top->addLayout(buttons);
-  top->addWidget(StatusBar1);
+  AddButtonRow(top, btnOk, "btnOk", BitBtn2, "BitBtn2");
 
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });

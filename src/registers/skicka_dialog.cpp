@@ -133,20 +133,9 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   found->addWidget(luft.box, 1, 1);
   top->addWidget(gbpaket);
 
-  auto* buttons = new QHBoxLayout;
-  okButton = new QPushButton(QStringLiteral("OK"), this);
-  okButton->setObjectName(QStringLiteral("okButton"));
+  AddButtonRow(top, okButton, "okButton", cancelButton, "cancelButton");
   okButton->setToolTip(Utf("spara och avsluta"));
   okButton->setStatusTip(Utf("spara och avsluta"));
-  okButton->setDefault(true);
-  cancelButton = new QPushButton(QStringLiteral("Avbryt"), this);
-  cancelButton->setObjectName(QStringLiteral("cancelButton"));
-  cancelButton->setAutoDefault(false);
-  buttons->addStretch(1);
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancelButton);
-  top->addLayout(buttons);
-  top->addWidget(StatusBar1);
 
   connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });

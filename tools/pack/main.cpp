@@ -279,16 +279,6 @@ packing::CartonList ReadCartons(const std::string& path) {
   return list;
 }
 
-class ConsoleUi : public packing::SearchUi {
- public:
-  void OpenCounter() override {}
-  void CloseCounter() override {}
-  void ShowStatus(std::string_view) override {}
-  void SetCounterLine(int, std::string_view) override {}
-  bool CounterAborted() override { return false; }
-  bool RefreshDue() override { return false; }
-};
-
 int RunSearch(const Args& a) {
   packing::CartonList cartons = ReadCartons(*a.cartons);
   std::memset(&packing::SkickaBuf, 0, sizeof packing::SkickaBuf);
@@ -303,7 +293,7 @@ int RunSearch(const Args& a) {
     packing::SkickaBuf.pakets[i].antal = count;
   }
   auto grid = std::make_unique<packing::PackGrid>();
-  ConsoleUi ui;
+  packing::NullSearchUi ui;
   const bool found = packing::SearchOuterCarton(cartons, ui, *grid);
   const auto& s = packing::SkickaBuf;
   std::cout << "inner cartons: " << s.npakets << ", " << shell::RealZero2(s.innervolume, 0)
@@ -362,7 +352,7 @@ int RunSearchDataDir(const Args& a) {
   }
   auto grid = std::make_unique<packing::PackGrid>();
   registers::PaketFileSelect cartons;
-  ConsoleUi ui;
+  packing::NullSearchUi ui;
   const bool found = packing::SearchOuterCarton(cartons, ui, *grid);
   // The fields of the shipment dialog, in its number forms.
   const auto& s = packing::SkickaBuf;
