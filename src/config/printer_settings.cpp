@@ -51,9 +51,20 @@ void StoreNames(TSkrivarRec& r, const std::string& driver, const std::string& de
   SetZText(r.port, port.substr(0, 80));
 }
 
+// The PDF printer writes into the running program's text folder; the folder
+// is named after ProgramIdent, which the program sets just before the
+// configuration is read, so it is taken then.
+void UseProgramTextFolder() {
+  if (auto* qt = dynamic_cast<platform::QtPrinter*>(&platform::printer()))
+    qt->SetPdfFolder(TextDir());
+}
+
 class QtPrinterHooks : public PrinterHooks {
  public:
-  void GetThePrinter(TSkrivarRec& r) override { gettheprinter(r); }
+  void GetThePrinter(TSkrivarRec& r) override {
+    UseProgramTextFolder();
+    gettheprinter(r);
+  }
   bool GetDefDevMode(TSkrivarRec& r) override { return getdefdevmode(r); }
   bool SelectRapportPrinter() override { return config::SelectRapportPrinter(); }
   void SetDefDevMode(const TSkrivarRec& r) override { Setdefdevmode(r); }
@@ -173,8 +184,7 @@ bool ApplySkrivarRec(const TSkrivarRec& r, std::string* printer_line) {
 void InstallPrinterHooks() {
   static QtPrinterHooks hooks;
   SetPrinterHooks(&hooks);
-  if (auto* qt = dynamic_cast<platform::QtPrinter*>(&platform::printer()))
-    qt->SetPdfFolder(TextDir());
+  UseProgramTextFolder();
 }
 
 }  // namespace config

@@ -10,7 +10,10 @@
 #include <filesystem>
 
 #include "config/konfig.h"
+#include "config/printer_settings.h"
 #include "platform/instance_lock.h"
+#include "platform/printing/printer.h"
+#include "platform/printing/qt_printer.h"
 #include "registers/pack_files.h"
 #include "shell/datadir_dialog.h"
 #include "shell/info_bar.h"
@@ -137,6 +140,17 @@ TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
   form.buttonDataLibClick();
   EXPECT_TRUE(FilesOpen);
   EXPECT_TRUE(form.tbPaket->isEnabled());
+}
+
+TEST_F(MainWindowTest, PrintedFilesGoToTheProgramsTextFolder) {
+  // The printer hooks are installed before the program names itself.
+  config::ProgramIdent = "krfdata";
+  config::InstallPrinterHooks();
+  TMainForm form;
+  auto* qt = dynamic_cast<platform::QtPrinter*>(&platform::printer());
+  ASSERT_NE(qt, nullptr);
+  EXPECT_EQ(qt->PdfFolder(), home.docs() + "/BolvikenW6/text");
+  config::SetPrinterHooks(nullptr);
 }
 
 TEST_F(MainWindowTest, SecondStartIsRefused) {
