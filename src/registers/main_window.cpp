@@ -62,8 +62,11 @@ QIcon ToolIcon(int image) {
 }
 
 // A termination signal ends the program through the event loop, so that the
-// shutdown writes the configuration as a normal quit does.
+// shutdown writes the configuration as a normal quit does. The handler only
+// writes a byte into a pipe; the event loop reads it. A signal that comes
+// before the loop runs is remembered, and the loop is then not entered.
 int g_signal_pipe[2] = {-1, -1};
+bool g_quit_requested = false;
 
 void OnSignal(int) {
   char c = 1;
@@ -71,13 +74,16 @@ void OnSignal(int) {
   (void)n;
 }
 
-void InstallSignalHandlers(QObject* parent) {
-  if (::pipe(g_signal_pipe) != 0) return;
-  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, parent);
-  QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+void InstallSignalHandlers() {
+  static bool installed = false;
+  if (installed || ::pipe(g_signal_pipe) != 0) return;
+  installed = true;
+  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
     char c = 0;
     ssize_t n = ::read(g_signal_pipe[0], &c, 1);
     (void)n;
+    g_quit_requested = true;
     QCoreApplication::quit();
   });
   struct sigaction sa {};
@@ -223,6 +229,8 @@ int RunMainWindow(const std::vector<std::string>& params) {
     platform::host().MessageBox("info", "kvist k\xC3\xB6rs redan", platform::kFlagOk);
     return 0;
   }
+  g_quit_requested = false;
+  InstallSignalHandlers();
   isam::SetCommandLine(params);
   shell::UpdateClock();
   config::InstallPrinterHooks();
@@ -239,12 +247,13 @@ int RunMainWindow(const std::vector<std::string>& params) {
     throw;
   }
   delete splash;
-  InstallSignalHandlers(form);
   // Logging out or a termination signal quits the loop; the shutdown then
-  // runs as after a normal quit.
+  // runs as after a normal quit (deleting the window runs it when the loop
+  // was never entered).
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, &TMainForm::FormDestroy);
   form->show();
-  int rc = QApplication::exec();
+  QCoreApplication::processEvents();
+  int rc = g_quit_requested ? 0 : QApplication::exec();
   delete form;
   lock.Unlock();
   return rc;

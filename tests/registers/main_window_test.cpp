@@ -164,12 +164,23 @@ TEST_F(MainWindowTest, SecondStartIsRefused) {
 }
 
 TEST_F(MainWindowTest, TerminationSignalShutsDownInOrder) {
+  // Whether the signal comes during start-up or in the running loop, the
+  // shutdown runs once and in order.
   QTimer::singleShot(50, [] { std::raise(SIGTERM); });
   EXPECT_EQ(RunMainWindow({"/net"}), 0);
   EXPECT_EQ(steps,
             (std::vector<std::string>{"ProgramInit", "PackInit", "OpenPackFiles", "KvistFormCreate",
                                       "ClosePackFiles", "PackExit", "ProgramExit"}));
   EXPECT_TRUE(std::filesystem::exists(config::KonfigFilePath()));
+}
+
+TEST_F(MainWindowTest, TerminationSignalDuringStartUpStillShutsDown) {
+  // Fires at the splash window's first events, before the loop runs.
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  EXPECT_EQ(RunMainWindow({}), 0);
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"ProgramInit", "PackInit", "OpenPackFiles", "KvistFormCreate",
+                                      "ClosePackFiles", "PackExit", "ProgramExit"}));
 }
 
 }  // namespace
