@@ -262,6 +262,7 @@ int RunMainWindow(const std::vector<std::string>& params) {
 int RunPackProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramIdentText));
+  QApplication::setWindowIcon(ToolIcon(4));
   // The toolkit's own texts (message-box buttons, standard dialogs) in Swedish.
   QTranslator toolkit_texts;
   if (toolkit_texts.load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qt"),

@@ -26,7 +26,7 @@ Tedatadir::Tedatadir(QWidget* owner, const QString& dir)
       DriveComboBox1(new QComboBox(this)),
       DirectoryListBox1(new QTreeView(this)),
       BitBtn1(new QPushButton(QStringLiteral("OK"), this)),
-      BitBtn2(new QPushButton(QStringLiteral("Cancel"), this)),
+      BitBtn2(new QPushButton(QStringLiteral("Avbryt"), this)),
       NewFolderButton(new QPushButton(this)),
       StatusBar1(new QStatusBar(this)),
       model_(new QFileSystemModel(this)) {
@@ -51,6 +51,9 @@ Tedatadir::Tedatadir(QWidget* owner, const QString& dir)
   connect(DriveComboBox1, &QComboBox::activated, this, &Tedatadir::DriveComboBox1Change);
   connect(DirectoryListBox1, &QTreeView::doubleClicked, this,
           &Tedatadir::DirectoryListBox1DblClick);
+  // The tree reads folders in the background: once they are there, show the
+  // chosen one again.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { ShowInTree(); });
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -77,9 +80,17 @@ bool Tedatadir::SetListDirectory(const QString& path) {
   if (!info.isDir() || !info.isReadable()) return false;
   QModelIndex i = model_->index(info.absoluteFilePath());
   if (!i.isValid()) return false;
-  DirectoryListBox1->setCurrentIndex(i);
-  DirectoryListBox1->scrollTo(i);
+  shown_ = info.absoluteFilePath();
+  ShowInTree();
   return true;
+}
+
+void Tedatadir::ShowInTree() {
+  QModelIndex i = model_->index(shown_);
+  if (!i.isValid()) return;
+  for (QModelIndex p = i.parent(); p.isValid(); p = p.parent()) DirectoryListBox1->expand(p);
+  if (DirectoryListBox1->currentIndex() != i) DirectoryListBox1->setCurrentIndex(i);
+  DirectoryListBox1->scrollTo(i);
 }
 
 void Tedatadir::ShowDir() {

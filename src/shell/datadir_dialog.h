@@ -48,7 +48,12 @@ class Tedatadir : public QDialog {
   bool event(QEvent* e) override;
 
  private:
+  // Expands the tree down to the folder last chosen and shows it; run again
+  // as the tree's folders are read in the background.
+  void ShowInTree();
+
   QFileSystemModel* model_;
+  QString shown_;
 };
 
 // Opens the chooser with `title`, starting at `dir`. On OK `dir` becomes the

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include "shell/about.h"
 #include "shell/datadir_dialog.h"
@@ -137,6 +138,22 @@ TEST_F(ChooseDirTest, CancelAfterBrowsingReturnsEmpty) {
   QString dir = tmp.path();
   EXPECT_EQ(ChooseDir(nullptr, QStringLiteral("x"), dir), QString());
   EXPECT_TRUE(dir.isEmpty());
+}
+
+TEST_F(ChooseDirTest, TheTreeOpensAtTheStartDirectory) {
+  QString start = tmp.path() + QStringLiteral("/a/b");
+  Tedatadir dlg(nullptr, start);
+  dlg.show();
+  // The tree reads its folders in the background.
+  for (int i = 0; i < 100 && !dlg.DirectoryListBox1->isExpanded(
+                                 dlg.DirectoryListBox1->currentIndex().parent());
+       ++i) {
+    QTest::qWait(20);
+  }
+  EXPECT_EQ(dlg.ListDirectory(), start);
+  EXPECT_TRUE(dlg.DirectoryListBox1->isExpanded(dlg.DirectoryListBox1->currentIndex().parent()));
+  QRect shown = dlg.DirectoryListBox1->visualRect(dlg.DirectoryListBox1->currentIndex());
+  EXPECT_TRUE(dlg.DirectoryListBox1->viewport()->rect().intersects(shown));
 }
 
 TEST_F(ChooseDirTest, MissingStartDirectoryBecomesEmptyAndListShowsWorkingDirectory) {
