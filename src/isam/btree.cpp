@@ -438,6 +438,26 @@ bool KeyOpChecks(FileBlock* fb, int index, bool change) {
   return detail::CheckIndex(fb, index);
 }
 
+// The end of a changing key operation. `refused` (a duplicate key, a key not
+// found) is the operation's own refusal with `refusal`; it changed nothing
+// when the journal stayed empty. Otherwise a sound operation is committed,
+// and OpEnd undoes a failed one and reports `failure`.
+void FinishKeyOp(FileBlock* fb, int index, bool ok, bool refused, int refusal, int failure) {
+  if (!fb->saveMode) {
+    if (ok && refused) SetError(refusal);
+    return;
+  }
+  if (ok && refused) {
+    if (detail::JournalEmpty(fb)) {
+      SetError(refusal);
+      return;
+    }
+  } else if (ok) {
+    CommitKeyOp(fb, index);
+  }
+  detail::OpEnd(fb, failure);
+}
+
 }  // namespace
 
 void AddKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText) {
@@ -481,19 +501,7 @@ void AddKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText
     ++c.d.KeysStored;
     c.d.headerChanged = true;
   }
-  if (!fb->saveMode) {
-    if (ok && dup) SetError(10230);
-    return;
-  }
-  if (ok && dup) {
-    if (detail::JournalEmpty(fb)) {
-      SetError(10230);
-      return;
-    }
-  } else if (ok) {
-    CommitKeyOp(fb, index);
-  }
-  detail::OpEnd(fb, 10003);
+  FinishKeyOp(fb, index, ok, dup, 10230, 10003);
 }
 
 void DeleteKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText) {
@@ -535,19 +543,7 @@ void DeleteKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyT
       c.d.headerChanged = true;
     }
   }
-  if (!fb->saveMode) {
-    if (ok && notFound) SetError(10220);
-    return;
-  }
-  if (ok && notFound) {
-    if (detail::JournalEmpty(fb)) {
-      SetError(10220);
-      return;
-    }
-  } else if (ok) {
-    CommitKeyOp(fb, index);
-  }
-  detail::OpEnd(fb, 10004);
+  FinishKeyOp(fb, index, ok, notFound, 10220, 10004);
 }
 
 void ClearKey(FileBlock* fb, int index) {

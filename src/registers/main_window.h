@@ -60,7 +60,7 @@ class TMainForm : public shell::TKvistMainForm {
 
 // The program's entry: answers the exit code.
 int RunPackProgram(int argc, char** argv);
-// The part of the entry after the application and its platform host exist:
+// What the entry does once the application and its platform host exist:
 // the single-instance lock "ZOD", the splash window, the main window and the
 // event loop.
 int RunMainWindow(const std::vector<std::string>& params);
