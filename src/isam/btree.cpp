@@ -420,17 +420,7 @@ bool CommitKeyOp(FileBlock* fb, int k) {
 }
 
 void CopyKeyHeader(FileBlock* fb, int k) {
-  const Descriptor& d = fb->desc[k];
-  KeyHeader h;
-  h.FirstFreePage = d.FirstFree;
-  h.FreePages = d.FreeCount;
-  h.AllocatedPages = d.Allocated;
-  h.PageLength = d.Length;
-  h.RootPage = d.RootPage;
-  h.AllowDuplicates = d.AllowDuplicates;
-  h.KeysStored = d.KeysStored;
-  h.PageKeys = d.PageKeys;
-  PackKeyHeader(h, fb->op.headerCopy);
+  detail::PackDescriptorHeader(fb, k, fb->op.headerCopy);
 }
 
 bool KeyOpChecks(FileBlock* fb, int index, bool change) {

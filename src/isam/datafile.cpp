@@ -93,7 +93,7 @@ bool WriteDataHeader(FileBlock* fb) {
   return true;
 }
 
-bool WriteKeyHeader(FileBlock* fb, int k) {
+void PackDescriptorHeader(const FileBlock* fb, int k, unsigned char* out) {
   const Descriptor& d = fb->desc[k];
   KeyHeader h;
   h.FirstFreePage = d.FirstFree;
@@ -104,8 +104,13 @@ bool WriteKeyHeader(FileBlock* fb, int k) {
   h.AllowDuplicates = d.AllowDuplicates;
   h.KeysStored = d.KeysStored;
   h.PageKeys = d.PageKeys;
+  PackKeyHeader(h, out);
+}
+
+bool WriteKeyHeader(FileBlock* fb, int k) {
+  const Descriptor& d = fb->desc[k];
   unsigned char raw[kKeyHeaderSize];
-  PackKeyHeader(h, raw);
+  PackDescriptorHeader(fb, k, raw);
   if (!Ok(fileio::WriteAt(fb->index, d.sectionOffset, raw, sizeof raw))) return false;
   fb->desc[k].headerChanged = false;
   return true;

@@ -41,6 +41,8 @@ bool IsOpen(const FileBlock* fb);
 // ---- files of a fileblock ---------------------------------------------------
 bool WriteDataHeader(FileBlock* fb);
 bool WriteKeyHeader(FileBlock* fb, int k);
+// Index k's key header as it stands in memory, in its file layout.
+void PackDescriptorHeader(const FileBlock* fb, int k, unsigned char* out);
 void MarkUpdate(FileBlock* fb);
 inline std::int64_t PageOffset(const FileBlock* fb, int k, std::int32_t page) {
   return std::int64_t(page) * fb->rowLength + fb->desc[k].sectionOffset;
