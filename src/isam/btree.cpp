@@ -448,6 +448,21 @@ void FinishKeyOp(FileBlock* fb, int index, bool ok, bool refused, int refusal, i
   detail::OpEnd(fb, failure);
 }
 
+// Steps the cursor to the next entry and hands it out in `ref` and `key`;
+// `none` is the error when there is no next entry.
+void StepOut(Ctx& c, std::int32_t& ref, IsamKeyStr& key, int none) {
+  std::int32_t r = 0;
+  IsamKeyStr k;
+  int got = Step(c, &r, &k);
+  if (got < 0) return;
+  if (got == 0) {
+    SetError(none);
+    return;
+  }
+  ref = r;
+  key = k;
+}
+
 }  // namespace
 
 void AddKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText) {
@@ -554,16 +569,7 @@ void NextKey(FileBlock* fb, int index, std::int32_t& ref, IsamKeyStr& key) {
     std::int32_t r = 0;
     if (!Search(c, key, ref, &found, &r)) return;
   }
-  std::int32_t r = 0;
-  IsamKeyStr k;
-  int got = Step(c, &r, &k);
-  if (got < 0) return;
-  if (got == 0) {
-    SetError(10250);
-    return;
-  }
-  ref = r;
-  key = k;
+  StepOut(c, ref, key, 10250);
 }
 
 void SearchKey(FileBlock* fb, int index, std::int32_t& ref, IsamKeyStr& key) {
@@ -576,15 +582,7 @@ void SearchKey(FileBlock* fb, int index, std::int32_t& ref, IsamKeyStr& key) {
     ref = r;
     return;
   }
-  IsamKeyStr k;
-  int got = Step(c, &r, &k);
-  if (got < 0) return;
-  if (got == 0) {
-    SetError(10210);
-    return;
-  }
-  ref = r;
-  key = k;
+  StepOut(c, ref, key, 10210);
 }
 
 void FindKey(FileBlock* fb, int index, std::int32_t& ref, std::string_view keyText) {
