@@ -113,9 +113,12 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
   int last = 0;
   bool counts_fit = true;
   for (int e = 0; e < kInPaketEntries - 1 && counts_fit; ++e) {
-    const InPaketItem entry = SkickaBuf.pakets[e];
+    InPaketItem entry = SkickaBuf.pakets[e];
     const int pos = e + 1;
     if (entry.prec <= 0) continue;
+    // A count below 0 (only a damaged or old file holds one) packs no carton:
+    // it must not lower the inner volume and so raise the air.
+    if (entry.antal < 0) entry.antal = 0;
     last = pos;
     // npakets and each item's antal are 16-bit: a count that leaves that
     // range cannot be held, and the search then finds nothing.

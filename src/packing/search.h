@@ -7,7 +7,8 @@
 // dialog's side of the progress (`SearchUi`: the counter window's lines and
 // abort flag, and the dialog's status line). It writes npakets, innervolume,
 // prec and airvolume of SkickaBuf, leaves the carton found (or a cleared
-// buffer) in PaketBuf and the last trial's placement in the grid.
+// buffer) in PaketBuf and the last trial's placement in the grid. A list
+// entry whose count is below 0 (a damaged or old file) counts as 0.
 #pragma once
 
 #include <cstdint>

@@ -139,14 +139,17 @@ void TCountForm::Init(QWidget* Aowner, bool Acanc, int Ahg, int Acount, std::str
   count = Acount;
   name = std::string(Aname.substr(0, 255));
   pOwner = Aowner;
+  if (Aowner != nullptr) setParent(Aowner, windowFlags());
   FormCreate();
 }
 
 void TCountForm::FormCreate() {
   abbad = false;
   CounterAbort = false;
-  // Exactly hg fields show: the window is (8 - hg) field spacings lower.
+  // Exactly hg fields show: the window is (8 - hg) field spacings lower, and
+  // the fields beyond hg are hidden (they would show through the foot).
   const int d = countW[1]->y() - countW[0]->y();
+  for (int f = 0; f < kCounterFields; ++f) countW[static_cast<std::size_t>(f)]->setVisible(f < hg);
   const int height = kDesignHeight - (kCounterFields - hg) * d;
   setFixedSize(kDesignWidth, height < d ? d : height);
   Image1->setGeometry(0, 0, width(), this->height());
@@ -155,6 +158,11 @@ void TCountForm::FormCreate() {
     tmpcursor = platform::host().Cursor();
     if (pOwner != nullptr) pOwner->setEnabled(false);
   }
+  // The window is a child window of its owner: the toolkit then lets it take
+  // input while the owner runs modally (a parentless window would be blocked
+  // by that modality, and "avbryt" could never be pressed). Disabling the
+  // owner disables its child windows too, so this one is enabled again.
+  setEnabled(true);
   if (!canc) {
     platform::host().SetCursor(platform::kCursorWait);
   } else {
@@ -165,11 +173,13 @@ void TCountForm::FormCreate() {
   }
   setWindowTitle(platform::FromWin(name));
   shell::ScaleForm(*this);
-  // Centred on the main window (the owner's top-level window), shifted by d.
-  const QWidget* main = pOwner != nullptr ? pOwner->window() : nullptr;
+  // Centred on the main window: the top of the owner chain (the owner itself
+  // is usually a dialog in front of it).
+  const QWidget* main = pOwner;
+  while (main != nullptr && main->parentWidget() != nullptr) main = main->parentWidget();
   if (main != nullptr) {
     const QPoint centre = main->geometry().center();
-    move(centre.x() - width() / 2 + d, centre.y() - this->height() / 2 + d);
+    move(centre.x() - width() / 2, centre.y() - this->height() / 2);
   }
   show();
 }

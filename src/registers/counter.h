@@ -2,7 +2,9 @@
 // one-line status fields (`TCountForm`) and, when asked for, a cancel button.
 // A long computation writes numbered lines into it and polls the global abort
 // flag. Counters nest up to four deep; the innermost one receives the lines,
-// and the outermost disables its owner while it is open.
+// and the outermost disables its owner while it is open. Each window is a
+// child window of its owner, so that it takes input while that owner runs
+// modally, and it is centred on the main window (the top of the owner chain).
 //
 // The window keeps the latest text of every field but repaints, and lets the
 // user interface process its pending events, at most once per

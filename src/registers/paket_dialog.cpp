@@ -10,7 +10,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolTip>
@@ -44,14 +43,24 @@ TRecordDialog::TRecordDialog(QWidget* owner) : QDialog(owner) {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
+  StatusMessage1 = new QLabel(StatusBar1);
+  StatusMessage1->setObjectName(QStringLiteral("StatusMessage1"));
+  StatusMessage1->setTextFormat(Qt::PlainText);
+  StatusBar1->addWidget(StatusMessage1, 1);
 }
 
 QString TRecordDialog::StatusText() const {
-  return StatusBar1->currentMessage();
+  const QString hint = StatusBar1->currentMessage();
+  return hint.isEmpty() ? StatusMessage1->text() : hint;
+}
+
+QString TRecordDialog::StatusMessage() const {
+  return StatusMessage1->text();
 }
 
 void TRecordDialog::ShowStatus(const QString& text) {
-  StatusBar1->showMessage(text);
+  StatusMessage1->setText(text);
+  StatusBar1->clearMessage();
 }
 
 void TRecordDialog::AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char* ok_name,
@@ -61,7 +70,10 @@ void TRecordDialog::AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char*
   ok->setDefault(true);
   cancel = new QPushButton(QStringLiteral("Avbryt"), this);
   cancel->setObjectName(QString::fromLatin1(cancel_name));
-  cancel->setAutoDefault(false);
+  // Enter on the focused "Avbryt" is Avbryt: an auto-default button becomes
+  // the default while it has the focus, and OK is the default again as soon
+  // as the focus is back in a field.
+  cancel->setAutoDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(ok);
@@ -71,9 +83,16 @@ void TRecordDialog::AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char*
 }
 
 bool TRecordDialog::event(QEvent* e) {
-  // A dialog has no main window to take the hints, so it shows them itself.
+  // A dialog has no main window to take the hints, so it shows them itself,
+  // over its message while the mouse is on a control; when the mouse leaves
+  // (an empty hint) the message is back.
   if (e->type() == QEvent::StatusTip) {
-    ShowStatus(static_cast<QStatusTipEvent*>(e)->tip());
+    const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+    if (tip.isEmpty()) {
+      StatusBar1->clearMessage();
+    } else {
+      StatusBar1->showMessage(tip);
+    }
     return true;
   }
   return QDialog::event(e);
@@ -118,9 +137,60 @@ void SetReadOnlyField(QLineEdit* edit) {
   edit->setPalette(p);
 }
 
+SingleLineValidator::SingleLineValidator(QObject* parent, const QString& pattern, int max_value)
+    : QValidator(parent),
+      pattern_(QRegularExpression::anchoredPattern(pattern)),
+      has_pattern_(!pattern.isEmpty()),
+      max_value_(max_value) {}
+
+QValidator::State SingleLineValidator::validate(QString& input, int& pos) const {
+  auto is_break = [](QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+           c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+  };
+  QString out;
+  out.reserve(input.size());
+  int new_pos = -1;
+  for (qsizetype i = 0; i < input.size();) {
+    if (i == pos) new_pos = static_cast<int>(out.size());
+    if (!is_break(input[i])) {
+      out += input[i++];
+      continue;
+    }
+    qsizetype j = i;
+    while (j < input.size() && is_break(input[j])) ++j;
+    if (i > 0 && j < input.size()) out += QLatin1Char(' ');
+    if (pos > i && pos <= j) new_pos = static_cast<int>(out.size());
+    i = j;
+  }
+  if (new_pos < 0) new_pos = static_cast<int>(out.size());
+  input = out;
+  pos = new_pos;
+  if (has_pattern_ && !pattern_.match(input).hasMatch()) return Invalid;
+  if (max_value_ >= 0 && !input.isEmpty()) {
+    bool ok = false;
+    const long long v = input.toLongLong(&ok);
+    if (!ok || v < 0 || v > max_value_) return Invalid;
+  }
+  return Acceptable;
+}
+
+void SetSingleLine(QLineEdit* edit) {
+  edit->setValidator(new SingleLineValidator(edit));
+}
+
 void SetDigitsOnly(QLineEdit* edit) {
-  edit->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  edit->setValidator(new SingleLineValidator(edit, QStringLiteral("[0-9]*")));
+}
+
+void SetCountOnly(QLineEdit* edit) {
+  edit->setValidator(new SingleLineValidator(edit, QStringLiteral("[0-9]*"), kMaxCount));
+}
+
+std::optional<std::int32_t> ParseCount(const QString& text) {
+  const auto n = ParseInt32(text);
+  if (!n || *n < 0 || *n > kMaxCount) return std::nullopt;
+  return n;
 }
 
 std::optional<std::int32_t> ParseInt32(const QString& text, bool* out_of_range) {
@@ -169,6 +239,7 @@ TPaketDlgForm::TPaketDlgForm(QWidget* owner, bool add)
   auto name = MakeLabeledEdit(this, QStringLiteral("edName"), Utf("paketnamn"), Utf("paketnamn"));
   edName = name.edit;
   edName->setMaxLength(30);
+  SetSingleLine(edName);
 
   auto len = MakeLabeledEdit(this, QStringLiteral("edLength"), Utf("längd cm"),
                              Utf("paketets längd i cm"));

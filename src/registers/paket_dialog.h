@@ -12,7 +12,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QRegularExpression>
 #include <QString>
+#include <QValidator>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,8 +30,11 @@ class QGroupBox;
 
 namespace registers {
 
-// A dialog of the packing program: the hint (status tip) of the control under
-// the mouse is shown in its one-panel status line.
+// A dialog of the packing program with a one-panel status line. The line
+// holds the dialog's message (a refusal, a search's outcome, the totals)
+// until the next message replaces it; the hint (status tip) of the control
+// under the mouse is shown over it while the mouse is there, and the message
+// is back when the mouse leaves.
 class TRecordDialog : public QDialog {
   Q_OBJECT
 
@@ -37,9 +42,13 @@ class TRecordDialog : public QDialog {
   explicit TRecordDialog(QWidget* owner);
 
   QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusMessage1 = nullptr;  // the message, inside StatusBar1
 
-  // The text the status line shows now.
+  // The text the status line shows now: the hint under the mouse, if any,
+  // otherwise the message.
   QString StatusText() const;
+  // The message, whether or not a hint covers it now.
+  QString StatusMessage() const;
   void ShowStatus(const QString& text);
 
  protected:
@@ -63,8 +72,36 @@ LabeledEdit MakeLabeledEdit(QWidget* parent, const QString& name, const QString&
 QLabel* EditLabel(const QLineEdit* edit);
 // Read-only, reachable by mouse but not by Tab, on the tool-tip background.
 void SetReadOnlyField(QLineEdit* edit);
-// Accepts only the digits 0..9 as typed input.
+// What a one-line field takes. Line breaks and tabs in typed or pasted text
+// are taken out first: a run of them inside the text becomes one blank, at
+// either end it is dropped (a pasted three-line name becomes one line). The
+// rest must then match `pattern`, when one is given, and as a number lie in
+// 0..`max_value`, when that is not negative (an empty text is taken: it
+// reads as no number).
+class SingleLineValidator : public QValidator {
+  Q_OBJECT
+
+ public:
+  explicit SingleLineValidator(QObject* parent, const QString& pattern = {}, int max_value = -1);
+  State validate(QString& input, int& pos) const override;
+
+ private:
+  QRegularExpression pattern_;
+  bool has_pattern_ = false;
+  int max_value_ = -1;
+};
+
+// A free-text one-line field: line breaks and tabs are taken out.
+void SetSingleLine(QLineEdit* edit);
+// Accepts only the digits 0..9 (line breaks and tabs taken out).
 void SetDigitsOnly(QLineEdit* edit);
+// The largest count a shipment's list holds for one carton.
+constexpr int kMaxCount = 32767;
+// A count: digits only, 0..kMaxCount.
+void SetCountOnly(QLineEdit* edit);
+// A count text as the grid and the search read it: a whole number in
+// 0..kMaxCount, otherwise nothing.
+std::optional<std::int32_t> ParseCount(const QString& text);
 
 // Reading a field's text as a whole number: blanks around it are ignored,
 // a sign is allowed. `out_of_range` is set when the text is a well-formed

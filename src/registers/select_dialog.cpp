@@ -3,8 +3,10 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstring>
@@ -35,6 +37,34 @@ QTableWidgetItem* FixedItem(const QString& text) {
   return item;
 }
 
+// The count column's editor: a one-line field that takes only a whole number
+// 0..kMaxCount, and hands each keystroke's text to the grid at once, so that
+// the totals follow the typing and not only the closing of the editor.
+class CountDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+                        const QModelIndex& /*index*/) const override {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("countEditor"));
+    edit->setFrame(false);
+    SetCountOnly(edit);
+    auto* self = const_cast<CountDelegate*>(this);
+    connect(edit, &QLineEdit::textEdited, self, [self, edit] { emit self->commitData(edit); });
+    return edit;
+  }
+
+  // The grid gives the editor its cell's text back after every commit; the
+  // same text is not set again, so the cursor stays where the user typed.
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    if (edit != nullptr && edit->text() == text) return;
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+};
+
 // The window everything here belongs to: the top of the owner chain.
 QWidget* MainWindowOf(QWidget* w) {
   while (w != nullptr && w->parentWidget() != nullptr) w = w->parentWidget();
@@ -57,6 +87,7 @@ TPaketSelectDlg::TPaketSelectDlg(QWidget* owner) : TRecordDialog(owner) {
   sgPaketSkicka->setSelectionMode(QAbstractItemView::SingleSelection);
   sgPaketSkicka->setEditTriggers(QAbstractItemView::AllEditTriggers);
   sgPaketSkicka->setTabKeyNavigation(false);
+  sgPaketSkicka->setItemDelegateForColumn(kColCount, new CountDelegate(sgPaketSkicka));
 
   auto* top = new QVBoxLayout(this);
   top->addWidget(sgPaketSkicka, 1);
@@ -132,8 +163,10 @@ void TPaketSelectDlg::FillGrid() {
     kk[nitems] = {rec, 0};
     for (int i = 0; i < packing::kInPaketEntries - 1; ++i) {
       if (SkickaBuf.pakets[i].prec == rec) {
-        kk[nitems] = SkickaBuf.pakets[i];
-        count = SkickaBuf.pakets[i].antal;
+        // A count below 0 (only a damaged or old file holds one) is no
+        // carton: shown, summed and kept as 0.
+        count = SkickaBuf.pakets[i].antal < 0 ? 0 : SkickaBuf.pakets[i].antal;
+        kk[nitems] = {rec, count};
         break;
       }
     }
@@ -163,7 +196,7 @@ void TPaketSelectDlg::sgPaketSkickaSetEditText(int /*row*/, int col) {
     const QTableWidgetItem* n = sgPaketSkicka->item(r, kColCount);
     const auto volume = ParseReal(v != nullptr ? v->text() : QString());
     if (!volume) continue;
-    const auto count = ParseInt32(n != nullptr ? n->text() : QString());
+    const auto count = ParseCount(n != nullptr ? n->text() : QString());
     if (!count) continue;
     antaltot += *count;
     volymtot += *count * *volume;
@@ -181,7 +214,7 @@ void TPaketSelectDlg::btnOkClick() {
     PaketFixt(isam::FindRtn, platform::ToWin(nr != nullptr ? nr->text() : QString()), rec, exst,
               file_end);
     if (!exst) continue;
-    const auto count = ParseInt32(n != nullptr ? n->text() : QString());
+    const auto count = ParseCount(n != nullptr ? n->text() : QString());
     if (!count) continue;
     for (int i = 0; i < packing::kInPaketEntries - 1; ++i) {
       if (kk[i].prec == rec) {

@@ -7,6 +7,9 @@
 // The grid numbers its rows as the list does: row 0 is the header row, row r
 // (1 <= r <= nitems) shows the carton whose record number is kk[r - 1].prec.
 // Columns 0..2 (number, name, volume) are fixed; column 3 (count) is edited.
+// A count is a whole number 0..32767 (its editor takes nothing else), and the
+// totals follow every keystroke. A stored count below 0 is shown, summed and
+// kept as 0.
 //
 // SkickaBuf is not touched before OK; cancel puts back the copy taken when
 // the grid was loaded. Reading the carton file moves PaketBuf, which OK puts

@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 
+#include "isam/engine.h"
 #include "packing/search.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
@@ -36,7 +37,15 @@ QString Win(std::string_view win1252) {
   return platform::FromWin(win1252);
 }
 
-// The carton file as the search reads it: record by record number into PaketBuf.
+// Whether the shipment's list holds a carton to pack: a used entry with a
+// count above 0.
+bool HasInnerCartons(const packing::SkickaRec& s) {
+  for (int e = 0; e < packing::kInPaketEntries - 1; ++e) {
+    if (s.pakets[e].prec > 0 && s.pakets[e].antal > 0) return true;
+  }
+  return false;
+}
+
 bool Fits16(std::int64_t v) {
   return v >= std::numeric_limits<std::int16_t>::min() &&
          v <= std::numeric_limits<std::int16_t>::max();
@@ -63,6 +72,7 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   auto datum = MakeLabeledEdit(this, QStringLiteral("edDatum"), Utf("datum"), Utf("datum"));
   edDatum = datum.edit;
   edDatum->setMaxLength(10);
+  SetSingleLine(edDatum);
   head->addWidget(nummer.box);
   head->addWidget(datum.box);
   head->addStretch(1);
@@ -76,6 +86,7 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
     e->setObjectName(QStringLiteral("edadr%1").arg(i + 1));
     // An address line holds 30 characters.
     e->setMaxLength(30);
+    SetSingleLine(e);
     adrLayout->addWidget(e);
     *adr[i] = e;
   }
@@ -90,7 +101,8 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setToolTip(Utf("välj och konfigurera innerpaket"));
   BitBtn1->setStatusTip(Utf("välj och konfigurera innerpaket"));
-  BitBtn1->setAutoDefault(false);
+  // Enter on the focused button presses it (OK stays the default in fields).
+  BitBtn1->setAutoDefault(true);
   auto antal =
       MakeLabeledEdit(GroupBox2, QStringLiteral("edAntalinner"), Utf("antal "), Utf("antal paket"));
   edAntalinner = antal.edit;
@@ -103,7 +115,8 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setToolTip(Utf("leta efter lämpligt paket"));
   Button1->setStatusTip(Utf("leta efter lämpligt paket"));
-  Button1->setAutoDefault(false);
+  // Enter on the focused button presses it (OK stays the default in fields).
+  Button1->setAutoDefault(true);
   innerLayout->addWidget(BitBtn1);
   innerLayout->addWidget(antal.box);
   innerLayout->addWidget(volinner.box);
@@ -226,17 +239,32 @@ void TSkickaDlgForm::BitBtn1Click() {
 
 void TSkickaDlgForm::Button1Click() {
   if (!PackGrid) return;
+  // Nothing to search with: said in the status line, and nothing changes.
+  const char* refusal = nullptr;
+  if (PaketFB == nullptr || isam::UsedRecs(PaketFB) < 1) {
+    refusal = kNoCartonsText;
+  } else if (!HasInnerCartons(SkickaBuf)) {
+    refusal = kNoInnerText;
+  }
+  if (refusal != nullptr) {
+    ShowStatus(Utf(refusal));
+    shell::ErrBeep();
+    return;
+  }
   PaketFileSelect cartons;
   CounterSearchUi ui(this, [this](std::string_view msg) { ShowStatus(Win(msg)); });
   const bool ok = packing::SearchOuterCarton(cartons, ui, *PackGrid);
-  if (ok) {
-    packing::DrawPacking(*PackGrid, bm, ToolTipColour());
-    ShowFoundCarton();
-  } else if (SkickaBuf.prec == 0) {
-    // Nothing found: the shipment holds no outer carton now, so the fields
-    // must not keep showing (and OK must not store) an earlier one's air.
-    ClearFoundCarton();
+  if (!ok) {
+    // Nothing found (or the search was cancelled): the shipment holds no
+    // outer carton now, so neither the fields nor the picture may keep
+    // showing an earlier one, and OK must not store its air. The outcome is
+    // the status line's message; an empty picture window would only hide it.
+    if (SkickaBuf.prec == 0) ClearFoundCarton();
+    bm = packing::Picture(bm.width(), bm.height());
+    return;
   }
+  packing::DrawPacking(*PackGrid, bm, ToolTipColour());
+  ShowFoundCarton();
   ShowPackingPicture(this, bm);
 }
 

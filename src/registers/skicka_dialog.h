@@ -31,6 +31,11 @@ class TSkickaDlgForm : public TRecordDialog {
   // Shown in the status line when OK meets an inner count that the stored
   // shipment cannot hold.
   static constexpr const char* kCountRangeText = "antal paket måste ligga mellan -32768 och 32767";
+  // Shown instead of a search when the carton register holds no carton, or
+  // the shipment no inner carton with a count.
+  static constexpr const char* kNoCartonsText = "Inga kartonger i registret!";
+  static constexpr const char* kNoInnerText =
+      "Inga innerpaket att packa! Välj ingående paket först.";
 
   // Takes the copy of SkickaBuf and builds the window; `add` tells a new shipment.
   TSkickaDlgForm(QWidget* owner, bool add);
@@ -73,7 +78,9 @@ class TSkickaDlgForm : public TRecordDialog {
   // "ingående paket": the inner-carton grid, modally.
   void BitBtn1Click();
   // "leta ytterkartong": the search over the carton file with the counter
-  // window, the drawing of the packing, and the picture window.
+  // window; when it finds a carton, the drawing of the packing and the
+  // picture window. Refused (status text, beep) when the carton register or
+  // the shipment's list is empty; a failed search clears the picture.
   void Button1Click();
 
  public slots:

@@ -269,6 +269,20 @@ TEST_F(SearchTest, CountsBeyondSixteenBitsFindNothing) {
   EXPECT_EQ(SkickaBuf.prec, 0);
 }
 
+TEST_F(SearchTest, StoredNegativeCountsPackNothing) {
+  // 6 L inner cartons; a stored -4 of the 1 L carton must neither lower the
+  // inner volume (and so raise the air) nor the count.
+  Add(1, "sex", 30, 20, 10);
+  Add(2, "en", 10, 10, 10);
+  Add(3, "ytter", 30, 20, 20);  // 12 L
+  Ship({{1, 2}, {2, -4}});
+  EXPECT_TRUE(Search());
+  EXPECT_EQ(SkickaBuf.prec, 3);
+  EXPECT_EQ(SkickaBuf.npakets, 2);
+  EXPECT_DOUBLE_EQ(SkickaBuf.innervolume, 12.0);
+  EXPECT_DOUBLE_EQ(SkickaBuf.airvolume, 0.0);
+}
+
 TEST_F(SearchTest, MemoryShortageLeavesTheShipmentUntouched) {
   Add(1, "a", 10, 10, 10);
   Ship({{1, 1}});

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "support/recording_host.h"
@@ -50,6 +52,34 @@ TEST_F(CounterTest, LinesGiveTheNumberOfFieldsAndTheHeight) {
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
     registers::CloseCounter();
+  }
+}
+
+TEST_F(CounterTest, ShowsOnlyItsFieldsCentredOnTheMainWindow) {
+  // The main window with a dialog in front of it that owns the counter.
+  QWidget main;
+  main.setGeometry(100, 80, 900, 700);
+  QDialog owner(&main);
+  owner.setGeometry(520, 420, 300, 200);
+  for (const int lines : {10, 5, 3}) {
+    SCOPED_TRACE(lines);
+    registers::OpenCounter(&owner, true, lines, "");
+    TCountForm* f = CounterStack[0];
+    ASSERT_NE(f, nullptr);
+    // A child window of its owner, enabled although the owner is not.
+    EXPECT_TRUE(f->isWindow());
+    EXPECT_EQ(f->parentWidget(), &owner);
+    EXPECT_FALSE(owner.isEnabled());
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_TRUE(f->cancelbtn->isEnabled());
+    for (int i = 1; i <= 8; ++i) {
+      EXPECT_EQ(f->countW[static_cast<std::size_t>(i - 1)]->isVisibleTo(f), i <= f->hg) << i;
+    }
+    const QPoint off = f->geometry().center() - main.geometry().center();
+    EXPECT_LE(std::abs(off.x()), 2);  // rounding of odd sizes and the frame
+    EXPECT_LE(std::abs(off.y()), 2);
+    registers::CloseCounter();
+    EXPECT_TRUE(owner.isEnabled());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QValidator>
+#include <QWindow>
 #include <cstring>
 
 #include "config/konfig.h"
@@ -88,7 +90,12 @@ TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {
     if (c.max_length > 0) {
       EXPECT_EQ(c.edit->maxLength(), c.max_length);
     }
-    EXPECT_EQ(c.edit->validator() != nullptr, c.digits);
+    if (c.digits) {
+      QString letters = QStringLiteral("4a");
+      int at = 0;
+      ASSERT_NE(c.edit->validator(), nullptr);
+      EXPECT_EQ(c.edit->validator()->validate(letters, at), QValidator::Invalid);
+    }
     EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.initial));
   }
   // Digits only: a typed letter or sign is refused.
@@ -322,6 +329,75 @@ TEST_F(PaketDialogTest, NamesAreCutToTheirFieldAndKeptInWindowsLetters) {
   EXPECT_EQ(PaketBuf.pnamn.size(), 30u);
   EXPECT_EQ(PaketBuf.pnamn.view().substr(0, 8), "\xE5\xE4\xF6\xC5\xC4\xD6\x80 ");
   EXPECT_EQ(PaketBuf.Lnr, "1234");
+}
+
+// Enter on the focused "Avbryt" cancels; once the focus is back in a field,
+// Enter is OK again. Window-system key and mouse events on the shown dialog.
+TEST_F(PaketDialogTest, EnterPressesTheFocusedButton) {
+  packing::ClearPaketBuf();
+  PaketBuf.pnamn = "lagrad";
+  PaketBuf.box.len = PaketBuf.box.width = PaketBuf.box.height = 10;
+  packing::DeriveBox(PaketBuf.box);
+  const packing::PaketRec stored = PaketBuf;
+  for (const bool field_after : {false, true}) {
+    SCOPED_TRACE(field_after);
+    PaketBuf = stored;
+    TPaketDlgForm d(nullptr, false);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.edLength->setFocus();
+    QTest::keyClicks(d.edLength, "0");  // "100"
+    d.cancelButton->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(d.cancelButton->hasFocus());
+    if (field_after) {
+      QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {},
+                        d.edName->mapTo(&d, d.edName->rect().center()));
+      ASSERT_TRUE(d.edName->hasFocus());
+    }
+    QTest::keyClick(d.windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    if (field_after) {
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+      EXPECT_EQ(PaketBuf.box.len, 100);
+    } else {
+      EXPECT_EQ(d.result(), QDialog::Rejected);
+      EXPECT_EQ(std::memcmp(&stored, &PaketBuf, sizeof stored), 0);
+    }
+  }
+}
+
+// Line breaks and tabs of pasted text leave the one-line fields: inside the
+// text a run of them becomes one blank, at either end it is dropped.
+TEST_F(PaketDialogTest, PastedLineBreaksLeaveTheOneLineFields) {
+  packing::ClearPaketBuf();
+  TPaketDlgForm d(nullptr, true);
+  d.show();
+  struct Case {
+    QLineEdit* edit;
+    const char* pasted;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {d.edName, "Liten\nlåda\r\n", "Liten låda"},
+      {d.edName, "\r\nKub\t40\n\n", "Kub 40"},
+      {d.edLength, "30\n", "30"},
+      {d.edwidth, "\t20\r\n", "20"},
+      // A break between digits leaves a blank, which a number field refuses.
+      {d.edheight, "1\n0", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    c.edit->setFocus();
+    c.edit->selectAll();
+    QTest::keyClick(c.edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.shown));
+  }
+  d.okButtonClick();
+  EXPECT_EQ(PaketBuf.pnamn, "Kub 40");
+  EXPECT_EQ(PaketBuf.box.len, 30);
+  EXPECT_EQ(PaketBuf.box.width, 20);
 }
 
 }  // namespace

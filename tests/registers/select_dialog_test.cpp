@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <cstring>
 
 #include "config/konfig.h"
@@ -152,15 +155,15 @@ TEST_F(SelectDialogTest, CountTexts) {
       {"3", "Antal: 2 Totalt: 4 Total volym: 19.00", 3},
       {" 5 ", "Antal: 2 Totalt: 6 Total volym: 31.00", 5},
       {"0", "Antal: 2 Totalt: 1 Total volym: 1.00", 0},
-      // Negative counts are not checked: they lower the totals and are stored.
-      {"-2", "Antal: 2 Totalt: -1 Total volym: -11.00", -2},
-      // A count that does not parse counts as nothing and keeps its old value.
+      {"32767", "Antal: 2 Totalt: 32768 Total volym: 196603.00", 32767},
+      // A count is a whole number 0..32767; any other text counts as nothing
+      // and keeps the old value (the editor does not let one be typed).
+      {"-2", "Antal: 2 Totalt: 1 Total volym: 1.00", 2},
+      {"32768", "Antal: 2 Totalt: 1 Total volym: 1.00", 2},
       {"", "Antal: 2 Totalt: 1 Total volym: 1.00", 2},
       {"tre", "Antal: 2 Totalt: 1 Total volym: 1.00", 2},
       {"2.5", "Antal: 2 Totalt: 1 Total volym: 1.00", 2},
       {"99999999999", "Antal: 2 Totalt: 1 Total volym: 1.00", 2},
-      // The grid does not limit the totals; the shipment dialog does.
-      {"2147483647", "Antal: 2 Totalt: 2147483648 Total volym: 12884901883.00", 2147483647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -190,6 +193,87 @@ TEST_F(SelectDialogTest, CancelLeavesTheShipmentAsItWas) {
     }
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(std::memcmp(&shipment, &SkickaBuf, sizeof shipment), 0);
+  }
+}
+
+// A count is typed through its editor as a whole number 0..32767, and the
+// totals follow each key, before the editor closes. A stored count below 0
+// (a damaged or old file) is shown, summed and stored again as 0.
+TEST_F(SelectDialogTest, CountsAreTypedAsWholeNumbersAndTotalsFollowEachKey) {
+  AddCarton("sex liter", 30, 20, 10);  // 6.00 L
+  AddCarton("en liter", 10, 10, 10);   // 1.00 L
+  SkickaBuf.pakets[0] = {1, 2};
+  SkickaBuf.pakets[1] = {2, -4};
+  TPaketSelectDlg d(nullptr);
+  EXPECT_EQ(Cell(d, 2, TPaketSelectDlg::kColCount), "0");
+  EXPECT_EQ(d.StatusText(), "Antal: 2 Totalt: 2 Total volym: 12.00");
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  d.sgPaketSkicka->setFocus();
+  d.sgPaketSkicka->setCurrentCell(1, TPaketSelectDlg::kColCount);
+  d.sgPaketSkicka->editItem(d.sgPaketSkicka->item(1, TPaketSelectDlg::kColCount));
+  auto* editor = d.sgPaketSkicka->findChild<QLineEdit*>(QStringLiteral("countEditor"));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->hasFocus());
+  editor->selectAll();
+  struct Step {
+    const char* keys;
+    const char* text;    // the editor's text after the keys
+    const char* status;  // the totals line, the editor still open
+  };
+  const Step steps[] = {
+      {"\b", "", "Antal: 2 Totalt: 0 Total volym: 0.00"},
+      {"-", "", "Antal: 2 Totalt: 0 Total volym: 0.00"},
+      {"4", "4", "Antal: 2 Totalt: 4 Total volym: 24.00"},
+      {"abc,.+ ", "4", "Antal: 2 Totalt: 4 Total volym: 24.00"},
+      {"0", "40", "Antal: 2 Totalt: 40 Total volym: 240.00"},
+      {"000", "4000", "Antal: 2 Totalt: 4000 Total volym: 24000.00"},  // 40000 is too large
+      {"\b\b\b\b32767", "32767", "Antal: 2 Totalt: 32767 Total volym: 196602.00"},
+      {"9", "32767", "Antal: 2 Totalt: 32767 Total volym: 196602.00"},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.keys);
+    for (const char* k = st.keys; *k != '\0'; ++k) {
+      if (*k == '\b') {
+        QTest::keyClick(editor, Qt::Key_Backspace);
+      } else {
+        QTest::keyClicks(editor, QString(QLatin1Char(*k)));
+      }
+    }
+    EXPECT_EQ(editor->text(), QString::fromUtf8(st.text));
+    EXPECT_EQ(d.StatusText(), QString::fromUtf8(st.status));
+  }
+  d.btnOkClick();
+  EXPECT_EQ(SkickaBuf.pakets[0].antal, 32767);
+  EXPECT_EQ(SkickaBuf.pakets[1].prec, 2);
+  EXPECT_EQ(SkickaBuf.pakets[1].antal, 0);
+}
+
+// Enter on the focused "Avbryt" cancels; with the focus in the grid it is OK.
+TEST_F(SelectDialogTest, EnterPressesTheFocusedButton) {
+  AddCarton("sex liter", 30, 20, 10);
+  for (const bool on_cancel : {true, false}) {
+    SCOPED_TRACE(on_cancel);
+    SkickaBuf.pakets[0] = {1, 2};
+    const packing::SkickaRec shipment = SkickaBuf;
+    TPaketSelectDlg d(nullptr);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    Type(d, 1, "5");
+    QWidget* focus = on_cancel ? static_cast<QWidget*>(d.BitBtn2) : d.sgPaketSkicka;
+    focus->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(focus->hasFocus());
+    QTest::keyClick(d.windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    if (on_cancel) {
+      EXPECT_EQ(d.result(), QDialog::Rejected);
+      EXPECT_EQ(std::memcmp(&shipment, &SkickaBuf, sizeof shipment), 0);
+    } else {
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+      EXPECT_EQ(SkickaBuf.pakets[0].antal, 5);
+    }
   }
 }
 

@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <cstring>
 
 #include "config/konfig.h"
@@ -228,10 +233,9 @@ TEST_F(SkickaDialogTest, SearchFindsDrawsAndShowsTheOuterCarton) {
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_EQ(pictures[0], ToQImage(d.bm));
 
-  // A search that finds nothing: the message, no outer carton, the picture
-  // as the last drawing left it, and found-carton fields that no longer
-  // claim a carton (so OK cannot store an old air volume).
-  const packing::Picture drawn = d.bm;
+  // A search that finds nothing: the message, no outer carton, no picture
+  // window and no earlier packing left in the picture, and found-carton
+  // fields that no longer claim a carton (so OK cannot store an old air).
   SkickaBuf.pakets[0].antal = 100;
   d.Button1Click();
   EXPECT_EQ(d.StatusText(),
@@ -239,9 +243,8 @@ TEST_F(SkickaDialogTest, SearchFindsDrawsAndShowsTheOuterCarton) {
   EXPECT_EQ(SkickaBuf.prec, 0);
   EXPECT_EQ(SkickaBuf.airvolume, 0.0);
   for (QLineEdit* e : {d.edLnr, d.edName, d.edVol, d.edLuft}) EXPECT_TRUE(e->text().isEmpty());
-  ASSERT_EQ(pictures.size(), 2u);
-  EXPECT_EQ(pictures[1], ToQImage(drawn));
-  EXPECT_TRUE(d.bm.pixels() == drawn.pixels());
+  EXPECT_EQ(pictures.size(), 1u);
+  EXPECT_TRUE(Blank(d.bm));
   d.okButtonClick();
   EXPECT_EQ(SkickaBuf.airvolume, 0.0);
   EXPECT_EQ(SkickaBuf.prec, 0);
@@ -325,12 +328,13 @@ TEST_F(SkickaDialogTest, InnerCountMustFitTheRecord) {
 
   // A grid total beyond 16 bits is shown as it is and refused at OK.
   AddCarton("kub", 10, 10, 10);
+  AddCarton("kub 2", 10, 10, 10);
   ClearSkickaBuf();
   TSkickaDlgForm d(nullptr, true);
-  ScriptGrid({"40000"});
+  ScriptGrid({"32767", "32767"});
   d.BitBtn1Click();
-  EXPECT_EQ(d.edAntalinner->text(), "40000");
-  EXPECT_EQ(d.edVolinner->text(), "40000");
+  EXPECT_EQ(d.edAntalinner->text(), "65534");
+  EXPECT_EQ(d.edVolinner->text(), "65534");
   EXPECT_EQ(SkickaBuf.npakets, 0);
   d.okButtonClick();
   EXPECT_NE(d.result(), QDialog::Accepted);
@@ -398,6 +402,224 @@ TEST_F(SkickaDialogTest, WithoutMemoryForTheGridTheSearchDoesNothing) {
   EXPECT_EQ(host.CountLog("modal"), 0);
   EXPECT_EQ(SkickaBuf.prec, 0);
   EXPECT_EQ(SkickaBuf.npakets, 0);
+}
+
+// Where a child control of a window sits, in the window's coordinates.
+QPoint At(const QWidget* control) {
+  return control->mapTo(control->window(), control->rect().center());
+}
+
+void ShowActive(QWidget& w) {
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// The counter's "avbryt" (a click or Escape) reaches the search while the
+// shipment dialog really runs modally: window-system events on the shown
+// windows, the dialog in exec, the search started by a click on its button.
+TEST_F(SkickaDialogTest, CounterCancelsTheSearchUnderTheModalDialog) {
+  const std::int32_t inner = AddCarton("kub", 10, 10, 10);
+  AddCarton("ytter", 40, 40, 40);
+  const int refresh = CounterRefreshMs;
+  CounterRefreshMs = 0;  // every line lets the events through
+  host.on_events = [] { QCoreApplication::processEvents(); };
+  enum class Cancel { kNone, kClick, kEscape };
+  struct Case {
+    Cancel cancel;
+    bool found;
+  };
+  for (const Case c :
+       {Case{Cancel::kNone, true}, Case{Cancel::kClick, false}, Case{Cancel::kEscape, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.cancel));
+    ClearSkickaBuf();
+    SkickaBuf.pakets[0] = {inner, 20};
+    std::int32_t prec = -1;
+    QString status;
+    bool aborted = false;
+    host.modal_script = [&](QDialog& dlg) -> int {
+      auto* shipment = dynamic_cast<TSkickaDlgForm*>(&dlg);
+      if (shipment == nullptr) return 0;  // the picture window
+      QTimer::singleShot(0, shipment, [&, shipment] {
+        if (c.cancel != Cancel::kNone) {
+          // Runs at the search's first progress line, with the counter open.
+          QTimer::singleShot(0, shipment, [&] {
+            TCountForm* counter = CounterStack[0];
+            ASSERT_NE(counter, nullptr);
+            QWindow* w = counter->windowHandle();
+            ASSERT_NE(w, nullptr);
+            if (c.cancel == Cancel::kClick) {
+              QTest::mouseClick(w, Qt::LeftButton, {}, At(counter->cancelbtn));
+            } else {
+              QTest::keyClick(w, Qt::Key_Escape);
+            }
+          });
+        }
+        QTest::mouseClick(shipment->windowHandle(), Qt::LeftButton, {}, At(shipment->Button1));
+        prec = SkickaBuf.prec;
+        status = shipment->StatusText();
+        aborted = CounterAborted();
+        shipment->cancelButton->click();
+      });
+      return dlg.exec();
+    };
+    TSkickaDlgForm d(nullptr, true);
+    EXPECT_EQ(platform::host().ShowModal(d), QDialog::Rejected);
+    EXPECT_EQ(aborted, !c.found);
+    EXPECT_EQ(prec != 0, c.found);
+    if (!c.found) {
+      EXPECT_EQ(status, QString::fromUtf8("Kan ej finna någon Paketkartong stor nog i registret!"));
+    }
+    EXPECT_EQ(CounterLevel, 0);
+  }
+  CounterRefreshMs = refresh;
+  host.on_events = nullptr;
+  CounterAbort = false;
+}
+
+// Enter presses the focused button; with the focus in a field, OK.
+TEST_F(SkickaDialogTest, EnterPressesTheFocusedButton) {
+  const std::int32_t inner = AddCarton("kub", 10, 10, 10);
+  AddCarton("ytter", 40, 40, 40);
+  struct Case {
+    const char* focus;   // the control that has the focus when Enter comes
+    bool field_after;    // then a click into the date field first
+    int result;          // the dialog's result, -1: still open
+    const char* status;  // the status line after Enter (UTF-8), or nullptr
+    int modal;           // modal windows shown (the grid, the picture)
+  };
+  const Case cases[] = {
+      {"cancelButton", false, QDialog::Rejected, nullptr, 0},
+      {"BitBtn1", false, -1, nullptr, 1},
+      {"Button1", false, -1, "Packtiden= 000", 1},
+      {"okButton", false, QDialog::Accepted, nullptr, 0},
+      {"edadr1", false, QDialog::Accepted, nullptr, 0},
+      {"cancelButton", true, QDialog::Accepted, nullptr, 0},
+      {"Button1", true, QDialog::Accepted, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.focus) + (c.field_after ? " then a field" : ""));
+    ClearSkickaBuf();
+    SkickaBuf.pakets[0] = {inner, 2};
+    const packing::SkickaRec before = SkickaBuf;
+    host.log.clear();
+    host.modal_script = [](QDialog&) { return 0; };
+    TSkickaDlgForm d(nullptr, false);
+    d.edadr1->setText(QStringLiteral("Kund AB"));
+    ShowActive(d);
+    auto* focus = d.findChild<QWidget*>(QString::fromUtf8(c.focus));
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(focus->hasFocus());
+    if (c.field_after) QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, At(d.edDatum));
+    QTest::keyClick(d.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(host.CountLog("modal"), c.modal);
+    if (c.result < 0) {
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_EQ(SkickaBuf.adr[0], "");  // nothing stored
+    } else {
+      EXPECT_FALSE(d.isVisible());
+      EXPECT_EQ(d.result(), c.result);
+      if (c.result == QDialog::Accepted) {
+        EXPECT_EQ(SkickaBuf.adr[0], "Kund AB");
+      } else {
+        EXPECT_EQ(std::memcmp(&before, &SkickaBuf, sizeof before), 0);
+      }
+    }
+    if (c.status != nullptr) {
+      EXPECT_EQ(d.StatusText(), QString::fromUtf8(c.status));
+    }
+  }
+}
+
+// The search's outcome stays in the status line: a hint shows over it while
+// the mouse is on a control and the outcome is back when the mouse leaves.
+TEST_F(SkickaDialogTest, SearchOutcomeOutlivesTheHints) {
+  AddCarton("kub", 10, 10, 10);
+  SkickaBuf.pakets[0] = {1, 100};  // no carton large enough
+  TSkickaDlgForm d(nullptr, true);
+  ShowActive(d);
+  QWindow* w = d.windowHandle();
+  QTest::mouseMove(w, At(d.Button1));
+  QTest::mouseClick(w, Qt::LeftButton, {}, At(d.Button1));
+  const QString outcome =
+      QString::fromUtf8("Kan ej finna någon Paketkartong stor nog i registret!");
+  EXPECT_EQ(d.StatusMessage(), outcome);
+  QTest::mouseMove(w, At(d.okButton));
+  EXPECT_EQ(d.StatusText(), "spara och avsluta");
+  QTest::mouseMove(w, QPoint(2, 2));  // the dialog's margin: no control, no hint
+  EXPECT_EQ(d.StatusText(), outcome);
+  QTest::mouseMove(w, At(d.Button1));
+  EXPECT_EQ(d.StatusText(), QString::fromUtf8("leta efter lämpligt paket"));
+  QTest::mouseMove(w, QPoint(2, 2));
+  EXPECT_EQ(d.StatusText(), outcome);
+  // The next message replaces it.
+  d.ShowStatus(QStringLiteral("nästa"));
+  EXPECT_EQ(d.StatusText(), QStringLiteral("nästa"));
+}
+
+// Nothing to search with: the status line says so, with a beep; no counter,
+// no picture, and the shipment stays as it was.
+TEST_F(SkickaDialogTest, SearchWithoutCartonsOrInnerCartonsSaysSo) {
+  struct Case {
+    int cartons;              // cartons in the register
+    std::vector<int> counts;  // counts of list entries 1.. (cartons 1..)
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, {}, TSkickaDlgForm::kNoCartonsText},
+      {0, {2}, TSkickaDlgForm::kNoCartonsText},
+      {2, {}, TSkickaDlgForm::kNoInnerText},
+      {2, {0, 0}, TSkickaDlgForm::kNoInnerText},
+  };
+  int stored = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    while (stored < c.cartons) AddCarton("kub", 10 * ++stored, 10, 10);
+    ClearSkickaBuf();
+    for (std::size_t i = 0; i < c.counts.size(); ++i) {
+      SkickaBuf.pakets[i] = {static_cast<std::int32_t>(i) + 1, c.counts[i]};
+    }
+    SkickaBuf.prec = 2;
+    SkickaBuf.airvolume = 1.0;
+    const packing::SkickaRec before = SkickaBuf;
+    host.log.clear();
+    host.tones.clear();
+    ScriptPicture();
+    TSkickaDlgForm d(nullptr, false);
+    d.Button1Click();
+    EXPECT_EQ(d.StatusText(), QString::fromUtf8(c.text));
+    EXPECT_EQ(host.tones, (std::vector<std::pair<int, int>>{{440, 100}}));
+    EXPECT_EQ(host.CountLog("modal"), 0);
+    EXPECT_EQ(host.CountLog("events"), 0);  // no counter window ran
+    EXPECT_EQ(std::memcmp(&before, &SkickaBuf, sizeof before), 0);
+  }
+}
+
+// One-line fields take out line breaks and tabs of pasted text.
+TEST_F(SkickaDialogTest, PastedLineBreaksLeaveTheOneLineFields) {
+  TSkickaDlgForm d(nullptr, true);
+  ShowActive(d);
+  struct Case {
+    QLineEdit* edit;
+    const char* pasted;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {d.edadr1, "Kund AB\nStorgatan 1\r\n", "Kund AB Storgatan 1"},
+      {d.edadr2, "\tBox\t\t12", "Box 12"},
+      {d.edDatum, "2024-04-08\r\n", "2024-04-08"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    c.edit->setFocus();
+    c.edit->clear();
+    QTest::keyClick(c.edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.shown));
+  }
+  d.okButtonClick();
+  EXPECT_EQ(SkickaBuf.adr[0], "Kund AB Storgatan 1");
 }
 
 }  // namespace

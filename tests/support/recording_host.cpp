@@ -47,6 +47,7 @@ void RecordingHost::SetCursor(int shape) {
 void RecordingHost::ProcessEvents() {
   log.emplace_back("events");
   ++process_events_calls;
+  if (on_events) on_events();
 }
 
 bool RecordingHost::OpenUrl(std::string_view url) {

@@ -52,6 +52,9 @@ class RecordingHost : public platform::Host {
   // Plays a modal dialog: fill its fields, call its handlers, answer its
   // result. Without a script a modal dialog is rejected (0).
   std::function<int(QDialog&)> modal_script;
+  // Called by ProcessEvents after it is recorded: a test whose modal windows
+  // really run lets it process the toolkit's events here.
+  std::function<void()> on_events;
   // Fixed memory status and clock; the system's when unset.
   std::optional<platform::MemoryStatus> memory;
   std::optional<platform::LocalTime> now;
