@@ -131,6 +131,11 @@ TCountForm::TCountForm()
 
 TCountForm::~TCountForm() {
   FormDestroy();
+  // A child window goes with its owner: should the owner be destroyed while
+  // the counter is open, the stack must not keep the freed window.
+  for (TCountForm*& entry : CounterStack) {
+    if (entry == this) entry = nullptr;
+  }
 }
 
 void TCountForm::Init(QWidget* Aowner, bool Acanc, int Ahg, int Acount, std::string_view Aname) {

@@ -83,6 +83,16 @@ TEST_F(CounterTest, ShowsOnlyItsFieldsCentredOnTheMainWindow) {
   }
 }
 
+TEST_F(CounterTest, OwnerDestroyedFirstTakesItsCounterAlong) {
+  auto* owner = new QDialog;
+  registers::OpenCounter(owner, true, 10, "");
+  ASSERT_NE(CounterStack[0], nullptr);
+  delete owner;  // the child window goes with it
+  EXPECT_EQ(CounterStack[0], nullptr);
+  registers::CloseCounter();  // only lowers the depth
+  EXPECT_EQ(CounterLevel, 0);
+}
+
 TEST_F(CounterTest, LineNumbersGoToFields) {
   registers::OpenCounter(&owner_, true, 10, "");
   const struct {
