@@ -65,7 +65,9 @@ Tedatadir::Tedatadir(QWidget* owner, const QString& dir)
   connect(DirectoryListBox1, &QTreeView::doubleClicked, this,
           &Tedatadir::DirectoryListBox1DblClick);
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-    if (!user_moved_) DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex());
+    if (!user_moved_)
+      DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
+                                  QAbstractItemView::PositionAtCenter);
   });
 
   auto* buttons = new QHBoxLayout;
@@ -99,7 +101,7 @@ bool Tedatadir::SetListDirectory(const QString& path) {
   if (DirectoryListBox1->currentIndex() == i) return true;  // already there: no jump
   for (QModelIndex p = i.parent(); p.isValid(); p = p.parent()) DirectoryListBox1->expand(p);
   DirectoryListBox1->setCurrentIndex(i);
-  DirectoryListBox1->scrollTo(i);
+  DirectoryListBox1->scrollTo(i, QAbstractItemView::PositionAtCenter);
   return true;
 }
 
@@ -161,7 +163,9 @@ void Tedatadir::NewFolderButtonClick() {
 void Tedatadir::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Laid out only now: bring the start directory into view.
-  if (!user_moved_) DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex());
+  if (!user_moved_)
+    DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
+                                QAbstractItemView::PositionAtCenter);
 }
 
 bool Tedatadir::eventFilter(QObject* watched, QEvent* event) {
