@@ -221,6 +221,9 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
   }
   fb->readOnly = readOnly;
   fb->saveMode = saveMode;
+  // A journal this open made is removed again when the open fails: an open of
+  // a register whose files are missing (a new data directory) leaves nothing.
+  bool madeJournal = false;
   auto fail = [&](std::int32_t error, int os = 0) {
     if (error) SetError(error, os);
     detail::DropPages(fb);
@@ -228,6 +231,7 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
     Unlist(fb);
     fb->mark = 0;
     delete fb;
+    if (madeJournal) fileio::Delete(n.journal);
   };
 
   // 1. The journal: created when missing in save mode.
@@ -239,6 +243,7 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
     unsigned char zero = 0;
     // The new journal is flushed with its folder: a journal that a power loss
     // could take away by name would leave later operations unprotected.
+    madeJournal = true;
     if (!Ok(fileio::Open(create, n.journal, fileio::OpenMode::kCreateTruncate, false)) ||
         !Ok(fileio::WriteAt(create, 0, &zero, 1)) || !Ok(fileio::Flush(create))) {
       if (create.open()) fileio::Close(create);

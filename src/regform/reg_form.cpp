@@ -89,6 +89,9 @@ TERegFormDlg::TERegFormDlg(QWidget* owner)
   connect(printbtn, &QPushButton::clicked, this, &TERegFormDlg::ERegFrameDlgprintbtnClick);
   connect(closebtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(ERegListBox, &QListWidget::itemClicked, this, &TERegFormDlg::ERegListBoxClick);
+  // The count follows every change of the selection, by keyboard (arrows,
+  // Shift, Ctrl+A, Space) or a mouse drag, not only a click on a line.
+  connect(ERegListBox, &QListWidget::itemSelectionChanged, this, &TERegFormDlg::ERegListBoxClick);
   connect(ERegListBox, &QListWidget::itemDoubleClicked, this,
           &TERegFormDlg::ERegFrameDlgchangebtnClick);
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "config/konfig.h"
 #include "shell/dates.h"
@@ -269,6 +270,26 @@ void SkickaDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRe
 bool SkickaFull() {
   ClearSkickaBuf();
   return isam::UsedRecs(SkickaFB) > kMaxLiveRecords - 1;
+}
+
+bool CartonsInUse(std::map<std::int32_t, ShipmentRef>& out) {
+  out.clear();
+  if (!g_skicka_open) return false;
+  auto rec = std::make_unique<packing::SkickaRec>();
+  const std::int32_t len = isam::FileLen(SkickaFB);
+  if (!isam::IsamSuccess) return false;
+  for (std::int32_t r = 1; r < len; ++r) {
+    isam::GetRec(SkickaFB, r, rec.get());
+    if (!isam::IsamSuccess) return false;
+    if (rec->DataStatus != 0) continue;  // a free slot
+    const ShipmentRef ref{rec->Lnr.str(), rec->Date.str()};
+    // emplace keeps the first shipment found for a carton.
+    if (rec->prec > 0) out.emplace(rec->prec, ref);
+    for (const packing::InPaketItem& item : rec->pakets) {
+      if (item.prec > 0 && item.antal != 0) out.emplace(item.prec, ref);
+    }
+  }
+  return true;
 }
 
 packing::FixtAnswer PaketFileSelect::PaketFixt(std::int32_t rec) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,21 @@ void SkickaPut(std::int32_t dRec);
 void SkickaAdd(bool recs, std::int32_t& dRec);
 void SkickaDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs);
 bool SkickaFull();
+
+// A stored shipment named by its number and date.
+struct ShipmentRef {
+  std::string Lnr;
+  std::string Date;
+};
+
+// Shipments hold their cartons by carton record number, and a deleted
+// carton's number goes to the next new carton; so a carton that a shipment
+// holds must stay. Fills `out` with every carton that a live shipment holds,
+// as outer carton (`prec`) or as inner carton with a count other than 0, and
+// the first such shipment in number order. Reads the shipment file into a
+// buffer of its own (SkickaBuf is left alone); false when the file is not open
+// or cannot be read to its end.
+bool CartonsInUse(std::map<std::int32_t, ShipmentRef>& out);
 
 // The carton file as the outer-carton search reads it: PaketFixt with RcRtn
 // and the file's FileLen.

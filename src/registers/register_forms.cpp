@@ -1,5 +1,8 @@
 #include "registers/register_forms.h"
 
+#include <QStatusBar>
+
+#include "platform/qt_text.h"
 #include "shell/text.h"
 
 namespace registers {
@@ -27,6 +30,39 @@ TPaketRegForm::TPaketRegForm(QWidget* owner) : TPackRegister<PaketOps>(owner) {
 regform::allStrng TPaketRegForm::FormRegStr() {
   return shell::PadRight(PaketBuf.Lnr.view(), '.', 5) + " " +
          shell::PadRight(PaketBuf.pnamn.view(), '.', 31) + " ";
+}
+
+int TPaketRegForm::EraseEntry() {
+  refusal_.clear();
+  in_use_known_ = SelectedCount() == 0 || CartonsInUse(in_use_);
+  const int result = TPackRegister<PaketOps>::EraseEntry();
+  if (!refusal_.empty()) {
+    shell::ErrBeep();
+    StatusBar1->showMessage(platform::FromWin(refusal_));
+  }
+  in_use_.clear();
+  return result;
+}
+
+bool TPaketRegForm::CheckBeforeDeleting() {
+  if (!in_use_known_) {
+    // Without the shipments nobody can tell whether one holds the carton.
+    if (refusal_.empty()) refusal_ = "S\xE4ndningarna kan ej l\xE4sas. Kan ej radera!";
+    return false;
+  }
+  auto it = in_use_.find(current_);
+  if (it == in_use_.end()) return true;
+  if (refusal_.empty()) {
+    refusal_ = "Kartong \"" + PaketBuf.pnamn.str() + "\" anv\xE4nds i s\xE4ndning " +
+               it->second.Lnr + " \"" + it->second.Date + "\". Kan ej radera!";
+  }
+  return false;
+}
+
+void TPaketRegForm::FixtSelect(isam::FixtRtnTypes FixtRtn, std::string_view sStri, std::int32_t& Rc,
+                               bool& Exst, bool& FileEnd) {
+  TPackRegister<PaketOps>::FixtSelect(FixtRtn, sStri, Rc, Exst, FileEnd);
+  current_ = Exst ? Rc : 0;
 }
 
 TSkickaRegForm::TSkickaRegForm(QWidget* owner) : TPackRegister<SkickaOps>(owner) {

@@ -4,6 +4,9 @@
 // dialogs.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/host.h"
 #include "regform/reg_form.h"
 #include "registers/pack_files.h"
@@ -63,6 +66,22 @@ class TPaketRegForm : public TPackRegister<PaketOps> {
   explicit TPaketRegForm(QWidget* owner);
   // Number, "." to 5, a blank, name with "." to 31, a blank.
   regform::allStrng FormRegStr() override;
+
+  // Deletes the selected cartons that no shipment holds. A carton a shipment
+  // holds stays (its number would otherwise pass to the next new carton and
+  // the shipment would show that one): a beep, and the status line names the
+  // first refused carton's first shipment.
+  int EraseEntry() override;
+  bool CheckBeforeDeleting() override;
+  // Remembers the record number read, for CheckBeforeDeleting.
+  void FixtSelect(isam::FixtRtnTypes FixtRtn, std::string_view sStri, std::int32_t& Rc, bool& Exst,
+                  bool& FileEnd) override;
+
+ private:
+  std::map<std::int32_t, ShipmentRef> in_use_;  // built once per delete command
+  bool in_use_known_ = false;
+  std::int32_t current_ = 0;  // record number of the carton in PaketBuf
+  std::string refusal_;       // the status text of the first refusal, Windows-1252
 };
 
 class TSkickaRegForm : public TPackRegister<SkickaOps> {

@@ -181,7 +181,12 @@ void TSkickaDlgForm::ShowFoundCarton() {
   bool exst = false;
   bool file_end = false;
   PaketFixt(isam::RcRtn, "", rc, exst, file_end);
-  if (!exst) return;
+  // A free slot, or a record that does not carry its own number, is not the
+  // carton the search found: show no carton rather than whatever is there.
+  if (!exst || PaketBuf.Lnr.view() != shell::IntZero(rc, 4)) {
+    ClearFoundCarton();
+    return;
+  }
   edLnr->setText(Win(PaketBuf.Lnr.view()));
   edName->setText(Win(PaketBuf.pnamn.view()));
   edVol->setText(Win(shell::RealZero0(PaketBuf.box.volume, 0)));

@@ -6,7 +6,9 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTreeView>
@@ -16,6 +18,7 @@
 #include "platform/qt_text.h"
 #include "shell/messages.h"
 #include "shell/scale.h"
+#include "shell/text.h"
 
 namespace shell {
 
@@ -27,7 +30,7 @@ Tedatadir::Tedatadir(QWidget* owner, const QString& dir)
       DirectoryListBox1(new QTreeView(this)),
       BitBtn1(new QPushButton(QStringLiteral("OK"), this)),
       BitBtn2(new QPushButton(QStringLiteral("Avbryt"), this)),
-      NewFolderButton(new QPushButton(this)),
+      NewFolderButton(new QPushButton(QStringLiteral("ny mapp"), this)),
       StatusBar1(new QStatusBar(this)),
       model_(new QFileSystemModel(this)) {
   setObjectName(QStringLiteral("Tedatadir"));
@@ -41,21 +44,34 @@ Tedatadir::Tedatadir(QWidget* owner, const QString& dir)
   DirectoryListBox1->setModel(model_);
   for (int c = 1; c < model_->columnCount(); ++c) DirectoryListBox1->hideColumn(c);
   DirectoryListBox1->header()->hide();
+  DirectoryListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  DirectoryListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A double-click opens the folder (DirectoryListBox1DblClick); the view's
+  // own toggle would close an open one again.
+  DirectoryListBox1->setExpandsOnDoubleClick(false);
   DirectoryListBox1->installEventFilter(this);
-  NewFolderButton->hide();
+  DirectoryListBox1->viewport()->installEventFilter(this);
+  DirectoryListBox1->verticalScrollBar()->installEventFilter(this);
+  const QString newFolderHint = QStringLiteral("skapa en ny mapp i den markerade mappen");
+  NewFolderButton->setToolTip(newFolderHint);
+  NewFolderButton->setStatusTip(newFolderHint);
   StatusBar1->setSizeGripEnabled(false);
   BitBtn1->setDefault(true);
 
   connect(BitBtn1, &QPushButton::clicked, this, &Tedatadir::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &Tedatadir::BitBtn2Click);
+  connect(NewFolderButton, &QPushButton::clicked, this, &Tedatadir::NewFolderButtonClick);
   connect(DriveComboBox1, &QComboBox::activated, this, &Tedatadir::DriveComboBox1Change);
   connect(DirectoryListBox1, &QTreeView::doubleClicked, this,
           &Tedatadir::DirectoryListBox1DblClick);
-  // The tree reads folders in the background: once they are there, show the
-  // chosen one again.
-  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { ShowInTree(); });
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+    if (!user_moved_)
+      DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
+                                  QAbstractItemView::PositionAtCenter);
+  });
 
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(NewFolderButton);
   buttons->addStretch();
   buttons->addWidget(BitBtn1);
   buttons->addWidget(BitBtn2);
@@ -78,19 +94,15 @@ QString Tedatadir::ListDirectory() const {
 bool Tedatadir::SetListDirectory(const QString& path) {
   QFileInfo info(path);
   if (!info.isDir() || !info.isReadable()) return false;
+  // Asking the model for a path builds the tree's items down to it at once,
+  // without waiting for the background reading.
   QModelIndex i = model_->index(info.absoluteFilePath());
   if (!i.isValid()) return false;
-  shown_ = info.absoluteFilePath();
-  ShowInTree();
-  return true;
-}
-
-void Tedatadir::ShowInTree() {
-  QModelIndex i = model_->index(shown_);
-  if (!i.isValid()) return;
+  if (DirectoryListBox1->currentIndex() == i) return true;  // already there: no jump
   for (QModelIndex p = i.parent(); p.isValid(); p = p.parent()) DirectoryListBox1->expand(p);
-  if (DirectoryListBox1->currentIndex() != i) DirectoryListBox1->setCurrentIndex(i);
-  DirectoryListBox1->scrollTo(i);
+  DirectoryListBox1->setCurrentIndex(i);
+  DirectoryListBox1->scrollTo(i, QAbstractItemView::PositionAtCenter);
+  return true;
 }
 
 void Tedatadir::ShowDir() {
@@ -123,10 +135,52 @@ void Tedatadir::DirectoryListBox1DblClick() {
   sdir = ListDirectory();
 }
 
+void Tedatadir::NewFolderButtonClick() {
+  const QString parent = ListDirectory();
+  QInputDialog ask(this);
+  ask.setObjectName(QStringLiteral("nyMapp"));
+  ask.setWindowTitle(QStringLiteral("ny mapp"));
+  ask.setLabelText(QStringLiteral("namn p\u00E5 den nya mappen i ") + parent);
+  ask.setTextValue(QStringLiteral("ny mapp"));
+  ask.setOkButtonText(QStringLiteral("OK"));
+  ask.setCancelButtonText(QStringLiteral("Avbryt"));
+  const bool ok = platform::host().ShowModal(ask) == QDialog::Accepted;
+  DirectoryListBox1->setFocus();
+  const QString name = ask.textValue().trimmed();
+  if (!ok || name.isEmpty()) return;
+  // One folder directly in the highlighted one: no separators, no "." or "..".
+  const bool plain = !name.contains(QLatin1Char('/')) && !name.contains(QDir::separator()) &&
+                     name != QStringLiteral(".") && name != QStringLiteral("..");
+  if (!plain || !QDir(parent).mkdir(name)) {
+    ErrBeep();
+    StatusBar1->showMessage(platform::FromWin(msgtext(511)) + name);
+    return;
+  }
+  SetListDirectory(QDir(parent).filePath(name));
+  sdir = ListDirectory();
+}
+
+void Tedatadir::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Laid out only now: bring the start directory into view.
+  if (!user_moved_)
+    DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
+                                QAbstractItemView::PositionAtCenter);
+}
+
 bool Tedatadir::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DirectoryListBox1 && event->type() == QEvent::FocusIn) {
     sdir = ListDirectory();
     ShowDir();
+  }
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+      user_moved_ = true;
+      break;
+    default:
+      break;
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,11 @@
 // The data-directory chooser: a drive (file-system root) list bound to a
-// directory tree, OK and Cancel, and a status line that shows hints.
+// directory tree, "ny mapp", OK and Cancel, and a status line that shows
+// hints.
+//
+// The tree reads folders in the background. It opens at once on the start
+// directory; after that only the user moves it (clicks, keys, double-clicks):
+// folders that finish loading never change the highlighted one. Enter in the
+// tree is OK on the highlighted folder.
 #pragma once
 
 #include <QDialog>
@@ -35,25 +41,28 @@ class Tedatadir : public QDialog {
   void BitBtn2Click();  // Cancel
   void DriveComboBox1Change();
   void DirectoryListBox1DblClick();
+  // "ny mapp": asks for a name (through the platform's modal seam) and makes
+  // that folder in the highlighted one, which it then highlights. A folder
+  // that cannot be made beeps and names itself in the status line.
+  void NewFolderButtonClick();
 
   QComboBox* DriveComboBox1;
   QTreeView* DirectoryListBox1;
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
-  QPushButton* NewFolderButton;  // exists, never shown
+  QPushButton* NewFolderButton;
   QStatusBar* StatusBar1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
-  // Expands the tree down to the folder last chosen and shows it; run again
-  // as the tree's folders are read in the background.
-  void ShowInTree();
-
   QFileSystemModel* model_;
-  QString shown_;
+  // Until the user first touches the tree, folders that finish loading above
+  // the start directory push it down; the tree scrolls it back into view.
+  bool user_moved_ = false;
 };
 
 // Opens the chooser with `title`, starting at `dir`. On OK `dir` becomes the

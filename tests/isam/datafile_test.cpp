@@ -186,4 +186,35 @@ TEST_F(DataFileTest, WithoutSaveModeAFoundJournalIsCheckedAndDeleted) {
   EXPECT_FALSE(isam_test::fs::exists(name + ".DIA"));
 }
 
+TEST_F(DataFileTest, AFailedOpenLeavesNoJournalItMade) {
+  // Which files exist before a save-mode open that must fail: the open leaves
+  // exactly those behind (a journal it made for nothing is removed again; one
+  // that was there stays).
+  struct Case {
+    const char* what;
+    bool dat, ix, dia;
+    std::int32_t error;
+  };
+  for (Case c : {Case{"no files at all", false, false, false, 9903},
+                 Case{"no index file", true, false, false, 10010},
+                 Case{"only an old journal", false, false, true, 9903}}) {
+    std::string name = Path("gone");
+    MakeFileBlock(name, 32, 1, Keys({{4, false}}));
+    ASSERT_TRUE(IsamSuccess);
+    if (!c.dat) isam_test::fs::remove(name + ".DAT");
+    if (!c.ix) isam_test::fs::remove(name + ".IX");
+    if (c.dia) WriteBytes(name + ".DIA", std::string(1, '\0'));
+    FileBlock* fb = nullptr;
+    OpenFileBlock(fb, name, false, false, true, false);
+    EXPECT_FALSE(IsamSuccess) << c.what;
+    EXPECT_EQ(IsamError, c.error) << c.what;
+    EXPECT_EQ(fb, nullptr) << c.what;
+    EXPECT_EQ(isam_test::fs::exists(name + ".DAT"), c.dat) << c.what;
+    EXPECT_EQ(isam_test::fs::exists(name + ".IX"), c.ix) << c.what;
+    EXPECT_EQ(isam_test::fs::exists(name + ".DIA"), c.dia) << c.what;
+    isam_test::fs::remove(name + ".DAT");
+    isam_test::fs::remove(name + ".DIA");
+  }
+}
+
 }  // namespace

@@ -213,6 +213,27 @@ TEST_F(RegFormTest, StatusLineCountsLinesAndSelection) {
   EXPECT_EQ(reg.StatusText(), QStringLiteral("Kartong raderad"));
 }
 
+TEST_F(RegFormTest, StatusLineFollowsTheKeyboardSelection) {
+  TestRegister reg({{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}});
+  reg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+  reg.ERegListBox->setFocus();
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* status;
+  };
+  for (Step s : {Step{Qt::Key_Down, Qt::NoModifier, "   5 [   1]"},
+                 Step{Qt::Key_Down, Qt::ShiftModifier, "   5 [   2]"},
+                 Step{Qt::Key_End, Qt::ShiftModifier, "   5 [   4]"},
+                 Step{Qt::Key_Up, Qt::NoModifier, "   5 [   1]"},
+                 Step{Qt::Key_Space, Qt::ControlModifier, "   5 [   0]"},
+                 Step{Qt::Key_A, Qt::ControlModifier, "   5 [   5]"}}) {
+    QTest::keyClick(reg.ERegListBox, s.key, s.mods);
+    EXPECT_EQ(reg.StatusText(), QString::fromLatin1(s.status)) << s.key;
+  }
+}
+
 // Installs a recording printer for one test.
 struct UsePrinter {
   explicit UsePrinter(platform::RecordingPrinter* p) : previous(platform::SetPrinterObject(p)) {}

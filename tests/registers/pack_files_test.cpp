@@ -30,7 +30,8 @@ class PackFilesTest : public PackFilesFixture {
 TEST_F(PackFilesTest, OpeningWithoutCreatingLeavesAnEmptyDirectoryClosed) {
   OpenPackFiles(false);
   EXPECT_FALSE(FilesOpen);
-  EXPECT_FALSE(std::filesystem::exists(PackFileName("paket") + ".DAT"));
+  // The failed opens leave nothing behind, not even a journal.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
   ClosePackFiles();  // closing closed files does nothing
   OpenPackFiles(true);
   EXPECT_TRUE(FilesOpen);

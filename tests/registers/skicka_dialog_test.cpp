@@ -250,7 +250,7 @@ TEST_F(SkickaDialogTest, SearchFindsDrawsAndShowsTheOuterCarton) {
   EXPECT_EQ(SkickaBuf.prec, 0);
 }
 
-TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonWhileItExists) {
+TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonOnlyWhileItIsThere) {
   AddCarton("kub", 10, 10, 10);
   const std::int32_t outer = AddCarton("mellan", 30, 20, 10);
   {
@@ -281,13 +281,25 @@ TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonWhileItExists) {
     EXPECT_EQ(d.edVol->text(), "6");
     EXPECT_EQ(d.edLuft->text(), "4");
   }
-  PaketDel(isam::FindRtn, "0002", 0, true);
-  SkickaFixt(isam::RcRtn, "", rc, exst, file_end);
-  TSkickaDlgForm d(nullptr, false);
-  EXPECT_EQ(d.edLnr->text(), "");
-  EXPECT_EQ(d.edName->text(), "2024-03-24");
-  EXPECT_EQ(d.edVol->text(), "");
-  EXPECT_EQ(d.edLuft->text(), "");
+  // Once the record is not that carton any more (damaged so that it does not
+  // carry its own number, then freed), the four fields show no carton at all.
+  const auto harms = {+[] {
+                        std::int32_t r = 2;
+                        bool e = false, end = false;
+                        PaketFixt(isam::RcRtn, "", r, e, end);
+                        PaketBuf.Lnr = "0009";
+                        PaketPut(2);
+                      },
+                      +[] { PaketDel(isam::FindRtn, "0002", 0, true); }};
+  for (void (*harm)() : harms) {
+    harm();
+    SkickaFixt(isam::RcRtn, "", rc, exst, file_end);
+    TSkickaDlgForm d(nullptr, false);
+    EXPECT_EQ(d.edLnr->text(), "");
+    EXPECT_EQ(d.edName->text(), "");
+    EXPECT_EQ(d.edVol->text(), "");
+    EXPECT_EQ(d.edLuft->text(), "");
+  }
 }
 
 TEST_F(SkickaDialogTest, InnerCountMustFitTheRecord) {

@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -154,6 +158,110 @@ TEST_F(ChooseDirTest, TheTreeOpensAtTheStartDirectory) {
   EXPECT_TRUE(dlg.DirectoryListBox1->isExpanded(dlg.DirectoryListBox1->currentIndex().parent()));
   QRect shown = dlg.DirectoryListBox1->visualRect(dlg.DirectoryListBox1->currentIndex());
   EXPECT_TRUE(dlg.DirectoryListBox1->viewport()->rect().intersects(shown));
+}
+
+// The chooser driven as a user drives it: real clicks, double-clicks and
+// keys on the shown tree while its folders are still being read.
+class ChooseDirEventsTest : public ChooseDirTest {
+ protected:
+  void SetUp() override {
+    ChooseDirTest::SetUp();
+    QDir(tmp.path()).mkpath(QStringLiteral("c/d/deeper"));
+    QDir(tmp.path()).mkpath(QStringLiteral("e"));
+  }
+  QString Path(const char* rel) const { return tmp.path() + QLatin1Char('/') + rel; }
+  // Lets the background reading of folders run and deliver.
+  static void Settle() { QTest::qWait(400); }
+  // What the window system delivers for a double-click: press, release,
+  // double-click, release.
+  static void DoubleClick(QWidget* w, QPoint at) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+  }
+  // Where the folder's line is on the tree's viewport, after scrolling it
+  // into view as the user would.
+  static QPoint Line(Tedatadir& dlg, const QString& path) {
+    auto* model = qobject_cast<QFileSystemModel*>(dlg.DirectoryListBox1->model());
+    QModelIndex i = model->index(path);
+    dlg.DirectoryListBox1->scrollTo(i);
+    return dlg.DirectoryListBox1->visualRect(i).center();
+  }
+};
+
+TEST_F(ChooseDirEventsTest, TheTreeFollowsClicksAndKeysWithoutJumpingBack) {
+  Tedatadir dlg(nullptr, Path("a"));
+  // At the start directory at once, before any folder has been read.
+  EXPECT_EQ(dlg.ListDirectory(), Path("a"));
+  EXPECT_TRUE(dlg.DirectoryListBox1->isExpanded(dlg.DirectoryListBox1->currentIndex().parent()));
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QWidget* view = dlg.DirectoryListBox1;
+  QWidget* lines = dlg.DirectoryListBox1->viewport();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Shift);  // the user is here: the tree no longer scrolls itself
+  Settle();
+
+  QTest::mouseClick(lines, Qt::LeftButton, {}, Line(dlg, Path("e")));
+  Settle();
+  EXPECT_EQ(dlg.ListDirectory().toStdString(), Path("e").toStdString());
+
+  // A double-click opens the folder; reading its subfolders does not move the highlight.
+  DoubleClick(lines, Line(dlg, Path("c")));
+  Settle();
+  EXPECT_EQ(dlg.ListDirectory().toStdString(), Path("c").toStdString());
+  EXPECT_TRUE(dlg.DirectoryListBox1->isExpanded(dlg.DirectoryListBox1->currentIndex()));
+  EXPECT_EQ(dlg.sdir.toStdString(), Path("c").toStdString());
+
+  QTest::keyClick(view, Qt::Key_Down);
+  Settle();
+  EXPECT_EQ(dlg.ListDirectory().toStdString(), Path("c/d").toStdString());
+
+  // Enter is OK on the highlighted folder.
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.egetdir().toStdString(), Path("c/d").toStdString());
+}
+
+TEST_F(ChooseDirEventsTest, NewFolderIsMadeInTheHighlightedOne) {
+  Tedatadir dlg(nullptr, Path("a"));
+  EXPECT_EQ(dlg.NewFolderButton->text(), QStringLiteral("ny mapp"));
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(dlg.NewFolderButton->isVisible());
+  struct Case {
+    const char* name;
+    int answer;
+    const char* highlighted;  // afterwards
+    const char* status;       // afterwards, with a beep when not empty
+  };
+  for (Case c : {Case{"b", QDialog::Accepted, "a", "Kan ej skapa bibliotek: b"},  // there already
+                 Case{"..", QDialog::Accepted, "a", "Kan ej skapa bibliotek: .."},
+                 Case{"x/y", QDialog::Accepted, "a", "Kan ej skapa bibliotek: x/y"},
+                 Case{"avbruten", QDialog::Rejected, "a", ""},
+                 Case{"arkiv 2024", QDialog::Accepted, "a/arkiv 2024", ""}}) {
+    host.tones.clear();
+    dlg.StatusBar1->clearMessage();
+    host.modal_script = [&](QDialog& d) {
+      auto& ask = dynamic_cast<QInputDialog&>(d);
+      EXPECT_EQ(ask.textValue(), QStringLiteral("ny mapp"));
+      ask.setTextValue(QString::fromUtf8(c.name));
+      return c.answer;
+    };
+    QTest::mouseClick(dlg.NewFolderButton, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(dlg.ListDirectory().toStdString(), Path(c.highlighted).toStdString()) << c.name;
+    EXPECT_EQ(dlg.StatusBar1->currentMessage().toStdString(), c.status) << c.name;
+    EXPECT_EQ(host.tones.size(), *c.status ? 1u : 0u) << c.name;
+  }
+  EXPECT_TRUE(QFileInfo(Path("a/arkiv 2024")).isDir());
+  EXPECT_FALSE(QFileInfo(Path("a/avbruten")).exists());
+  EXPECT_FALSE(QFileInfo(Path("x")).exists());
+  // The focus is back in the tree, so Enter takes the new folder.
+  QTest::keyClick(dlg.DirectoryListBox1, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.egetdir().toStdString(), Path("a/arkiv 2024").toStdString());
 }
 
 TEST_F(ChooseDirTest, MissingStartDirectoryBecomesEmptyAndListShowsWorkingDirectory) {
