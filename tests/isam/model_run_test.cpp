@@ -11,6 +11,7 @@
 // a short count; scripts/model.sh runs a million), the seed from
 // BOLVIKEN_MODEL_SEED.
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <optional>
 #include <random>
@@ -193,7 +194,18 @@ class ModelRun : public EngineTest {
     return *it;
   }
 
+  // The last operations, for the message of a failure.
+  std::deque<std::string> recent;
+  void Note(std::string what) {
+    recent.push_back(std::move(what));
+    if (recent.size() > 12) recent.pop_front();
+  }
+
   void Next(int index) {
+    Note("NextKey " + std::to_string(index) +
+         (m.cursor[index]
+              ? " after " + m.cursor[index]->first + "/" + std::to_string(m.cursor[index]->second)
+              : " from the start"));
     // The caller passes back the entry last handed out: after an AddKey or
     // DeleteKey on this index NextKey finds its place again from it.
     std::optional<Entry>& cur = m.cursor[index];
@@ -203,7 +215,7 @@ class ModelRun : public EngineTest {
     std::optional<Entry> want = After(index, cur);
     ++steps;
     if (!want) {
-      ASSERT_EQ(IsamError, 10250) << "index " << index;
+      ASSERT_EQ(IsamError, 10250) << "index " << index << " gave " << key.str() << "/" << ref;
       cur.reset();
       return;
     }
@@ -220,6 +232,7 @@ class ModelRun : public EngineTest {
       k = (it == m.unique.end() ? m.unique.begin() : it)->first;
     }
     std::int32_t ref = -7;
+    Note("FindKey " + std::to_string(index) + " " + k);
     FindKey(fb, index, ref, k);
     if (index == 1) {
       auto it = m.unique.find(k);
@@ -229,8 +242,14 @@ class ModelRun : public EngineTest {
         m.cursor[1] = Entry{it->first, it->second};
       } else {
         ASSERT_EQ(IsamError, 10200);
-        // The failed search stands after the last key below k.
-        m.cursor[1] = Entry{k, 0};
+        // The failed search stands after the last key below k; with none
+        // below, its path is empty and NextKey starts from the first entry
+        // (whatever an AddKey puts in front of k meanwhile).
+        if (m.unique.lower_bound(k) == m.unique.begin()) {
+          m.cursor[1].reset();
+        } else {
+          m.cursor[1] = Entry{k, 0};
+        }
       }
       return;
     }
@@ -253,6 +272,7 @@ class ModelRun : public EngineTest {
     std::string k = index == 1 ? UniqueKey() : DupKey();
     std::int32_t ref = 0;
     IsamKeyStr key(k);
+    Note("SearchKey " + std::to_string(index) + " " + k);
     SearchKey(fb, index, ref, key);
     std::optional<Entry> want;
     if (index == 1) {
@@ -315,6 +335,8 @@ class ModelRun : public EngineTest {
 
   // One change, normally or with an I/O error or a power loss planned.
   void Change1(const Change& c, int fault) {
+    Note("change " + std::to_string(c.kind) + " index " + std::to_string(c.index) + " " + c.key +
+         "/" + std::to_string(c.ref) + " fault " + std::to_string(fault));
     std::int32_t want = 0;
     if (fault == 0) {
       Run(c);
@@ -468,8 +490,11 @@ TEST_F(ModelRun, MixedOperationsAgreeWithTheModel) {
       Open();
     }
     if (HasFatalFailure()) {
+      std::string last;
+      for (const auto& r : recent) last += "\n  " + r;
       ADD_FAILURE() << "at operation " << op << " of seed "
-                    << EnvNumber("BOLVIKEN_MODEL_SEED", 20240611);
+                    << EnvNumber("BOLVIKEN_MODEL_SEED", 20240611)
+                    << "; the last operations:" << last;
       return;
     }
     if (op % checkEvery == 0 || op == ops) {
