@@ -3,6 +3,7 @@
 // slot 0 holds the data header (format.h), slots 1.. the records. A deleted
 // record carries the free-chain link in its first 4 bytes (a stack whose head
 // is FirstFreeRec); valid links are -1 and 1..AllocatedRecs.
+#include <memory>
 #include <new>
 
 #include "isam/internal.h"
@@ -129,34 +130,61 @@ void MarkUpdate(FileBlock* fb) {
 
 }  // namespace detail
 
-void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
-                   const KeyDescriptions& keys) {
-  if (!detail::CheckStarted()) return;
-  int err = 0;
-  if (recLength <= kDataHeaderSize - 1) err = 10020;
-  if (nrOfKeys > kMaxNrOfKeys || nrOfKeys < 0) err = 10050;
-  if (err) {
-    SetError(err);
-    return;
-  }
+namespace {
+
+// What MakeFileBlock needs in memory, had before any file is touched: when
+// memory is short the call ends with 10090 and no file deleted or created.
+struct MakeWork {
   FileNames n;
-  if (!BuildFileNames(name, &n)) {
-    SetError(9900, fileio::kWinPathNotFound);
-    return;
+  std::string row0;  // row 0 of the index file: zeros with the key headers
+  // Files of an earlier fileblock of this name, held open and locked while
+  // they are deleted, so that no other holder can take them in between.
+  FileEntry held[3];
+};
+
+// Opens every existing file of the old fileblock with its exclusive lock. A
+// file that another holder (this process or another) has open gives 10140:
+// deleting it would leave that holder writing into a file without a name.
+bool HoldOldFiles(MakeWork& w) {
+  const std::string* names[3] = {&w.n.index, &w.n.journal, &w.n.data};
+  for (int i = 0; i < 3; ++i) {
+    fileio::Status s = fileio::Open(w.held[i], *names[i], fileio::OpenMode::kOpenExisting, true);
+    if (s) continue;
+    if (s.os == fileio::kWinSharingViolation) {
+      SetError(10140, s.os);
+      return false;
+    }
+    // Missing or unreadable: the deletion below decides, and its failure is
+    // ignored.
   }
+  return true;
+}
+
+void ReleaseHeld(MakeWork& w) {
+  for (FileEntry& f : w.held) {
+    if (f.open()) fileio::Close(f);  // a failure here changes nothing on disk
+  }
+}
+
+void MakeFiles(MakeWork& w, int recLength, int nrOfKeys) {
+  const FileNames& n = w.n;
+  if (!HoldOldFiles(w)) return;
   fileio::Delete(n.index);
   fileio::Delete(n.journal);
   fileio::Delete(n.data);
 
-  // Data file: slot 0 of zeros carrying the header of an empty file.
+  // Data file: slot 0 of zeros carrying the header of an empty file; the
+  // zeros are written in pieces, so a long record needs no buffer of its size.
   FileEntry data;
   if (!Ok(fileio::Open(data, n.data, fileio::OpenMode::kCreateTruncate, false))) return;
   DataHeader h;
   h.RecLength = recLength;
   h.NrOfKeys = nrOfKeys;
-  std::string slot0(recLength, '\0');
-  PackDataHeader(h, reinterpret_cast<unsigned char*>(slot0.data()));
-  bool ok = Ok(fileio::WriteAt(data, 0, slot0.data(), recLength)) && Ok(fileio::Flush(data));
+  unsigned char raw[kDataHeaderSize];
+  PackDataHeader(h, raw);
+  bool ok = Ok(fileio::WriteAt(data, 0, raw, sizeof raw)) &&
+            Ok(fileio::WriteZeros(data, sizeof raw, recLength - kDataHeaderSize)) &&
+            Ok(fileio::Flush(data));
   Ok(fileio::Close(data));
   if (!ok || !IsamSuccess) {
     fileio::Delete(n.data);
@@ -168,38 +196,82 @@ void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
   }
 
   // Index file: row 0 of zeros with the key headers at their section offsets.
-  std::vector<KeyHeader> headers(nrOfKeys);
-  std::vector<std::int32_t> offsets(nrOfKeys);
-  std::int64_t row = 0;
-  for (int k = 1; k <= nrOfKeys; ++k) {
-    int kl = keys[k].KeyLength;
-    if (kl < 1 || kl > kMaxKeyLength) {
-      SetError(10055);
-      fileio::Delete(n.data);
-      return;
-    }
-    KeyHeader& kh = headers[k - 1];
-    kh.PageLength = PageLengthFor(kl);
-    kh.AllowDuplicates = keys[k].AllowDuplicates ? 1 : 0;
-    offsets[k - 1] = std::int32_t(row);
-    row += kh.PageLength;
-  }
-  std::string row0(row, '\0');
-  for (int k = 0; k < nrOfKeys; ++k) {
-    PackKeyHeader(headers[k], reinterpret_cast<unsigned char*>(row0.data()) + offsets[k]);
-  }
   FileEntry index;
   if (!Ok(fileio::Open(index, n.index, fileio::OpenMode::kCreateTruncate, false))) {
     fileio::Delete(n.data);
     return;
   }
-  ok = Ok(fileio::WriteAt(index, 0, row0.data(), row)) && Ok(fileio::Flush(index));
+  ok = Ok(fileio::WriteAt(index, 0, w.row0.data(), std::int64_t(w.row0.size()))) &&
+       Ok(fileio::Flush(index));
   Ok(fileio::Close(index));
   if (ok && IsamSuccess) ok = Ok(fileio::SyncDirectoryOf(n.index));
   if (!ok || !IsamSuccess) {
     fileio::Delete(n.index);
     fileio::Delete(n.data);
   }
+}
+
+}  // namespace
+
+void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
+                   const KeyDescriptions& keys) {
+  if (!detail::CheckStarted()) return;
+  int err = 0;
+  if (recLength <= kDataHeaderSize - 1) err = 10020;
+  if (nrOfKeys > kMaxNrOfKeys || nrOfKeys < 0) err = 10050;
+  std::unique_ptr<MakeWork> w(new (std::nothrow) MakeWork);
+  if (!w) err = 10090;
+  if (err) {
+    SetError(err);
+    return;
+  }
+  bool filesTouched = false;
+  try {
+    if (!BuildFileNames(name, &w->n)) {
+      SetError(9900, fileio::kWinPathNotFound);
+      return;
+    }
+    // Key headers are laid out before anything is deleted, so that a
+    // shortage of memory destroys nothing. A key length outside 1..30 ends the
+    // call as the index file would: after the old files are gone, with nothing
+    // new left behind.
+    std::vector<std::pair<std::int32_t, KeyHeader>> headers;
+    std::int64_t row = 0;
+    for (int k = 1; k <= nrOfKeys; ++k) {
+      int kl = keys[k].KeyLength;
+      if (kl < 1 || kl > kMaxKeyLength) {
+        if (HoldOldFiles(*w)) {
+          fileio::Delete(w->n.index);
+          fileio::Delete(w->n.journal);
+          fileio::Delete(w->n.data);
+          SetError(10055);
+        }
+        ReleaseHeld(*w);
+        return;
+      }
+      KeyHeader kh;
+      kh.PageLength = PageLengthFor(kl);
+      kh.AllowDuplicates = keys[k].AllowDuplicates ? 1 : 0;
+      headers.emplace_back(std::int32_t(row), kh);
+      row += kh.PageLength;
+    }
+    w->row0.assign(row, '\0');
+    for (const auto& [off, kh] : headers) {
+      PackKeyHeader(kh, reinterpret_cast<unsigned char*>(w->row0.data()) + off);
+    }
+    filesTouched = true;
+    MakeFiles(*w, recLength, nrOfKeys);
+  } catch (const std::bad_alloc&) {
+    // Only the primitives' own bookkeeping can run out after the files were
+    // touched; what was created goes again.
+    if (filesTouched) {
+      fileio::Delete(w->n.index);
+      fileio::Delete(w->n.data);
+    }
+    IsamError = 0;
+    SetError(10090);
+  }
+  ReleaseHeld(*w);
 }
 
 void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool allReadOnly,
@@ -227,7 +299,11 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
   auto fail = [&](std::int32_t error, int os = 0) {
     if (error) SetError(error, os);
     detail::DropPages(fb);
-    ReleaseFiles(fb);
+    // The open has failed already; a failing close of what it had opened is
+    // ignored and leaves no code beside the failure's own.
+    for (FileEntry* f : {&fb->index, &fb->data, &fb->journal}) {
+      if (f->open()) fileio::Close(*f);
+    }
     Unlist(fb);
     fb->mark = 0;
     delete fb;

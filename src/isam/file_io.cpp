@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -105,6 +106,20 @@ void LogWrite(FileEntry& f, std::int64_t off, std::int64_t n) {
   s.unflushed[f.name].push_back(std::move(u));
 }
 
+// The folder of `path` into `out` (4096 bytes): "." without a separator.
+// Without allocating, so that the primitives need no memory of their own.
+void DirectoryOf(const char* path, char* out) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::strcpy(out, ".");
+    return;
+  }
+  std::size_t n = slash == path ? 1 : std::size_t(slash - path);
+  n = std::min<std::size_t>(n, 4095);
+  std::memcpy(out, path, n);
+  out[n] = '\0';
+}
+
 fileio::Status Fail(int err, const char* path, int engineError) {
   return {engineError, fileio::WinCodeFromErrno(err, path)};
 }
@@ -124,11 +139,10 @@ int WinCodeFromErrno(int err, const char* path) {
   switch (err) {
     case ENOENT: {
       // 3 when the folder itself is missing.
-      std::string p = path ? path : "";
-      auto slash = p.rfind('/');
-      std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+      char dir[4096];
+      DirectoryOf(path ? path : "", dir);
       struct stat st {};
-      if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kWinPathNotFound;
+      if (::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return kWinPathNotFound;
       return kWinFileNotFound;
     }
     case ENOTDIR:
@@ -156,7 +170,9 @@ Status Open(FileEntry& f, const std::string& name, OpenMode mode, bool readOnly)
   f.exclusive = false;
   if (CallFails()) return {10140, kWinGeneralFailure};
   int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  if (mode == OpenMode::kCreateTruncate) flags |= O_CREAT | O_TRUNC;
+  // Created without O_TRUNC: the file is cut only once the lock below is held,
+  // so that creating never empties a file that another holder has open.
+  if (mode == OpenMode::kCreateTruncate) flags |= O_CREAT;
   int fd = ::open(f.name, flags, 0666);
   if (fd < 0) {
     int err = errno;
@@ -174,6 +190,11 @@ Status Open(FileEntry& f, const std::string& name, OpenMode mode, bool readOnly)
   }
   // "No sharing": a second open of the same file fails.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    return Fail(err, f.name, 10140);
+  }
+  if (mode == OpenMode::kCreateTruncate && ::ftruncate(fd, 0) != 0) {
     int err = errno;
     ::close(fd);
     return Fail(err, f.name, 10140);
@@ -201,7 +222,7 @@ Status Delete(const std::string& name) {
     int e = os == kWinPathNotFound ? 9900 : (os == kWinFileNotFound ? 9903 : 10140);
     return {e, os};
   }
-  seam().unflushed.erase(name);
+  if (!seam().unflushed.empty()) seam().unflushed.erase(name);
   return {};
 }
 
@@ -214,7 +235,9 @@ Status Flush(FileEntry& f) {
   }
   ++g_flushes;
   if (!g_skip_sync && ::fdatasync(f.fd) != 0) return FailIo(errno, f.name);
-  seam().unflushed.erase(f.name);
+  // Only a test's write log is kept by name: outside one nothing is looked up
+  // (and nothing allocated), so a flush cannot run out of memory.
+  if (!seam().unflushed.empty()) seam().unflushed.erase(f.name);
   return {};
 }
 
@@ -294,11 +317,18 @@ Status WriteAt(FileEntry& f, std::int64_t off, const void* buf, std::int64_t n) 
   return {};
 }
 
+// In 1024-byte pieces: zeros never need memory of their own, so a large slot
+// cannot fail for want of a buffer.
 Status WriteZeros(FileEntry& f, std::int64_t off, std::int64_t n) {
   static const char zeros[1024] = {};
-  if (n <= 1024) return WriteAt(f, off, zeros, n);
-  std::string block(n, '\0');
-  return WriteAt(f, off, block.data(), n);
+  if (n <= 0) return {};
+  for (std::int64_t done = 0; done < n;) {
+    std::int64_t piece = std::min<std::int64_t>(n - done, sizeof zeros);
+    Status s = WriteAt(f, off + done, zeros, piece);
+    if (!s) return s;
+    done += piece;
+  }
+  return {};
 }
 
 namespace {
@@ -324,15 +354,15 @@ Status UnlockRange(FileEntry& f, std::int64_t off, std::int64_t len) {
 
 Status SyncDirectoryOf(const std::string& name) {
   if (CallFails()) return {10140, kWinGeneralFailure};
-  auto slash = name.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Fail(errno, dir.c_str(), 10140);
+  char dir[4096];
+  DirectoryOf(name.c_str(), dir);
+  int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno, dir, 10140);
   ++g_flushes;
   int r = g_skip_sync ? 0 : ::fsync(fd);
   int err = errno;
   ::close(fd);
-  if (r != 0) return Fail(err, dir.c_str(), 10140);
+  if (r != 0) return Fail(err, dir, 10140);
   return {};
 }
 

@@ -20,6 +20,8 @@
 //  J6 A replay writes the data header, truncates the data file to FileLen x
 //     RecLength and flushes the data and index files before it empties the
 //     journal, so that a power loss after the replay cannot lose what it restored.
+#include <algorithm>
+
 #include "isam/internal.h"
 
 namespace isam::detail {
@@ -243,19 +245,27 @@ bool RecoverOp(FileBlock* fb) {
   if (fb->readOnly) return false;
   return Quietly([&] {
     DropPages(fb);
+    // The undo puts the files back as they were, so every cursor stays where
+    // it stood: those of other indexes are untouched by the operation, and an
+    // AddKey or DeleteKey has already invalidated its own (NextKey then finds
+    // its place again from the entry the caller passes back).
+    std::vector<Descriptor> cursors = fb->desc;
     fb->desc = fb->op.before;
-    for (auto& d : fb->desc) {
-      d.cursorValid = false;
-      d.depth = 0;
-    }
     // The entries of this operation are all in memory, also those whose write
     // to the journal file failed; replaying them is the same as replaying the file.
     std::string entries = fb->op.entries;
     bool dataTouched = false, sawEnd = false;
-    if (!Replay(fb, reinterpret_cast<const unsigned char*>(entries.data()), entries.size(),
-                &dataTouched, &sawEnd))
-      return false;
-    return FinishReplay(fb, dataTouched);
+    bool ok = Replay(fb, reinterpret_cast<const unsigned char*>(entries.data()), entries.size(),
+                     &dataTouched, &sawEnd) &&
+              FinishReplay(fb, dataTouched);
+    for (std::size_t k = 1; k < fb->desc.size() && k < cursors.size(); ++k) {
+      Descriptor& d = fb->desc[k];
+      // After a failed undo the tree may not be what a cursor points into.
+      std::copy(std::begin(cursors[k].path), std::end(cursors[k].path), std::begin(d.path));
+      d.depth = ok ? cursors[k].depth : 0;
+      d.cursorValid = ok && cursors[k].cursorValid;
+    }
+    return ok;
   });
 }
 

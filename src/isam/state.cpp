@@ -168,16 +168,21 @@ void ExitIsam() {
     detail::SetError(10455);
     return;
   }
-  std::int32_t first = 0;
+  // The first failing close is reported with the operating-system code of
+  // its first failed primitive; later closes change neither.
+  std::int32_t first = 0, firstOs = 0;
   auto open = e.open;
   for (FileBlock* fb : open) {
     FileBlock* h = fb;
     CloseFileBlock(h);
-    if (!IsamSuccess && first == 0) first = IsamError;
+    if (!IsamSuccess && first == 0) {
+      first = IsamError;
+      firstOs = IsamDosError;
+    }
   }
   detail::ClearState();
   if (first != 0) {
-    detail::SetError(first);
+    detail::SetError(first, firstOs);
     return;
   }
   e.started = false;

@@ -1,5 +1,9 @@
 // The data file: creation, the header bytes, record numbering and the free
 // chain, the range checks, and the update mark outside save mode.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include "isam/internal.h"
 #include "isam_test_util.h"
 
@@ -161,6 +165,7 @@ TEST_F(DataFileTest, ExitIsamStaysStartedWhenACloseFails) {
   ExitIsam();
   fault::Disarm();
   EXPECT_EQ(IsamError, 10160);
+  EXPECT_EQ(IsamDosError, fileio::kWinGeneralFailure) << "the failed close's own code";
   EXPECT_TRUE(IsamStarted());
   EXPECT_TRUE(detail::OpenList().empty()) << "the handle is freed all the same";
   ExitIsam();
@@ -214,6 +219,111 @@ TEST_F(DataFileTest, AFailedOpenLeavesNoJournalItMade) {
     EXPECT_EQ(isam_test::fs::exists(name + ".DIA"), c.dia) << c.what;
     isam_test::fs::remove(name + ".DAT");
     isam_test::fs::remove(name + ".DIA");
+  }
+}
+
+// A fileblock held open, by this process or by another station (an exclusive
+// lock on any one of its files), is not replaced: creating fails with 10140,
+// the files keep their bytes and names, and the holder goes on working.
+TEST_F(DataFileTest, CreatingOverAHeldFileblockDestroysNothing) {
+  std::string name = Path("held");
+  MakeFileBlock(name, 32, 1, Keys({{10, false}}));
+  ASSERT_TRUE(IsamSuccess);
+  FileBlock* fb = Open(name);
+  Add(fb, 1);
+  AddKey(fb, 1, 1, "a");
+  ASSERT_TRUE(IsamSuccess);
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const std::string exts[] = {".DAT", ".IX", ".DIA"};
+  auto files = [&] {
+    // Inode and a digest of the bytes: the same files with the same contents.
+    std::vector<std::pair<ino_t, std::size_t>> v;
+    for (const auto& e : exts) {
+      v.emplace_back(inode(name + e), std::hash<std::string>{}(ReadBytes(name + e)));
+    }
+    return v;
+  };
+  auto before = files();
+  MakeFileBlock(name, 32, 1, Keys({{10, false}}));
+  EXPECT_EQ(IsamError, 10140);
+  EXPECT_EQ(IsamDosError, fileio::kWinSharingViolation);
+  EXPECT_EQ(files(), before);
+  Add(fb, 2);
+  CloseFileBlock(fb);
+  ASSERT_TRUE(IsamSuccess);
+  EXPECT_TRUE(isam_test::Sound(name, false));
+
+  for (const auto& held : exts) {
+    SCOPED_TRACE(held);
+    int fd = ::open((name + held).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    before = files();
+    MakeFileBlock(name, 32, 1, Keys({{10, false}}));
+    EXPECT_EQ(IsamError, 10140);
+    EXPECT_EQ(files(), before);
+    ::close(fd);
+  }
+  fb = Open(name);
+  EXPECT_EQ(UsedRecs(fb), 2);
+  CloseFileBlock(fb);
+
+  // Once nobody holds it, the fileblock is replaced as before.
+  MakeFileBlock(name, 32, 1, Keys({{10, false}}));
+  ASSERT_TRUE(IsamSuccess) << IsamError;
+  fb = Open(name);
+  EXPECT_EQ(UsedRecs(fb), 0);
+  CloseFileBlock(fb);
+}
+
+// Creating a file takes its lock before it empties it: a file that another
+// holder has open keeps its bytes.
+TEST_F(DataFileTest, CreateTruncateOfALockedFileLeavesItsBytes) {
+  std::string path = Path("locked.DAT");
+  WriteBytes(path, "contents");
+  int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  FileEntry f;
+  fileio::Status s = fileio::Open(f, path, fileio::OpenMode::kCreateTruncate, false);
+  EXPECT_EQ(s.error, 10140);
+  EXPECT_FALSE(f.open());
+  EXPECT_EQ(ReadBytes(path), "contents");
+  ::close(fd);
+  s = fileio::Open(f, path, fileio::OpenMode::kCreateTruncate, false);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(ReadBytes(path), "");
+  fileio::Close(f);
+}
+
+// A failed open closes what it had opened; a failing close there is ignored
+// and adds no operating-system code to the open's own failure.
+TEST_F(DataFileTest, FailedOpenReportsOnlyItsOwnFailure) {
+  std::string name = Path("marked");
+  MakeFileBlock(name, 32, 1, Keys({{10, false}}));
+  ASSERT_TRUE(IsamSuccess);
+  std::string dat = ReadBytes(name + ".DAT");
+  dat[20] = 1;  // left with unsaved changes
+  WriteBytes(name + ".DAT", dat);
+  FileBlock* fb = nullptr;
+  OpenFileBlock(fb, name, false, false, true, false);  // makes the journal
+  fault::StartCounting();
+  OpenFileBlock(fb, name, false, false, true, false);
+  std::int64_t calls = fault::Calls();
+  ASSERT_EQ(IsamError, 10010);
+  ASSERT_EQ(IsamDosError, 0);
+  for (std::int64_t n = calls; n > calls - 3; --n) {  // the closes come last
+    SCOPED_TRACE(n);
+    fault::FailCall(n);
+    OpenFileBlock(fb, name, false, false, true, false);
+    EXPECT_TRUE(fault::Failed());
+    fault::Disarm();
+    EXPECT_EQ(fb, nullptr);
+    EXPECT_EQ(IsamError, 10010);
+    EXPECT_EQ(IsamDosError, 0);
   }
 }
 

@@ -1,5 +1,7 @@
 // Hand-built fileblocks (tests/data/isam, made from the byte tables by
 // make_fixture.py) read by the engine, and the journal's replay rules.
+#include <functional>
+
 #include "isam/internal.h"
 #include "isam_test_util.h"
 
@@ -199,6 +201,68 @@ TEST_F(JournalTest, EvictedReusedPageWaitsForTheJournal) {
   EXPECT_GT(ReadBytes(shop + ".DIA").size(), 1u) << "after the journal";
   for (FileBlock* o : others) CloseFileBlock(o);
   CloseFileBlock(fb);
+}
+
+// An operation that fails and is undone leaves every cursor where it stood: a
+// listing with NextKey goes on with the next entry, on the operation's own
+// index as on the others.
+TEST_F(JournalTest, UndoneOperationsKeepTheCursors) {
+  std::string name = Path("cursor");
+  MakeFileBlock(name, 32, 2, Keys({{4, false}, {4, true}}));
+  ASSERT_TRUE(IsamSuccess);
+  FileBlock* fb = Open(name);
+  ASSERT_TRUE(IsamSuccess) << IsamError;
+  std::string rec(32, '\0');
+  for (int i = 1; i <= 80; ++i) {
+    std::int32_t no = 0;
+    AddRec(fb, no, rec.data());
+    char k[8];
+    std::snprintf(k, sizeof k, "%03d", i);
+    AddKey(fb, 1, no, k);
+    AddKey(fb, 2, no, k);
+    ASSERT_TRUE(IsamSuccess) << IsamError;
+  }
+  struct Case {
+    const char* what;
+    std::int32_t undone;
+    std::function<void()> op;
+  };
+  std::int32_t spare = 0;
+  const Case cases[] = {
+      {"AddRec", 10001, [&] { AddRec(fb, spare, rec.data()); }},
+      {"DeleteRec", 10002, [&] { DeleteRec(fb, 7); }},
+      {"AddKey", 10003, [&] { AddKey(fb, 2, 99, "050"); }},
+      {"DeleteKey", 10004, [&] { DeleteKey(fb, 2, 3, "003"); }},
+  };
+  std::int32_t ref1 = 0, ref2 = 0;
+  IsamKeyStr key1, key2;
+  ClearKey(fb, 1);
+  ClearKey(fb, 2);
+  int at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 5; ++i) {
+      NextKey(fb, 1, ref1, key1);
+      NextKey(fb, 2, ref2, key2);
+    }
+    at += 5;
+    fault::FailCall(1);
+    c.op();
+    ASSERT_TRUE(fault::Failed());
+    fault::Disarm();
+    ASSERT_EQ(IsamError, c.undone);
+    NextKey(fb, 1, ref1, key1);
+    NextKey(fb, 2, ref2, key2);
+    ++at;
+    ASSERT_TRUE(IsamSuccess) << IsamError;
+    char want[8];
+    std::snprintf(want, sizeof want, "%03d", at);
+    EXPECT_EQ(key1.str(), want);
+    EXPECT_EQ(key2.str(), want);
+    EXPECT_EQ(ref2, at);
+  }
+  CloseFileBlock(fb);
+  EXPECT_TRUE(isam_test::Sound(name, true));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //                       [--grid FILE] [--png FILE]
 //   bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]
 //   bolviken-pack search --data-dir DIR --shipment N [--png FILE]
+//   bolviken-pack repair --data-dir DIR
 //
 // Dimensions are whole centimetres. `trial` runs one packing trial with
 // orientation order G (1..6, default 1); `search` runs the outer-carton
@@ -17,13 +18,19 @@
 // would show after "leta ytterkartong"; nothing is stored.
 // --grid writes the occupancy grid as its raw 512000 bytes; --png the
 // packing picture (500 x 500).
+// `repair` rebuilds the carton and shipment files of DIR from their record
+// slots (registers/repair.h): the old files are copied aside, records that
+// cannot be rebuilt are set aside, and the report says what was done. The
+// program must not have the files open.
 //
-// Exit status: 0 all fit / a carton found, 1 not all fit / none found,
-// 2 bad arguments or a file that cannot be read or written.
+// Exit status: 0 all fit / a carton found / every register repaired, 1 not
+// all fit / none found, 2 bad arguments, a file that cannot be read or
+// written, or a register that could not be repaired.
 #include <QImage>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -40,6 +47,7 @@
 #include "packing/trial.h"
 #include "platform/codepage.h"
 #include "registers/pack_files.h"
+#include "registers/repair.h"
 #include "shell/messages.h"
 #include "shell/text.h"
 
@@ -61,7 +69,8 @@ const char kUsage[] =
     "usage: bolviken-pack trial --outer LxWxH --item LxWxH*COUNT... [--order G]"
     " [--grid FILE] [--png FILE]\n"
     "       bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]\n"
-    "       bolviken-pack search --data-dir DIR --shipment N [--png FILE]\n";
+    "       bolviken-pack search --data-dir DIR --shipment N [--png FILE]\n"
+    "       bolviken-pack repair --data-dir DIR\n";
 
 std::optional<long long> ParseInt(std::string_view s) {
   long long v = 0;
@@ -129,7 +138,7 @@ Args ParseArgs(int argc, char** argv) {
   if (argc < 2) throw UsageError{"no command"};
   Args a;
   a.command = argv[1];
-  if (a.command != "trial" && a.command != "search") {
+  if (a.command != "trial" && a.command != "search" && a.command != "repair") {
     throw UsageError{"unknown command \"" + a.command + "\""};
   }
   auto value = [&](int& i) -> std::string {
@@ -150,7 +159,7 @@ Args ParseArgs(int argc, char** argv) {
       a.grid = value(i);
     } else if (opt == "--cartons" && a.command == "search") {
       a.cartons = value(i);
-    } else if (opt == "--data-dir" && a.command == "search") {
+    } else if (opt == "--data-dir" && a.command != "trial") {
       a.data_dir = value(i);
     } else if (opt == "--shipment" && a.command == "search") {
       a.shipment = static_cast<std::int32_t>(IntIn(value(i), 1, 9999, "--shipment"));
@@ -159,6 +168,10 @@ Args ParseArgs(int argc, char** argv) {
     } else {
       throw UsageError{"unknown option \"" + opt + "\" for " + a.command};
     }
+  }
+  if (a.command == "repair") {
+    if (!a.data_dir) throw UsageError{"--data-dir is missing"};
+    return a;
   }
   if (a.data_dir) {
     if (a.cartons || !a.items.empty()) {
@@ -377,12 +390,27 @@ int RunSearchDataDir(const Args& a) {
   return found ? kExitFound : kExitNotFound;
 }
 
+// Rebuilds the carton and shipment files of a data directory and prints the
+// report; 0 when every register was repaired, 2 otherwise.
+int RunRepair(const Args& a) {
+  if (isam::InitIsam(0, 200) == 0) {
+    std::cerr << "bolviken-pack: " << EngineError("engine start") << "\n";
+    return kExitUsage;
+  }
+  const registers::RepairReport report = registers::RepairRegisters(
+      platform::Utf8ToWin1252(*a.data_dir), registers::PackRepairTable(), std::time(nullptr));
+  isam::ExitIsam();
+  std::cout << Utf8(report.Text());
+  return report.ok() ? kExitFound : kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     const Args a = ParseArgs(argc, argv);
     if (a.command == "trial") return RunTrial(a);
+    if (a.command == "repair") return RunRepair(a);
     return a.data_dir ? RunSearchDataDir(a) : RunSearch(a);
   } catch (const UsageError& e) {
     std::cerr << "bolviken-pack: " << e.text << "\n" << kUsage;
