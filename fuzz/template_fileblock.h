@@ -1,7 +1,7 @@
 // The sound fileblock that the journal target replays fuzzed journals onto,
 // built the same way by the target and by the seed maker: two indexes (key
-// length 6 without duplicates, key length 10 with), three levels of pages in
-// index 1, and free chains of records and pages.
+// length 6 without duplicates, key length 10 with), two levels of pages in
+// each, and free chains of records and pages.
 #pragma once
 
 #include <string>
@@ -35,7 +35,7 @@ inline bool MakeTemplate(const std::string& base) {
   if (!isam::IsamSuccess) return false;
   unsigned char rec[40] = {};
   bool ok = true;
-  constexpr int kRecords = 2200;
+  constexpr int kRecords = 800;
   for (int i = 0; i < kRecords && ok; ++i) {
     std::int32_t no = 0;
     isam::AddRec(fb, no, rec);
