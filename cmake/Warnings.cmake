@@ -9,6 +9,14 @@ endif()
 # fused multiply-add may change a truncated result from one build to another.
 add_compile_options(-ffp-contract=off)
 
+# The fuzz build instruments every library for libFuzzer's coverage and checks
+# it with both sanitizers; only the fuzz programs link the fuzzer's main().
+if(BOLVIKEN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(BOLVIKEN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)

@@ -20,3 +20,6 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j2 --timeout 600
+
+echo "== fuzzing (30 seconds per target; scripts/fuzz.sh runs them longer)"
+"$root/scripts/fuzz.sh" all 30

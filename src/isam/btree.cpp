@@ -66,7 +66,7 @@ bool Search(Ctx& c, const IsamKeyStr& key, std::int32_t ref, bool* found, std::i
   std::int32_t page = d.RootPage;
   while (page != 0 && !*found) {
     if (d.depth >= kMaxHeight) {
-      SetError(10010);
+      SetError(detail::kDamagedPage);
       return false;
     }
     PageRef r = Get(c, page);
@@ -103,7 +103,7 @@ int Step(Ctx& c, std::int32_t* ref, IsamKeyStr* key) {
   }
   while (page != 0) {
     if (d.depth >= kMaxHeight) {
-      SetError(10010);
+      SetError(detail::kDamagedPage);
       return -1;
     }
     PageRef r = Get(c, page);
@@ -209,10 +209,22 @@ bool PutItem(Ctx& c, PageRef& self, PageRef* parent, int posInParent, int pos, c
 
   if (parent) {
     Page& par = parent->pg();
+    // An inner page without items has no sibling to offer; a sibling that is
+    // this page, the parent, or of the other kind (leaf or inner) is a pointer
+    // in the wrong place. Either is a damaged tree, never a page to fill.
+    if (par.ItemCount < 1) {
+      SetError(detail::kDamagedPage);
+      return false;
+    }
     bool right = posInParent < par.ItemCount;
     int sibPos = right ? posInParent + 1 : posInParent - 1;
     PageRef sib = Get(c, par.it[sibPos].Child);
     if (!sib) return false;
+    if (sib.buf() == self.buf() || sib.buf() == parent->buf() ||
+        (sib.pg().it[0].Child == 0) != (pg.it[0].Child == 0)) {
+      SetError(detail::kDamagedPage);
+      return false;
+    }
     if (sib.pg().ItemCount < P) {
       // Redistribute with the sibling: nothing passes up.
       if (!Journal(c, self) || !Journal(c, sib) || !Journal(c, *parent)) return false;
@@ -258,7 +270,7 @@ bool Insert(Ctx& c, std::int32_t page, PageRef* parent, int posInParent, int dep
             const IsamKeyStr& key, std::int32_t ref, bool* passUp, Item* up, bool* dup) {
   *passUp = false;
   if (depth >= kMaxHeight) {
-    SetError(10010);
+    SetError(detail::kDamagedPage);
     return false;
   }
   PageRef self = Get(c, page);
@@ -287,7 +299,7 @@ bool Insert(Ctx& c, std::int32_t page, PageRef* parent, int posInParent, int dep
 bool Repair(Ctx& c, PageRef& parent, int ci) {
   Page& par = parent.pg();
   if (par.ItemCount < 1) {
-    SetError(10010);
+    SetError(detail::kDamagedPage);
     return false;
   }
   bool right = ci < par.ItemCount;
@@ -298,8 +310,8 @@ bool Repair(Ctx& c, PageRef& parent, int ci) {
   if (!L) return false;
   PageRef R = Get(c, rightNo);
   if (!R) return false;
-  if (L.buf() == R.buf()) {
-    SetError(10010);  // a page that is its own sibling: the tree is damaged
+  if (L.buf() == R.buf() || L.buf() == parent.buf() || R.buf() == parent.buf()) {
+    SetError(detail::kDamagedPage);  // a page that is its own sibling: the tree is damaged
     return false;
   }
   Page& U = right ? L.pg() : R.pg();
@@ -317,7 +329,7 @@ bool Repair(Ctx& c, PageRef& parent, int ci) {
     ++treeStats().borrows;
   } else {
     if (run.n > c.P()) {
-      SetError(10010);
+      SetError(detail::kDamagedPage);
       return false;
     }
     Page& M = L.pg();
@@ -338,14 +350,14 @@ bool Repair(Ctx& c, PageRef& parent, int ci) {
 // Removes the largest entry of the subtree at `page` into *out.
 bool RemoveLargest(Ctx& c, std::int32_t page, int depth, Item* out, bool* underflow) {
   if (depth >= kMaxHeight) {
-    SetError(10010);
+    SetError(detail::kDamagedPage);
     return false;
   }
   PageRef self = Get(c, page);
   if (!self) return false;
   Page& pg = self.pg();
   if (pg.ItemCount < 1) {
-    SetError(10010);
+    SetError(detail::kDamagedPage);
     return false;
   }
   std::int32_t child = pg.it[pg.ItemCount].Child;
@@ -367,7 +379,7 @@ bool Remove(Ctx& c, std::int32_t page, int depth, const IsamKeyStr& key, std::in
             bool* underflow, bool* notFound) {
   *underflow = false;
   if (depth >= kMaxHeight) {
-    SetError(10010);
+    SetError(detail::kDamagedPage);
     return false;
   }
   PageRef self = Get(c, page);

@@ -3,6 +3,7 @@
 // slot 0 holds the data header (format.h), slots 1.. the records. A deleted
 // record carries the free-chain link in its first 4 bytes (a stack whose head
 // is FirstFreeRec); valid links are -1 and 1..AllocatedRecs.
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -310,7 +311,8 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
     if (madeJournal) fileio::Delete(n.journal);
   };
 
-  // 1. The journal: created when missing in save mode.
+  // 1. The journal: created when missing in save mode (and taken away again
+  // when the open fails, so that a failed open leaves the files as it found them).
   bool haveJournal = false;
   fileio::Status s =
       fileio::Open(fb->journal, n.journal, fileio::OpenMode::kOpenExisting, readOnly);
@@ -342,11 +344,18 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
   if (!Ok(fileio::ReadAt(fb->data, 0, raw, sizeof raw))) return fail(0);
   DataHeader h = UnpackDataHeader(raw);
   if (h.NrOfKeys > kMaxNrOfKeys) return fail(10060);
-  // A header no run of the engine can write: refuse before any offset is
-  // computed from it.
+  // A header no run of the engine can write: refuse before any offset or
+  // count is computed from it. Slot 0 is always written whole, so the file
+  // holds at least one RecLength; the free chain's head and count lie within
+  // the allocated records.
+  std::int64_t dataSize = 0;
+  if (!Ok(fileio::Size(fb->data, &dataSize))) return fail(0);
   if (h.RecLength <= kDataHeaderSize - 1 || h.AllocatedRecs < 0 ||
-      (std::int64_t(h.AllocatedRecs) + 1) * h.RecLength >= (std::int64_t(1) << 31)) {
-    return fail(10010);
+      (std::int64_t(h.AllocatedRecs) + 1) * h.RecLength >= (std::int64_t(1) << 31) ||
+      dataSize < h.RecLength || h.FreeRecs < 0 || h.FreeRecs > h.AllocatedRecs ||
+      (h.FirstFreeRec != -1 && (h.FirstFreeRec < 1 || h.FirstFreeRec > h.AllocatedRecs)) ||
+      (h.FirstFreeRec == -1) != (h.FreeRecs == 0)) {
+    return fail(detail::kDamagedHeader);
   }
   fb->NrOfKeys = static_cast<std::uint8_t>(h.NrOfKeys);
   try {
@@ -368,6 +377,18 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
       KeyHeader kh = UnpackKeyHeader(kr);
       KeyLengthCheck c = DeriveKeyLength(kh);
       if (c.error) return fail(c.error);
+      // Counts and links within the index's pages; KeysStored within what
+      // its pages can hold, and 0 exactly when the tree is empty.
+      const std::int64_t most = std::int64_t(kh.AllocatedPages) * kh.PageKeys;
+      if (kh.AllocatedPages < 0 || kh.FreePages < 0 || kh.FreePages > kh.AllocatedPages ||
+          (kh.FirstFreePage != -1 &&
+           (kh.FirstFreePage < 1 || kh.FirstFreePage > kh.AllocatedPages)) ||
+          (kh.FirstFreePage == -1) != (kh.FreePages == 0) || kh.RootPage < 0 ||
+          kh.RootPage > kh.AllocatedPages || kh.KeysStored < 0 || kh.KeysStored > most ||
+          kh.KeysStored >= std::numeric_limits<std::int32_t>::max() ||
+          (kh.RootPage == 0) != (kh.KeysStored == 0)) {
+        return fail(detail::kDamagedHeader);
+      }
       Descriptor& d = fb->desc[k];
       d.FirstFree = kh.FirstFreePage;
       d.FreeCount = kh.FreePages;
@@ -388,7 +409,7 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
     // send the file growing far past its end.
     std::int64_t size = 0;
     if (!Ok(fileio::Size(fb->index, &size))) return fail(0);
-    if (size < row || (R > 0 && std::int64_t(R) * row >= size)) return fail(10010);
+    if (size < row || (R > 0 && std::int64_t(R) * row >= size)) return fail(detail::kDamagedHeader);
   }
 
   // 5. Unsaved changes of an earlier run.
@@ -402,9 +423,16 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
     return fail(10100);
   }
   fb->mark = kValidMark;
+  // The data file holds every allocated slot (the last one may be cut short).
+  // One that does not even reach the last slot is damaged: an AddRec would
+  // leave a hole of phantom records behind it. A journal that holds entries is
+  // checked for this on the state its replay leaves, before it changes anything.
+  std::int64_t jsize = 1;
+  if (haveJournal && !Ok(fileio::Size(fb->journal, &jsize))) return fail(0);
+  if (jsize == 1 && dataSize <= std::int64_t(h.AllocatedRecs) * h.RecLength) {
+    return fail(detail::kDamagedHeader);
+  }
   if (haveJournal) {
-    std::int64_t jsize = 0;
-    if (!Ok(fileio::Size(fb->journal, &jsize))) return fail(0);
     if (jsize != 1) {
       if (readOnly) return fail(10440);
       if (!detail::RecoverFromFile(fb)) return fail(0);
@@ -415,12 +443,6 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
       if (!IsamSuccess) return fail(0);
     }
   }
-  // After the replay the file holds every allocated slot (the last one may be
-  // cut short). One that does not even reach the last slot is damaged: an
-  // AddRec would leave a hole of phantom records behind it.
-  std::int64_t size = 0;
-  if (!Ok(fileio::Size(fb->data, &size))) return fail(0);
-  if (size <= std::int64_t(fb->desc[0].Allocated) * fb->desc[0].Length) return fail(10010);
   out = fb;
 }
 

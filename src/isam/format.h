@@ -134,7 +134,8 @@ inline constexpr std::int32_t PageLengthFor(int keyLength, int pageKeys = kMaxPa
 
 // The key length a key header implies, or the error number that refuses it:
 // 10122 PageKeys above 62 (or below 2, where no B-tree can split), 10120
-// PageLength not a whole number of items, 10121 key length outside 1..30. The
+// PageLength not a whole number of items, or a page slot shorter than the key
+// header that row 0 keeps in it, 10121 key length outside 1..30. The
 // arithmetic is done in 64 bits so that no stored value can overflow it.
 struct KeyLengthCheck {
   int keyLength = 0;
@@ -146,6 +147,9 @@ inline KeyLengthCheck DeriveKeyLength(const KeyHeader& h) {
   std::int64_t g = q - 90000;
   if (g % 10000 != 0) return {0, 10120};
   if (g < 10000 || g > 300000) return {0, 10121};
+  // PageKeys 2 with key length 1 gives a 26-byte slot: the key header would
+  // spill into the next index's slot (or row 1) at every write.
+  if (h.PageLength < kKeyHeaderSize) return {0, 10120};
   return {int(g / 10000), 0};
 }
 

@@ -11,6 +11,15 @@
 namespace isam::detail {
 
 // ---- result state -----------------------------------------------------------
+// Damage that no run of the engine writes, found where it is read:
+//   kDamagedHeader  a data or key header whose counts or links contradict
+//                   each other or the file's length (found at open)
+//   kDamagedPage    an index page or tree shape that no B-tree has: a page
+//                   number outside the index, an item count above PageKeys, an
+//                   inner page without items, a tree deeper than MaxHeight
+constexpr std::int32_t kDamagedHeader = 10011;
+constexpr std::int32_t kDamagedPage = 10012;
+
 void ClearState();
 // Records a failure: the first error number and the first OS code win.
 void SetError(std::int32_t error, int os = 0);
@@ -64,7 +73,7 @@ bool PoolInit(int buffers);  // answers false when fewer than 8 could be had
 void PoolFree();
 int PoolSize();
 // Page p of index k, read through the pool and pinned; nullptr on failure
-// (result state set: 10010 for a page number outside the index or a damaged
+// (result state set: kDamagedPage for a page number outside the index or a damaged
 // page, or the read's error).
 Buffer* GetPage(FileBlock* fb, int k, std::int32_t p);
 // A new page of index k, pinned, empty and dirty. `fromChain` false forces an

@@ -20,6 +20,11 @@
 //  J6 A replay writes the data header, truncates the data file to FileLen x
 //     RecLength and flushes the data and index files before it empties the
 //     journal, so that a power loss after the replay cannot lose what it restored.
+//  J7 A journal is read whole and every entry checked against the files (its
+//     index, its page inside the index file, its header's counts and links
+//     inside the slots the files hold, and the state it leaves) before the
+//     first byte of any file changes: a damaged journal fails the open with
+//     10180 and leaves all three files as they were.
 #include <algorithm>
 
 #include "isam/internal.h"
@@ -43,10 +48,23 @@ bool RecOk(const fileio::Status& s) {
   return bool(s);
 }
 
+// The lengths of the data and index files, which every entry must stay inside.
+struct FileSizes {
+  std::int64_t data = 0, index = 0;
+};
+
+bool SizesOf(FileBlock* fb, FileSizes* s) {
+  if (!RecOk(fileio::Size(fb->data, &s->data))) return false;
+  return fb->NrOfKeys == 0 || RecOk(fileio::Size(fb->index, &s->index));
+}
+
 // Replays journal entries (without the journal's leading byte) in order.
 // Answers false for damage or a failed write; *dataTouched tells whether the
 // data header was restored, *sawEnd whether the entries ended with code 2000.
-bool Replay(FileBlock* fb, const unsigned char* p, std::size_t n, bool* dataTouched, bool* sawEnd) {
+// Without `apply` nothing is written: the entries are only checked (J7), and
+// the descriptors are left as the replay would leave them.
+bool Replay(FileBlock* fb, const unsigned char* p, std::size_t n, const FileSizes& sizes,
+            bool apply, bool* dataTouched, bool* sawEnd) {
   std::size_t at = 0;
   auto have = [&](std::size_t k) { return n - at >= k; };
   while (have(2)) {
@@ -62,6 +80,11 @@ bool Replay(FileBlock* fb, const unsigned char* p, std::size_t n, bool* dataTouc
       std::int32_t page = GetDword(p + at + 6 + items);
       std::int32_t left = GetDword(p + at + 10 + items);
       if (page < 1 || page > fb->rows) return false;
+      if (PageOffset(fb, k, page) + d.Length > sizes.index) return false;
+      if (!apply) {
+        at += 6 + items + 8;
+        continue;
+      }
       std::vector<unsigned char> raw(6 + items);
       PutWord(raw.data(), code);
       PutDword(raw.data() + 2, left);
@@ -83,8 +106,9 @@ bool Replay(FileBlock* fb, const unsigned char* p, std::size_t n, bool* dataTouc
         firstFree = h.FirstFreeRec;
         freeCount = h.FreeRecs;
         allocated = h.AllocatedRecs;
-        if (allocated < 0 || (std::int64_t(allocated) + 1) * d.Length >= (std::int64_t(1) << 31))
-          return false;
+        // The slots the image counts were all in the file before the
+        // operation; the file has not shrunk since.
+        if (allocated < 0 || (std::int64_t(allocated) + 1) * d.Length > sizes.data) return false;
       } else {
         KeyHeader h = UnpackKeyHeader(img);
         if (h.PageLength != d.Length || h.PageKeys != d.PageKeys) return false;
@@ -92,7 +116,8 @@ bool Replay(FileBlock* fb, const unsigned char* p, std::size_t n, bool* dataTouc
         freeCount = h.FreePages;
         allocated = h.AllocatedPages;
         if (allocated < 0 || allocated > fb->rows || h.RootPage < 0 || h.RootPage > allocated ||
-            h.KeysStored < 0)
+            h.KeysStored < 0 || (h.RootPage == 0) != (h.KeysStored == 0) ||
+            std::int64_t(h.KeysStored) > std::int64_t(allocated) * d.PageKeys)
           return false;
         d.RootPage = h.RootPage;
         d.AllowDuplicates = h.AllowDuplicates ? 1 : 0;
@@ -100,9 +125,13 @@ bool Replay(FileBlock* fb, const unsigned char* p, std::size_t n, bool* dataTouc
       }
       if (firstFree != -1 && (firstFree < 1 || firstFree > allocated)) return false;
       if (freeCount < 0 || freeCount > allocated) return false;
+      if ((firstFree == -1) != (freeCount == 0)) return false;
       if (link != kNoLink) {
         // The operation took slot `firstFree` from the chain: put its link back.
         if (firstFree == -1 || link == 0 || link < -1 || link > allocated) return false;
+        if (k > 0 && PageOffset(fb, k, firstFree) + 4 > sizes.index) return false;
+      }
+      if (link != kNoLink && apply) {
         unsigned char raw[4];
         PutDword(raw, link);
         std::int64_t off =
@@ -114,12 +143,8 @@ bool Replay(FileBlock* fb, const unsigned char* p, std::size_t n, bool* dataTouc
       d.Allocated = allocated;
       d.cursorValid = false;
       d.depth = 0;
-      if (k == 0) {
-        *dataTouched = true;
-        if (!WriteDataHeader(fb)) return false;
-      } else if (!WriteKeyHeader(fb, k)) {
-        return false;
-      }
+      if (k == 0) *dataTouched = true;
+      if (apply && !(k == 0 ? WriteDataHeader(fb) : WriteKeyHeader(fb, k))) return false;
       at += kHeaderImageSize;
     } else if (code == kJournalEndCode) {
       *sawEnd = true;
@@ -195,7 +220,7 @@ bool JournalPage(FileBlock* fb, Buffer& b) {
   const Descriptor& d = fb->desc[b.index];
   const Page& pg = b.pg;
   if (pg.ItemCount < 1 || pg.ItemCount > d.PageKeys) {
-    SetError(10010);  // a page of the tree without items cannot be imaged
+    SetError(kDamagedPage);  // a page of the tree without items cannot be imaged
     return false;
   }
   int n = pg.ItemCount * ItemSize(d.KeyLength);
@@ -255,8 +280,10 @@ bool RecoverOp(FileBlock* fb) {
     // to the journal file failed; replaying them is the same as replaying the file.
     std::string entries = fb->op.entries;
     bool dataTouched = false, sawEnd = false;
-    bool ok = Replay(fb, reinterpret_cast<const unsigned char*>(entries.data()), entries.size(),
-                     &dataTouched, &sawEnd) &&
+    FileSizes sizes;
+    bool ok = SizesOf(fb, &sizes) &&
+              Replay(fb, reinterpret_cast<const unsigned char*>(entries.data()), entries.size(),
+                     sizes, true, &dataTouched, &sawEnd) &&
               FinishReplay(fb, dataTouched);
     for (std::size_t k = 1; k < fb->desc.size() && k < cursors.size(); ++k) {
       Descriptor& d = fb->desc[k];
@@ -276,8 +303,6 @@ bool RecoverFromFile(FileBlock* fb) {
   }
   bool ok = Quietly([&] {
     DropPages(fb);
-    unsigned char zero = 0;
-    if (!RecOk(fileio::WriteAt(fb->journal, 0, &zero, 1))) return false;
     std::int64_t size = 0;
     if (!RecOk(fileio::Size(fb->journal, &size))) return false;
     if (size > (std::int64_t(64) << 20)) return false;  // no operation writes this much
@@ -285,8 +310,25 @@ bool RecoverFromFile(FileBlock* fb) {
     std::int64_t got = 0;
     if (!j.empty() && !RecOk(fileio::ReadSome(fb->journal, 1, j.data(), j.size(), &got)))
       return false;
+    // J7: the whole journal checked first, on a copy of the descriptors.
+    FileSizes sizes;
+    if (!SizesOf(fb, &sizes)) return false;
+    const std::vector<Descriptor> before = fb->desc;
     bool dataTouched = false, sawEnd = false;
-    if (!Replay(fb, j.data(), std::size_t(got), &dataTouched, &sawEnd)) return false;
+    bool sound = Replay(fb, j.data(), std::size_t(got), sizes, false, &dataTouched, &sawEnd);
+    if (sound) {
+      // The data file must still reach its last slot after the replay's cut.
+      const Descriptor& d = fb->desc[0];
+      std::int64_t after = sizes.data;
+      if (dataTouched) after = std::min(after, (std::int64_t(d.Allocated) + 1) * d.Length);
+      sound = after > std::int64_t(d.Allocated) * d.Length;
+    }
+    fb->desc = before;
+    if (!sound) return false;
+    unsigned char zero = 0;
+    if (!RecOk(fileio::WriteAt(fb->journal, 0, &zero, 1))) return false;
+    dataTouched = sawEnd = false;
+    if (!Replay(fb, j.data(), std::size_t(got), sizes, true, &dataTouched, &sawEnd)) return false;
     return FinishReplay(fb, dataTouched);
   });
   if (!ok) SetError(10180);

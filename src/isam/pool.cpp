@@ -153,7 +153,7 @@ Buffer* GetPage(FileBlock* fb, int k, std::int32_t p) {
   const Descriptor& d = fb->desc[k];
   // A page number outside the index's pages is damage (a broken pointer).
   if (p < 1 || p > d.Allocated || p > fb->rows) {
-    SetError(10010);
+    SetError(kDamagedPage);
     return nullptr;
   }
   Pool& P = pool();
@@ -171,7 +171,7 @@ Buffer* GetPage(FileBlock* fb, int k, std::int32_t p) {
   if (!Ok(fileio::ReadAt(fb->index, PageOffset(fb, k, p), raw, len))) return nullptr;
   int count = GetWord(raw);
   if (count > d.PageKeys || !UnpackItems(raw, count, d.KeyLength, &x->pg)) {
-    SetError(10010);
+    SetError(kDamagedPage);
     return nullptr;
   }
   Label(x, fb, k, p);

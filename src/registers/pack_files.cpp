@@ -60,6 +60,15 @@ void Open(PackFile<Rec> f, const char* base, bool create) {
   f.open = false;
   isam::OpenFileBlock(f.fb, name);
   f.open = isam::IsamSuccess;
+  // Every read of the register fills its record buffer with RecLength bytes:
+  // a file of another record length (a foreign or damaged file under the
+  // register's name) is refused as a damaged header.
+  if (f.open && f.fb->desc[0].Length != std::int32_t(sizeof(Rec))) {
+    isam::CloseFileBlock(f.fb);
+    f.open = false;
+    isam::IsamSuccess = false;
+    isam::IsamError = 10011;
+  }
   if (create && !f.open) {
     isam::CreateFileBlock(name, sizeof(Rec), 1, PackKeys);
     if (isam::IsamSuccess) {

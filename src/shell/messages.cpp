@@ -254,6 +254,8 @@ constexpr CatalogEntry kCatalog[] = {
     {10003, "AddKey: IOerror, lyckad reparation"},
     {10004, "DeleteKey: IOerror, lyckad reparation"},
     {10010, "OpenFileBlock: Indexfilen redan \xF6ppen"},
+    {10011, "OpenFileBlock: Skadat filhuvud"},
+    {10012, "Btree: Skadad indexsida"},
     {10020, "MakeFileBlock: 21<DataStorleken>2147MB"},
     {10030, "OpenFileBlock: Minnet slut"},
     {10040, "MakeFileBlock: Minnet slut"},

@@ -483,6 +483,27 @@ TEST(FontRecTest, HeightDecidesAndStoreCutsTheName) {
   EXPECT_EQ(out.pitch, 1);
 }
 
+// A stored size of any value gives a height without overflow: the platform's
+// MulDiv answers -1 when the result leaves 32 bits, so the height is then 1.
+TEST(FontRecTest, StoredSizesAtTheirExtremes) {
+  struct Case {
+    std::int32_t size;
+    std::int32_t height;
+  };
+  for (Case c : {Case{12, -16}, Case{-12, 16}, Case{0, 0}, Case{1610612735, -2147483647},
+                 Case{1610612736, 1}, Case{INT32_MAX, 1}, Case{INT32_MIN, 1}}) {
+    SCOPED_TRACE(c.size);
+    config::TFontRec r{};
+    r.size = c.size;
+    platform::FontSpec f;
+    config::ApplyFontRec(r, f);
+    EXPECT_EQ(f.height, c.height);
+    config::TFontRec back{};
+    config::StoreFontRec(f, back);
+    f.SetSize(f.Size() / 2);
+  }
+}
+
 TEST(GlobalMemoryTest, HelpersReportFailuresWithTheirLabel) {
   test_support::RecordingHost host;
   std::size_t live = config::GlobalBlocksLive();

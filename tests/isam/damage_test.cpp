@@ -3,6 +3,8 @@
 // which opening and every operation end with an error number or succeed,
 // never with a crash, an endless loop or an access outside a buffer (the
 // sanitizers watch), and the checker reports without crashing.
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "isam_test_util.h"
@@ -35,6 +37,9 @@ class DamageTest : public EngineTest {
     PutDword(b, v);
     return std::string(reinterpret_cast<char*>(b), 4);
   }
+  std::vector<std::string> Files() const {
+    return {ReadBytes(name + ".DAT"), ReadBytes(name + ".IX"), ReadBytes(name + ".DIA")};
+  }
   static std::string Word(std::uint16_t v) {
     unsigned char b[2];
     PutWord(b, v);
@@ -45,7 +50,7 @@ class DamageTest : public EngineTest {
 // Offsets in the shop fixture: record r at r*32; key header at 0 of the IX;
 // page p at p*1060 (one index of key length 8); page 3 is the root, 4 free.
 TEST_F(DamageTest, SingleFaultsGiveTheirErrors) {
-  enum When { kOpen, kAddRec, kFind, kAddKeyFromChain, kWalk };
+  enum When { kOpen, kAddRec, kFind, kAddKeyFromChain, kWalk, kFillLeftLeaf };
   struct Case {
     const char* what;
     const char* ext;
@@ -56,23 +61,37 @@ TEST_F(DamageTest, SingleFaultsGiveTheirErrors) {
   };
   const std::vector<Case> cases = {
       {"NrOfKeys 101", ".DAT", 16, Dword(101), kOpen, 10060},
-      {"RecLength 0", ".DAT", 12, Dword(0), kOpen, 10010},
+      {"RecLength 0", ".DAT", 12, Dword(0), kOpen, 10011},
+      {"RecLength longer than the file", ".DAT", 12, Dword(5000), kOpen, 10011},
       {"update mark", ".DAT", 20, "\x01", kOpen, 10010},
-      {"AllocatedRecs negative", ".DAT", 8, Dword(-5), kOpen, 10010},
-      {"AllocatedRecs past the end of the file", ".DAT", 8, Dword(500), kOpen, 10010},
+      {"AllocatedRecs negative", ".DAT", 8, Dword(-5), kOpen, 10011},
+      {"AllocatedRecs past the end of the file", ".DAT", 8, Dword(500), kOpen, 10011},
+      {"FirstFreeRec past the records", ".DAT", 0, Dword(99), kOpen, 10011},
+      {"FreeRecs above AllocatedRecs", ".DAT", 4, Dword(71), kOpen, 10011},
+      {"FreeRecs 0 with a chain", ".DAT", 4, Dword(0), kOpen, 10011},
       {"PageKeys 63", ".IX", 26, Word(63), kOpen, 10122},
       {"PageLength not whole items", ".IX", 12, Dword(1000), kOpen, 10120},
       {"PageLength of key length 31", ".IX", 12, Dword(6 + 62 * 40), kOpen, 10121},
-      {"AllocatedPages far past the file", ".IX", 8, Dword(1000000), kOpen, 10010},
+      // 6 + 2 x (1 + 9) = 26 bytes: the 28-byte key header does not fit its slot.
+      {"PageKeys 2 with key length 1", ".IX", 12,
+       Dword(26) + Dword(3) + std::string(2, '\0') + Dword(68) + Word(2), kOpen, 10120},
+      {"AllocatedPages far past the file", ".IX", 8, Dword(1000000), kOpen, 10011},
+      {"FreePages above AllocatedPages", ".IX", 4, Dword(5), kOpen, 10011},
+      {"FreePages 0 with a chain", ".IX", 4, Dword(0), kOpen, 10011},
+      {"root page past AllocatedPages", ".IX", 16, Dword(9), kOpen, 10011},
+      {"KeysStored negative", ".IX", 22, Dword(-1), kOpen, 10011},
+      {"KeysStored 0 with a root", ".IX", 22, Dword(0), kOpen, 10011},
+      {"KeysStored above what the pages hold", ".IX", 22, Dword(0x7FFFFFFF), kOpen, 10011},
       {"journal entry code 500", ".DIA", 0, std::string("\0\xF4\x01", 3), kOpen, 10180},
-      {"FirstFreeRec past the records", ".DAT", 0, Dword(99), kAddRec, 10001},
       {"record link 0 in the chain", ".DAT", 2 * 32, Dword(0), kAddRec, 10001},
-      {"root page past AllocatedPages", ".IX", 16, Dword(9), kFind, 10010},
-      {"root with 63 items", ".IX", 3 * 1060, Word(63), kFind, 10010},
-      {"key longer than the key length", ".IX", 3 * 1060 + 6 + 8, "\x09", kFind, 10010},
-      {"child pointing at its own page", ".IX", 3 * 1060 + 6 + 4, Dword(3), kWalk, 10010},
+      {"root with 63 items", ".IX", 3 * 1060, Word(63), kFind, 10012},
+      {"key longer than the key length", ".IX", 3 * 1060 + 6 + 8, "\x09", kFind, 10012},
+      {"child pointing at its own page", ".IX", 3 * 1060 + 6 + 4, Dword(3), kWalk, 10012},
       {"free page link 0", ".IX", 4 * 1060, Dword(0), kAddKeyFromChain, 10003},
-      {"FreePages 0 with a chain", ".IX", 4, Dword(0), kAddKeyFromChain, 10003},
+      // The root keeps its left page but no items: the insertion that fills
+      // the left leaf must not look for a sibling through item -1.
+      {"inner page without items above a full leaf", ".IX", 3 * 1060, Word(0), kFillLeftLeaf,
+       10003},
   };
   const std::string dat = ReadBytes(name + ".DAT"), ix = ReadBytes(name + ".IX"),
                     dia = ReadBytes(name + ".DIA");
@@ -82,11 +101,13 @@ TEST_F(DamageTest, SingleFaultsGiveTheirErrors) {
     WriteBytes(name + ".IX", ix);
     WriteBytes(name + ".DIA", dia);
     Poke(c.ext, c.off, c.bytes);
+    const std::vector<std::string> given = Files();
     FileBlock* fb = nullptr;
     OpenFileBlock(fb, name, false, false, true, false);
     if (c.when == kOpen) {
       EXPECT_EQ(IsamError, c.error);
       EXPECT_EQ(fb, nullptr);
+      EXPECT_EQ(Files(), given) << "a failed open changed a file";
       if (c.ext != std::string(".DIA")) {
         EXPECT_FALSE(CheckFileBlock(name).sound()) << "the checker sees the damage too";
       }
@@ -105,6 +126,9 @@ TEST_F(DamageTest, SingleFaultsGiveTheirErrors) {
         // Fill the left leaf until it splits and takes the free page.
         for (int i = 0; i < 60 && IsamSuccess; ++i) AddKey(fb, 1, 1, "a" + std::to_string(i));
         break;
+      case kFillLeftLeaf:
+        for (int i = 0; i < 40 && IsamSuccess; ++i) AddKey(fb, 1, 1, "a" + std::to_string(i));
+        break;
       case kWalk: {
         IsamKeyStr key;
         ClearKey(fb, 1);
@@ -119,6 +143,100 @@ TEST_F(DamageTest, SingleFaultsGiveTheirErrors) {
     CloseFileBlock(fb);
     EXPECT_FALSE(CheckFileBlock(name).sound()) << "the checker sees the damage too";
   }
+}
+
+// A journal is checked whole against the files before its replay changes
+// anything: an entry that points outside the files, or a damaged entry after
+// sound ones, fails the open with 10180 and leaves all three files as they were.
+TEST_F(DamageTest, DamagedJournalChangesNoFile) {
+  auto headerImage = [](int k, const unsigned char* header28, std::int32_t link) {
+    unsigned char e[kHeaderImageSize] = {};
+    PutWord(e, kHeaderImageCode);
+    PutWord(e + 2, static_cast<std::uint16_t>(k));
+    std::memcpy(e + 4, header28, kKeyHeaderSize);
+    PutDword(e + 32, link);
+    return std::string(reinterpret_cast<char*>(e), sizeof e);
+  };
+  auto dataImage = [&](std::int32_t firstFree, std::int32_t freeRecs, std::int32_t allocated,
+                       std::int32_t link) {
+    unsigned char h[kKeyHeaderSize] = {};
+    PackDataHeader(DataHeader{firstFree, freeRecs, allocated, 32, 1, 0}, h);
+    return headerImage(0, h, link);
+  };
+  auto keyImage = [&](std::int32_t root) {
+    KeyHeader kh;
+    kh.FirstFreePage = 4;
+    kh.FreePages = 1;
+    kh.AllocatedPages = 4;
+    kh.PageLength = 1060;
+    kh.RootPage = root;
+    kh.KeysStored = 68;
+    unsigned char h[kKeyHeaderSize];
+    PackKeyHeader(kh, h);
+    return headerImage(1, h, kNoLink);
+  };
+  // Page 1 of index 1 as a leaf holding the one entry "k001" -> 1.
+  auto pageImage = [] {
+    Page pg;
+    pg.ItemCount = 1;
+    pg.it[1].Ref = 1;
+    pg.it[1].Key = "k001";
+    unsigned char raw[6 + 17 + 8];
+    PackPage(pg, 8, raw);
+    PutWord(raw + 2, 1);  // index number in place of LeftPage's low word
+    PutWord(raw + 4, 0);
+    PutDword(raw + 23, 1);
+    PutDword(raw + 27, 0);
+    return std::string(reinterpret_cast<char*>(raw), sizeof raw);
+  };
+  struct Case {
+    const char* what;
+    std::string entries;
+  };
+  const std::vector<Case> cases = {
+      // 37 bytes that would write a record link 32 MB past the end of the file.
+      {"a record link far past the file", dataImage(1000000, 1, 1000000, -1)},
+      {"a sound data header, then code 500",
+       dataImage(2, 2, 69, kNoLink) + std::string("\xF4\x01", 2)},
+      {"a sound page image, then a root past the pages", pageImage() + keyImage(9)},
+      {"a page image of an index the fileblock lacks",
+       std::string("\x01\x00\x02\x00", 4) + pageImage().substr(4)},
+      {"a free page head without a count", pageImage() +
+                                               [&] {
+                                                 KeyHeader kh;
+                                                 kh.FirstFreePage = 4;
+                                                 kh.FreePages = 0;
+                                                 kh.AllocatedPages = 4;
+                                                 kh.PageLength = 1060;
+                                                 kh.RootPage = 3;
+                                                 kh.KeysStored = 68;
+                                                 unsigned char h[kKeyHeaderSize];
+                                                 PackKeyHeader(kh, h);
+                                                 return headerImage(1, h, kNoLink);
+                                               }()},
+  };
+  const std::string dat = ReadBytes(name + ".DAT"), ix = ReadBytes(name + ".IX");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(name + ".DAT", dat);
+    WriteBytes(name + ".IX", ix);
+    WriteBytes(name + ".DIA", std::string(1, '\0') + c.entries);
+    const std::vector<std::string> given = Files();
+    FileBlock* fb = nullptr;
+    OpenFileBlock(fb, name, false, false, true, false);
+    EXPECT_EQ(IsamError, 10180);
+    EXPECT_EQ(fb, nullptr);
+    EXPECT_EQ(Files(), given);
+  }
+
+  // A failed open does not leave behind the journal it created.
+  WriteBytes(name + ".DAT", dat);
+  Poke(".DAT", 12, Dword(0));
+  std::remove((name + ".DIA").c_str());
+  FileBlock* fb = nullptr;
+  OpenFileBlock(fb, name, false, false, true, false);
+  EXPECT_EQ(IsamError, 10011);
+  EXPECT_FALSE(isam_test::fs::exists(name + ".DIA"));
 }
 
 TEST_F(DamageTest, RandomDamageNeverCrashes) {

@@ -305,11 +305,14 @@ TEST_F(DataFileTest, FailedOpenReportsOnlyItsOwnFailure) {
   std::string name = Path("marked");
   MakeFileBlock(name, 32, 1, Keys({{10, false}}));
   ASSERT_TRUE(IsamSuccess);
+  // A sound save-mode open makes the journal, which stays after the close; the
+  // failing opens below then have no journal of their own to take away.
+  FileBlock* fb = Open(name);
+  CloseFileBlock(fb);
+  ASSERT_TRUE(isam_test::fs::exists(name + ".DIA"));
   std::string dat = ReadBytes(name + ".DAT");
   dat[20] = 1;  // left with unsaved changes
   WriteBytes(name + ".DAT", dat);
-  FileBlock* fb = nullptr;
-  OpenFileBlock(fb, name, false, false, true, false);  // makes the journal
   fault::StartCounting();
   OpenFileBlock(fb, name, false, false, true, false);
   std::int64_t calls = fault::Calls();

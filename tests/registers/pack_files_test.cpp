@@ -197,6 +197,29 @@ TEST_F(PackFilesTest, CreatingAgainKeepsExistingRecordsAndClosingClosesBoth) {
   isam::CloseFileBlock(fb);
 }
 
+// A register file of another record length would fill PaketBuf or SkickaBuf
+// past their ends at every read: it is refused like a damaged header, and
+// only the confirmed creation replaces it.
+TEST_F(PackFilesTest, FileOfAnotherRecordLengthIsRefused) {
+  for (const char* base : {"paket", "skicka"}) {
+    SCOPED_TRACE(base);
+    isam::MakeFileBlock(PackFileName("paket"), sizeof(packing::PaketRec), 1, PackKeys);
+    isam::MakeFileBlock(PackFileName("skicka"), sizeof(packing::SkickaRec), 1, PackKeys);
+    isam::MakeFileBlock(PackFileName(base), 9000, 1, PackKeys);
+    const bool paket = std::string(base) == "paket";
+    OpenPackFiles(false);
+    EXPECT_EQ(paket ? PaketFB : SkickaFB, nullptr);
+    if (paket) {
+      EXPECT_FALSE(FilesOpen);
+      EXPECT_EQ(isam::IsamError, 10011);
+    }
+    ClosePackFiles();
+    OpenPackFiles(true);
+    EXPECT_NE(paket ? PaketFB : SkickaFB, nullptr);
+    ClosePackFiles();
+  }
+}
+
 TEST(PackInitTest, ShortMemoryEndsTheProgramWithCode8) {
   EXPECT_EXIT(
       {

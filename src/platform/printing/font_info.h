@@ -15,14 +15,20 @@
 
 namespace platform {
 
-// a x b / c rounded half away from zero; 0 when c is 0.
+// a x b / c rounded half away from zero; -1 when c is 0 or the result does not
+// fit 32 bits, as the platform's MulDiv answers. Never -2^31, so the result can
+// always be negated (a stored font size of any value gives a height).
 inline std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
-  if (c == 0) return 0;
+  if (c == 0) return -1;
   std::int64_t p = static_cast<std::int64_t>(a) * b;
   bool neg = (p < 0) != (c < 0);
-  std::int64_t q =
-      (std::llabs(p) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<std::int64_t>(c)));
-  return static_cast<std::int32_t>(neg ? -q : q);
+  // |p| <= 2^62 and |c| <= 2^31: the rounding sum fits an unsigned 64-bit value.
+  std::uint64_t ap = p < 0 ? 0 - static_cast<std::uint64_t>(p) : static_cast<std::uint64_t>(p);
+  std::uint64_t ac = c < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(c))
+                           : static_cast<std::uint64_t>(c);
+  std::uint64_t q = (ap * 2 + ac) / (2 * ac);
+  if (q > static_cast<std::uint64_t>(INT32_MAX)) return -1;
+  return neg ? -static_cast<std::int32_t>(q) : static_cast<std::int32_t>(q);
 }
 
 struct FontSpec {
