@@ -308,8 +308,10 @@ TEST_F(DataFileTest, FailedOpenReportsOnlyItsOwnFailure) {
   std::string dat = ReadBytes(name + ".DAT");
   dat[20] = 1;  // left with unsaved changes
   WriteBytes(name + ".DAT", dat);
+  // A journal of its own: one that the open made would be removed again by
+  // the failed open, and every open would then differ in its calls.
+  WriteBytes(name + ".DIA", std::string(1, '\0'));
   FileBlock* fb = nullptr;
-  OpenFileBlock(fb, name, false, false, true, false);  // makes the journal
   fault::StartCounting();
   OpenFileBlock(fb, name, false, false, true, false);
   std::int64_t calls = fault::Calls();
