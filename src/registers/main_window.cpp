@@ -9,15 +9,19 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
+#include <cstring>
+#include <ctime>
 
 #include "config/konfig.h"
 #include "config/printer_settings.h"
 #include "isam/access.h"
+#include "platform/codepage.h"
 #include "platform/instance_lock.h"
 #include "platform/qt_host.h"
 #include "platform/qt_text.h"
 #include "registers/pack_files.h"
 #include "registers/register_forms.h"
+#include "registers/repair.h"
 #include "shell/dates.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
@@ -128,6 +132,8 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
   N6 = arkiv->addSeparator();
   filvrd1 = arkiv->addAction(QStringLiteral("skapa nya"));
   filvrd1->setObjectName(QStringLiteral("filvrd1"));
+  reparera1 = arkiv->addAction(QStringLiteral("reparera register"));
+  reparera1->setObjectName(QStringLiteral("reparera1"));
   N5 = arkiv->addSeparator();
   avsluta = arkiv->addAction(QStringLiteral("avsluta"));
   avsluta->setObjectName(QStringLiteral("avsluta"));
@@ -138,6 +144,7 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
   packapaket1 = register1->addAction(QStringLiteral("skicka paket"));
   packapaket1->setObjectName(QStringLiteral("packapaket1"));
   connect(filvrd1, &QAction::triggered, this, &TMainForm::skapanya1Click);
+  connect(reparera1, &QAction::triggered, this, &TMainForm::reparera1Click);
   connect(avsluta, &QAction::triggered, this, &TMainForm::closeExecute);
   connect(mnuRegFakturor, &QAction::triggered, this, &TMainForm::mnuRegPaketClick);
   connect(packapaket1, &QAction::triggered, this, &TMainForm::mnuRegSkickaClick);
@@ -205,6 +212,30 @@ void TMainForm::skapanya1Click() {
     ClosePackFiles();
     OpenPackFiles(true);
   }
+  UpdateMenus();
+}
+
+void TMainForm::reparera1Click() {
+  // Register windows are modal, so none is open when this menu runs; should
+  // one be, its files must not be rebuilt under it.
+  if (QApplication::activeModalWidget() != nullptr) {
+    shell::ErrBeep();
+    doStatusBar("St\xE4ng registerf\xF6nstret f\xF6rst");
+    return;
+  }
+  ClosePackFiles();
+  shell::PushCursor();
+  const RepairReport report =
+      RepairRegisters(std::string(config::Global.datadir,
+                                  strnlen(config::Global.datadir, sizeof config::Global.datadir)),
+                      PackRepairTable(), std::time(nullptr));
+  shell::PopCursor();
+  OpenPackFiles(false);
+  // The report is longer than a status message: the information box gets it whole.
+  platform::host().MessageBox(
+      "info", platform::Win1252ToUtf8(report.Text()),
+      platform::kFlagOk | platform::kFlagIconExclamation | platform::kFlagTopMost);
+  shell::MyMsg = report.ok() ? "Registren reparerade" : "Registren kunde ej repareras";
   UpdateMenus();
 }
 

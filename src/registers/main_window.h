@@ -36,6 +36,10 @@ class TMainForm : public shell::TKvistMainForm {
   void mnuRegPaketClick();
   void mnuRegSkickaClick();
   void skapanya1Click();
+  // "reparera register": the files closed, every register rebuilt from its
+  // data file (registers/repair.h), reopened, and the report in an
+  // information box.
+  void reparera1Click();
   void infobuttonClick() override;
   void buttonDataLibClick() override;
 
@@ -45,6 +49,7 @@ class TMainForm : public shell::TKvistMainForm {
   QMenu* arkiv;
   QAction* N6;
   QAction* filvrd1;
+  QAction* reparera1;
   QAction* N5;
   QAction* avsluta;
   QMenu* register1;

@@ -125,6 +125,23 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
     }
     if (!s && i == 0) return Fail(rep, 10410, "datafilen kan inte l\xE4sas");
   }
+  // The data file's length and header, before anything is copied.
+  FileEntry& dat = held.f[0];
+  std::int64_t size = 0;
+  if (!fileio::Size(dat, &size)) return Fail(rep, 10400, "datafilen");
+  unsigned char raw[isam::kDataHeaderSize] = {};
+  std::int64_t got = 0;
+  fileio::ReadSome(dat, 0, raw, sizeof raw, &got);
+  isam::DataHeader h = isam::UnpackDataHeader(raw);
+  // A header and a file length that agree on another record length are
+  // another register's file under this name, not damage: read in this
+  // register's slots it would be cut into nonsense and set aside piecemeal.
+  if (got == sizeof raw && h.RecLength != reg.recLength && h.RecLength >= isam::kDataHeaderSize &&
+      h.AllocatedRecs >= 0 && (std::int64_t(h.AllocatedRecs) + 1) * h.RecLength == size) {
+    return Fail(rep, 10410,
+                "datafilen har postl\xE4ngden " + std::to_string(h.RecLength) + ", registret " +
+                    std::to_string(reg.recLength));
+  }
   rep.copy = FreeBase(dir, std::string(reg.base) + "-kopia-" + stamp);
   for (int i = 0; i < 3; ++i) {
     if (!held.f[i].open()) continue;
@@ -134,18 +151,11 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
     }
   }
   if (held.f[2].open()) {
-    std::int64_t size = 0;
-    rep.journalHeld = fileio::Size(held.f[2], &size) && size > 1;
+    std::int64_t journalSize = 0;
+    rep.journalHeld = fileio::Size(held.f[2], &journalSize) && journalSize > 1;
   }
 
   // 2. Every slot of the data file.
-  FileEntry& dat = held.f[0];
-  std::int64_t size = 0;
-  if (!fileio::Size(dat, &size)) return Fail(rep, 10400, "datafilen");
-  unsigned char raw[isam::kDataHeaderSize] = {};
-  std::int64_t got = 0;
-  fileio::ReadSome(dat, 0, raw, sizeof raw, &got);
-  isam::DataHeader h = isam::UnpackDataHeader(raw);
   const std::int64_t fullSlots = size / reg.recLength;
   std::int64_t counted = fullSlots - 1;
   if (got == sizeof raw && h.RecLength == reg.recLength && h.AllocatedRecs >= 0) {

@@ -1,11 +1,13 @@
-// Register repair: each register's fileblock rebuilt from the record slotsRead of
-// its data file, for files whose index was lost or damaged, whose headers or
+// Register repair: each register's fileblock rebuilt from the record slots of its
+// data file, for files whose index was lost or damaged, whose headers or
 // free chain can no longer be trusted, or whose journal cannot be replayed.
 //
 // For every register of the table, in the data directory:
 //  1. The three files are held with their exclusive locks (a register that
 //     another holder has open is left alone, 10140), and copied aside as
-//     BASE-kopia-YYYYMMDD-HHMMSS.DAT/.IX/.DIA.
+//     BASE-kopia-YYYYMMDD-HHMMSS.DAT/.IX/.DIA. A missing data file, or one
+//     whose header and length agree on another record length (another
+//     register's file), is left alone (10410).
 //  2. Every full record slot of the data file is read. A slot whose DataStatus
 //     is not 0 is a deleted record. A live record is rebuilt when the
 //     register's reader finds it sound and none of its keys on an index
@@ -14,7 +16,7 @@
 //  3. A new fileblock with the register's record length and keys is written
 //     beside the old one, every rebuilt record at its old record number (the
 //     shipments refer to cartons by record number; the running number `Lnr`
-//     is the record number), the slotsRead between them deleted; the integrity
+//     is the record number), the slots between them deleted; the integrity
 //     checker with references must call it sound.
 //  4. The old journal is deleted, the new index and data files take the old
 //     names. Records set aside go into a fileblock without indexes,
@@ -55,9 +57,9 @@ struct RegisterRepairReport {
   std::string base;
   std::int32_t error = 0;             // 0 repaired; else the engine's number
   std::string errorText;              // what failed, Swedish
-  std::int32_t slotsRead = 0;         // record slotsRead read
+  std::int32_t slotsRead = 0;         // record slots read
   std::int32_t rebuilt = 0;           // live records in the new fileblock
-  std::int32_t deleted = 0;           // deleted slotsRead
+  std::int32_t deleted = 0;           // deleted slots
   std::vector<std::string> setAside;  // one line per record set aside
   bool journalHeld = false;           // the old journal held an interrupted change
   std::string copy;                   // base name of the copies

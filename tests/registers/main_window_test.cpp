@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -140,6 +141,81 @@ TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
   form.buttonDataLibClick();
   EXPECT_TRUE(FilesOpen);
   EXPECT_TRUE(form.tbPaket->isEnabled());
+}
+
+TEST_F(MainWindowTest, RepairFromTheMenuBringsDamagedRegistersBack) {
+  {
+    TMainForm form;
+    host.box_answers = {platform::kResultYes};
+    form.skapanya1Click();
+    for (const char* name : {"Liten", "Stor"}) {
+      packing::ClearPaketBuf();
+      packing::PaketBuf.pnamn = name;
+      std::int32_t rec = 0;
+      PaketAdd(true, rec);
+    }
+    ClearSkickaBuf();
+    packing::SkickaBuf.adr[0] = "Kund AB";
+    std::int32_t rec = 0;
+    SkickaAdd(true, rec);
+    ASSERT_TRUE(isam::IsamSuccess);
+  }
+  // One index file lost, the other overwritten: the next start cannot open
+  // the registers.
+  std::filesystem::remove(DataDir() + "/paket.IX");
+  {
+    std::FILE* f = std::fopen((DataDir() + "/skicka.IX").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fputs("trasig", f);
+    std::fclose(f);
+  }
+  TMainForm form;
+  ASSERT_FALSE(FilesOpen);
+  EXPECT_FALSE(form.tbPaket->isEnabled());
+  EXPECT_EQ(form.reparera1->text(), QStringLiteral("reparera register"));
+  EXPECT_TRUE(form.reparera1->isEnabled());
+  host.boxes.clear();
+
+  form.reparera1->trigger();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].caption, "info");
+  const std::string& text = host.boxes[0].text;
+  for (const char* line :
+       {"paket: 2 platser l\xC3\xA4sta, 2 poster byggda, 0 raderade, 0 lagda undan\n",
+        "skicka: 1 platser l\xC3\xA4sta, 1 poster byggda, 0 raderade, 0 lagda undan\n",
+        "  kopia: paket-kopia-", "  kopia: skicka-kopia-"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_TRUE(FilesOpen);
+  EXPECT_TRUE(form.tbPaket->isEnabled());
+  EXPECT_TRUE(form.xregister->isEnabled());
+  EXPECT_EQ(form.emainstatusbar1->text(0), QStringLiteral("Registren reparerade"));
+  std::int32_t rc = 0;
+  bool exists = false;
+  bool end = false;
+  PaketFixt(isam::FindRtn, "0002", rc, exists, end);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(packing::PaketBuf.pnamn, "Stor");
+  SkickaFixt(isam::FindRtn, "0001", rc, exists, end);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(packing::SkickaBuf.adr[0], "Kund AB");
+
+  // Files another holder has open are left alone, and the box says so.
+  isam::FileBlock* other = nullptr;
+  ClosePackFiles();
+  isam::OpenFileBlock(other, PackFileName("paket"));
+  ASSERT_TRUE(isam::IsamSuccess);
+  host.boxes.clear();
+  form.reparera1Click();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_NE(
+      host.boxes[0].text.find("paket: ej reparerad, filerna anv\xC3\xA4nds av ett annat program"),
+      std::string::npos)
+      << host.boxes[0].text;
+  EXPECT_EQ(form.emainstatusbar1->text(0), QStringLiteral("Registren kunde ej repareras"));
+  EXPECT_FALSE(FilesOpen);
+  EXPECT_FALSE(form.tbPaket->isEnabled());
+  isam::CloseFileBlock(other);
 }
 
 TEST_F(MainWindowTest, PrintedFilesGoToTheProgramsTextFolder) {

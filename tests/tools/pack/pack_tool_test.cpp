@@ -146,6 +146,8 @@ TEST_F(PackToolTest, BadArgumentsAreRefused) {
        "twice.txt:2: carton 1 given twice"},
       {"search --cartons " + Path("huge.txt") + " --item 1*1", "huge.txt:1: a carton number"},
       {"search --cartons " + Path("bad.txt") + " --item x*1", "bad.txt:2"},
+      {"repair", "--data-dir is missing"},
+      {"repair --data-dir " + Path("x") + " --shipment 1", "unknown option \"--shipment\""},
   };
   for (const auto& c : cases) {
     const auto r = RunTool(c.args);
@@ -242,6 +244,32 @@ TEST_F(PackToolDataDirTest, RefusesWhatItCannotSearch) {
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
+}
+
+// Repair from the command line: the index files are lost, the report says
+// what was rebuilt, and the search finds the shipment and its cartons again.
+TEST_F(PackToolDataDirTest, RepairRebuildsLostIndexFiles) {
+  fs::remove(Path("paket.IX"));
+  fs::remove(Path("skicka.IX"));
+  const auto r = RunTool("repair --data-dir " + dir_.string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out,
+              ::testing::MatchesRegex(
+                  "paket: 3 platser l\xC3\xA4sta, 3 poster byggda, 0 raderade, 0 lagda undan\n"
+                  "  kopia: paket-kopia-[0-9]{8}-[0-9]{6}\n"
+                  "skicka: 1 platser l\xC3\xA4sta, 1 poster byggda, 0 raderade, 0 lagda undan\n"
+                  "  kopia: skicka-kopia-[0-9]{8}-[0-9]{6}\n"));
+  for (const char* f : {"paket.IX", "skicka.IX"}) EXPECT_TRUE(fs::exists(Path(f))) << f;
+  const auto search = RunTool("search --data-dir " + dir_.string() + " --shipment 1");
+  EXPECT_EQ(search.status, 0) << search.out;
+  EXPECT_NE(search.out.find("ytterpaket: 0003 \"Stor\" 40x30x20 cm\n"), std::string::npos)
+      << search.out;
+
+  // A folder without the files: nothing to repair, said per register.
+  const auto none = RunTool("repair --data-dir " + Path("nowhere"));
+  EXPECT_EQ(none.status, 2) << none.out;
+  EXPECT_NE(none.out.find("paket: ej reparerad, datafilen saknas"), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("skicka: ej reparerad, datafilen saknas"), std::string::npos) << none.out;
 }
 
 }  // namespace

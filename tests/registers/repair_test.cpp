@@ -1,0 +1,431 @@
+// Register repair on real files: the carton and shipment fileblocks made by
+// the program's own record operations, then damaged the way disks and hands
+// damage them, repaired, and read back through the engine's keys.
+#include "registers/repair.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "isam/access.h"
+#include "isam/checker.h"
+#include "isam/format.h"
+#include "registers/pack_fixture.h"
+#include "shell/text.h"
+
+namespace registers {
+namespace {
+
+namespace fs = std::filesystem;
+using packing::PaketRec;
+using packing::SkickaRec;
+
+// 2024-04-08 10:00 local time stamps the copies.
+std::time_t RepairTime() {
+  std::tm tm{};
+  tm.tm_year = 124, tm.tm_mon = 3, tm.tm_mday = 8, tm.tm_hour = 10, tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> Folder(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    files[e.path().filename().string()] = ReadFile(e.path().string());
+  }
+  return files;
+}
+
+// Bytes `n` of some length, the same for the same seed.
+std::string Garbage(std::size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = char(seed >> 16);
+  }
+  return s;
+}
+
+class RepairTest : public PackFilesFixture {
+ protected:
+  RepairTest() : PackFilesFixture(/*open_files=*/false) {}
+
+ public:
+  std::string Dir() const { return config::Global.datadir; }
+  std::string File(const std::string& name) const { return Dir() + "/" + name; }
+
+ protected:
+  // Points the program at a folder of its own under the fixture's folder.
+  void UseDir(const std::string& sub) {
+    const std::string d = dir.path().toStdString() + "/" + sub;
+    fs::create_directories(d);
+    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+    std::memcpy(config::Global.datadir, d.data(), d.size());
+  }
+
+  // Four cartons with the second deleted, and two shipments that hold
+  // cartons 1 and 3; the files closed again.
+  void FillRegisters() {
+    OpenPackFiles(true);
+    ASSERT_TRUE(FilesOpen);
+    AddCarton("Liten", 10, 10, 10);
+    AddCarton("Mellan", 30, 20, 10);
+    AddCarton("Stor", 40, 30, 20);
+    AddCarton("J\xE4tte", 80, 60, 40);
+    PaketDel(isam::RcRtn, "", 2, true);
+    ASSERT_TRUE(isam::IsamSuccess);
+    for (int i = 0; i < 2; ++i) {
+      ClearSkickaBuf();
+      packing::SkickaBuf.adr[0] = i ? "Kund B" : "Kund A";
+      packing::SkickaBuf.npakets = 1;
+      packing::SkickaBuf.pakets[0] = {i ? 3 : 1, 2};
+      std::int32_t rec = 0;
+      SkickaAdd(true, rec);
+      ASSERT_TRUE(isam::IsamSuccess);
+    }
+    ClosePackFiles();
+  }
+
+  // Record `no` of a register's data file as it stands on disk.
+  std::string Slot(const char* base, int recLength, int no) {
+    return ReadFile(File(std::string(base) + ".DAT"))
+        .substr(std::size_t(no) * recLength, recLength);
+  }
+
+  // The register after repair: sound with references, every entry of its
+  // index in number order, each found by its key, each record the bytes
+  // given. `live` maps record numbers to their expected bytes.
+  void ExpectRegister(const char* base, const std::map<std::int32_t, std::string>& live) {
+    SCOPED_TRACE(base);
+    const isam::CheckReport check = isam::CheckFileBlock(PackFileName(base), true);
+    EXPECT_TRUE(check.sound()) << check.Text();
+    isam::FileBlock* fb = nullptr;
+    isam::OpenFileBlock(fb, PackFileName(base));
+    ASSERT_TRUE(isam::IsamSuccess) << isam::IsamError;
+    EXPECT_EQ(isam::UsedRecs(fb), std::int32_t(live.size()));
+    std::vector<std::pair<std::int32_t, std::string>> walked, expected;
+    isam::ClearKey(fb, 1);
+    for (;;) {
+      std::int32_t ref = 0;
+      IsamKeyStr key;
+      isam::NextKey(fb, 1, ref, key);
+      if (!isam::IsamSuccess) break;
+      walked.emplace_back(ref, std::string(key.view()));
+    }
+    for (const auto& [no, bytes] : live) {
+      expected.emplace_back(no, shell::IntZero(no, 4));
+      std::int32_t ref = 0;
+      isam::FindKey(fb, 1, ref, shell::IntZero(no, 4));
+      EXPECT_TRUE(isam::IsamSuccess && ref == no) << no;
+      std::string rec(bytes.size(), '\0');
+      isam::GetRec(fb, no, rec.data());
+      EXPECT_TRUE(rec == bytes) << "record " << no << " differs";
+    }
+    EXPECT_EQ(walked, expected);
+    isam::CloseFileBlock(fb);
+  }
+
+  std::map<std::int32_t, std::string> LiveCartons() {
+    return {{1, Slot("paket", sizeof(PaketRec), 1)},
+            {3, Slot("paket", sizeof(PaketRec), 3)},
+            {4, Slot("paket", sizeof(PaketRec), 4)}};
+  }
+  std::map<std::int32_t, std::string> LiveShipments() {
+    return {{1, Slot("skicka", sizeof(SkickaRec), 1)}, {2, Slot("skicka", sizeof(SkickaRec), 2)}};
+  }
+};
+
+// Whatever happened to the index and the journal, the data file alone gives
+// back every live record at its number with its key; the copies hold the
+// files as they were.
+TEST_F(RepairTest, DamagedIndexOrJournalIsRebuiltFromTheDataFile) {
+  const struct Case {
+    const char* name;
+    std::function<void(const std::string& base)> damage;
+    bool journalHeld;
+  } cases[] = {
+      {"nothing damaged", [](const std::string&) {}, false},
+      {"index deleted", [](const std::string& b) { fs::remove(b + ".IX"); }, false},
+      {"index emptied", [](const std::string& b) { WriteFile(b + ".IX", ""); }, false},
+      {"index garbage",
+       [](const std::string& b) { WriteFile(b + ".IX", Garbage(fs::file_size(b + ".IX"), 7)); },
+       false},
+      {"journal garbage", [](const std::string& b) { WriteFile(b + ".DIA", Garbage(37, 3)); },
+       true},
+      {"index and journal deleted",
+       [](const std::string& b) {
+         fs::remove(b + ".IX");
+         fs::remove(b + ".DIA");
+       },
+       false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseDir("case" + std::to_string(n++));
+    FillRegisters();
+    const auto cartons = LiveCartons();
+    const auto shipments = LiveShipments();
+    for (const char* base : {"paket", "skicka"}) c.damage(File(base));
+    const auto before = Folder(Dir());
+
+    const RepairReport report = RepairRegisters(Dir(), PackRepairTable(), RepairTime());
+    ASSERT_TRUE(report.ok()) << report.Text();
+    ASSERT_EQ(report.registers.size(), 2u);
+    for (const auto& r : report.registers) {
+      EXPECT_TRUE(r.setAside.empty()) << r.base;
+      EXPECT_EQ(r.aside, "");
+      EXPECT_EQ(r.journalHeld, c.journalHeld) << r.base;
+      EXPECT_EQ(r.copy, r.base + "-kopia-20240408-100000");
+      // Each file that was there is copied byte for byte.
+      for (const char* ext : {".DAT", ".IX", ".DIA"}) {
+        auto it = before.find(r.base + ext);
+        if (it == before.end()) {
+          EXPECT_FALSE(fs::exists(File(r.copy + ext))) << ext;
+        } else {
+          EXPECT_TRUE(ReadFile(File(r.copy + ext)) == it->second) << r.base << ext;
+        }
+      }
+    }
+    EXPECT_EQ(report.registers[0].slotsRead, 4);
+    EXPECT_EQ(report.registers[0].rebuilt, 3);
+    EXPECT_EQ(report.registers[0].deleted, 1);
+    EXPECT_EQ(report.registers[1].rebuilt, 2);
+    ExpectRegister("paket", cartons);
+    ExpectRegister("skicka", shipments);
+
+    // The program opens the repaired files and goes on numbering: the freed
+    // number 2 is reused first.
+    OpenPackFiles(false);
+    ASSERT_TRUE(FilesOpen);
+    EXPECT_EQ(AddCarton("Ny"), 2);
+    ClosePackFiles();
+    EXPECT_TRUE(isam::CheckFileBlock(PackFileName("paket"), true).sound());
+  }
+}
+
+// What cannot be rebuilt is reported, one line per record, and kept in the
+// set-aside fileblock in the order found; the rest is rebuilt around it.
+TEST_F(RepairTest, UnsoundCutOffAndStrayRecordsAreSetAsideAndKept) {
+  UseDir("d");
+  FillRegisters();
+  auto cartons = LiveCartons();
+  const auto shipments = LiveShipments();
+  const std::string dat = File("paket.DAT");
+  std::string bytes = ReadFile(dat);
+  const std::size_t L = sizeof(PaketRec);
+  // Record 3 carries another record's running number.
+  bytes[3 * L + offsetof(PaketRec, Lnr) + 4] = '9';
+  const std::string unsound = bytes.substr(3 * L, L);
+  cartons.erase(3);
+  // A live record past the header's count (an AddRec whose header never got
+  // written), and half a record behind it.
+  std::string stray = cartons[4];
+  stray[offsetof(PaketRec, Lnr) + 4] = '5';
+  const std::string cut = stray.substr(0, L / 2);
+  bytes += stray + cut;
+  WriteFile(dat, bytes);
+  // A shipment with a count no shipment can have.
+  std::string ship = ReadFile(File("skicka.DAT"));
+  const std::size_t S = sizeof(SkickaRec);
+  ship[2 * S + offsetof(SkickaRec, npakets) + 1] = char(0x80);
+  WriteFile(File("skicka.DAT"), ship);
+
+  const RepairReport report = RepairRegisters(Dir(), PackRepairTable(), RepairTime());
+  ASSERT_TRUE(report.ok()) << report.Text();
+  EXPECT_EQ(report.Text(),
+            "paket: 6 platser l\xE4sta, 2 poster byggda, 1 raderade, 3 lagda undan\n"
+            "  post 3: l\xF6pnumret st\xE4mmer inte med posten\n"
+            "  post 5: ligger efter filhuvudets sista post\n"
+            "  post 6: posten \xE4r avklippt\n"
+            "  kopia: paket-kopia-20240408-100000\n"
+            "  undan: paket-undan-20240408-100000\n"
+            "skicka: 2 platser l\xE4sta, 1 poster byggda, 0 raderade, 1 lagda undan\n"
+            "  post 2: antalet paket \xE4r orimligt\n"
+            "  kopia: skicka-kopia-20240408-100000\n"
+            "  undan: skicka-undan-20240408-100000\n");
+  ExpectRegister("paket", cartons);
+  ExpectRegister("skicka", {{1, shipments.at(1)}});
+
+  // The set-aside records, byte for byte (the cut-off one filled with zeros).
+  const struct {
+    const char* base;
+    std::vector<std::string> records;
+  } asides[] = {
+      {"paket-undan-20240408-100000", {unsound, stray, cut + std::string(L - cut.size(), '\0')}},
+      {"skicka-undan-20240408-100000", {ship.substr(2 * S, S)}},
+  };
+  for (const auto& a : asides) {
+    SCOPED_TRACE(a.base);
+    isam::FileBlock* fb = nullptr;
+    isam::OpenFileBlock(fb, File(a.base));
+    ASSERT_TRUE(isam::IsamSuccess) << isam::IsamError;
+    EXPECT_EQ(isam::UsedRecs(fb), std::int32_t(a.records.size()));
+    for (std::size_t i = 0; i < a.records.size(); ++i) {
+      std::string rec(a.records[i].size(), '\0');
+      isam::GetRec(fb, std::int32_t(i + 1), rec.data());
+      EXPECT_TRUE(rec == a.records[i]) << "record " << i + 1;
+    }
+    isam::CloseFileBlock(fb);
+  }
+}
+
+// A register whose key is a name: the second record with a name already
+// taken on the index without duplicates is set aside, never dropped; the
+// index that allows duplicates would have taken it.
+TEST_F(RepairTest, DuplicateKeyIsSetAsideNotDropped) {
+  UseDir("d");
+  constexpr int kLen = 32;
+  auto text = [](const unsigned char* rec) {
+    const char* p = reinterpret_cast<const char*>(rec) + 4;
+    return std::string(p, strnlen(p, 10));
+  };
+  isam::KeyDescriptions kd{};
+  kd[1].KeyLength = 10;
+  kd[2].KeyLength = 3;
+  kd[2].AllowDuplicates = 1;
+  const std::vector<RepairRegister> table = {
+      {"namn", kLen, 2, kd,
+       [&](const unsigned char* rec, std::int32_t, std::vector<std::string>* keys) {
+         const std::string name = text(rec);
+         if (name.empty()) return std::string("namnet saknas");
+         *keys = {name, name.substr(0, 1)};
+         return std::string();
+       }},
+  };
+  isam::MakeFileBlock(File("namn"), kLen, 2, kd);
+  isam::FileBlock* fb = nullptr;
+  isam::OpenFileBlock(fb, File("namn"));
+  ASSERT_TRUE(isam::IsamSuccess);
+  std::vector<std::string> records;
+  for (const char* name : {"Anna", "Bo", "Anna", "Axel"}) {
+    std::string rec(kLen, '\0');
+    std::memcpy(rec.data() + 4, name, std::strlen(name));
+    std::int32_t no = 0;
+    isam::AddRec(fb, no, rec.data());
+    records.push_back(rec);
+  }
+  isam::CloseFileBlock(fb);  // no keys at all: as if the index were lost
+
+  const RepairReport report = RepairRegisters(Dir(), table, RepairTime());
+  ASSERT_TRUE(report.ok()) << report.Text();
+  ASSERT_EQ(report.registers[0].setAside,
+            (std::vector<std::string>{"post 3: nyckeln \"Anna\" finns redan"}));
+  EXPECT_EQ(report.registers[0].rebuilt, 3);
+  EXPECT_TRUE(isam::CheckFileBlock(File("namn"), true).sound());
+
+  isam::OpenFileBlock(fb, File("namn"));
+  ASSERT_TRUE(isam::IsamSuccess);
+  const struct {
+    int index;
+    std::vector<std::pair<std::int32_t, std::string>> entries;
+  } indexes[] = {{1, {{1, "Anna"}, {4, "Axel"}, {2, "Bo"}}}, {2, {{1, "A"}, {4, "A"}, {2, "B"}}}};
+  for (const auto& ix : indexes) {
+    std::vector<std::pair<std::int32_t, std::string>> walked;
+    isam::ClearKey(fb, ix.index);
+    for (;;) {
+      std::int32_t ref = 0;
+      IsamKeyStr key;
+      isam::NextKey(fb, ix.index, ref, key);
+      if (!isam::IsamSuccess) break;
+      walked.emplace_back(ref, std::string(key.view()));
+    }
+    EXPECT_EQ(walked, ix.entries) << "index " << ix.index;
+  }
+  EXPECT_EQ(isam::FileLen(fb), 5);  // slot 3 stays free for the next record
+  isam::CloseFileBlock(fb);
+
+  isam::OpenFileBlock(fb, File(report.registers[0].aside));
+  ASSERT_TRUE(isam::IsamSuccess);
+  std::string rec(kLen, '\0');
+  isam::GetRec(fb, 1, rec.data());
+  EXPECT_TRUE(rec == records[2]);
+  isam::CloseFileBlock(fb);
+}
+
+// Files that repair must not touch: held by another holder, missing, or
+// another register's file under this name. Nothing in the folder changes.
+TEST_F(RepairTest, RefusesFilesItMustNotTouch) {
+  const struct Case {
+    const char* name;
+    std::function<void(RepairTest&)> prepare;
+    std::int32_t error;
+    const char* says;
+  } cases[] = {
+      {"held by another holder", [](RepairTest&) { OpenPackFiles(false); }, 10140,
+       "filerna anv\xE4nds av ett annat program"},
+      {"data file missing",
+       [](RepairTest& t) {
+         fs::remove(t.File("paket.DAT"));
+         fs::remove(t.File("skicka.DAT"));
+       },
+       10410, "datafilen saknas"},
+      {"another register's file",
+       [](RepairTest& t) {
+         for (const char* base : {"paket", "skicka"}) {
+           isam::MakeFileBlock(t.File(base), 100, 1, PackKeys);
+           isam::FileBlock* fb = nullptr;
+           isam::OpenFileBlock(fb, t.File(base));
+           std::string rec(100, '\0');
+           std::int32_t no = 0;
+           for (int i = 0; i < 7; ++i) isam::AddRec(fb, no, rec.data());
+           isam::CloseFileBlock(fb);
+         }
+       },
+       10410, "datafilen har postl\xE4ngden 100, registret "},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseDir("case" + std::to_string(n++));
+    FillRegisters();
+    c.prepare(*this);
+    const auto before = Folder(Dir());
+
+    const RepairReport report = RepairRegisters(Dir(), PackRepairTable(), RepairTime());
+    EXPECT_FALSE(report.ok());
+    for (const auto& r : report.registers) {
+      EXPECT_EQ(r.error, c.error) << r.base;
+      EXPECT_NE(r.errorText.find(c.says), std::string::npos) << r.errorText;
+      EXPECT_EQ(r.copy, "");
+    }
+    EXPECT_NE(report.Text().find("paket: ej reparerad, "), std::string::npos) << report.Text();
+    EXPECT_TRUE(Folder(Dir()) == before);
+    ClosePackFiles();
+  }
+}
+
+// An empty data file holds no record: it becomes an empty register the
+// program can open, and the empty file is kept as the copy.
+TEST_F(RepairTest, EmptyDataFileBecomesAnEmptyRegister) {
+  UseDir("d");
+  FillRegisters();
+  WriteFile(File("paket.DAT"), "");
+  const RepairReport report = RepairRegisters(Dir(), PackRepairTable(), RepairTime());
+  ASSERT_TRUE(report.ok()) << report.Text();
+  EXPECT_EQ(report.registers[0].slotsRead, 0);
+  EXPECT_EQ(fs::file_size(File("paket-kopia-20240408-100000.DAT")), 0u);
+  ExpectRegister("paket", {});
+  // A second repair the same second keeps the first copies.
+  const RepairReport again = RepairRegisters(Dir(), PackRepairTable(), RepairTime());
+  ASSERT_TRUE(again.ok()) << again.Text();
+  EXPECT_EQ(again.registers[0].copy, "paket-kopia-20240408-100000-2");
+  EXPECT_EQ(fs::file_size(File("paket-kopia-20240408-100000.DAT")), 0u);
+}
+
+}  // namespace
+}  // namespace registers
