@@ -192,25 +192,37 @@ TEST_F(QtPrinterTest, DeviceModeSettingsAreHonoured) {
 
 TEST_F(QtPrinterTest, PdfFilesAreNamedByTitleAndTimeAndCancelledOnesRemoved) {
   ASSERT_TRUE(printer_.SetPrinter("PDF", "", "", {}));
-  printer_.SetTitle("BolvikenW6:Kvist: a/b");
+  // A job begins with a short title and gets its full one before it ends;
+  // the full one names the file.
+  printer_.SetTitle("BolvikenW6:BolvikenW64.2024 2404");
   ASSERT_TRUE(printer_.BeginDoc());
   EXPECT_TRUE(printer_.HasHandle());
   printer_.TextOut(10, 10, "hej");
+  printer_.SetTitle("BolvikenW6:BolvikenW64.2024 240416: a/b");
   printer_.EndDoc();
-  QString first = dir_.path() + "/text/BolvikenW6_Kvist_ a_b 2026-01-02 03.04.05.pdf";
+  QString first =
+      dir_.path() + "/text/BolvikenW6_BolvikenW64.2024 240416_ a_b 2026-01-02 03.04.05.pdf";
   EXPECT_EQ(QString::fromStdString(printer_.LastPdfFile()), first);
+  EXPECT_EQ(printer_.WrittenFile(), first.toStdString());
   EXPECT_GT(QFileInfo(first).size(), 0);
 
+  // The same title and time again: a number is added, the first file stays.
   ASSERT_TRUE(printer_.BeginDoc());
+  printer_.EndDoc();
   QString second = QString::fromStdString(printer_.LastPdfFile());
   EXPECT_TRUE(second.endsWith(" 2026-01-02 03.04.05 (2).pdf")) << second.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(second));
+
+  ASSERT_TRUE(printer_.BeginDoc());
   printer_.SetMapMode(MapMode::kLowMetric);
   int mm10 = printer_.TextWidth("MMMMMMMMMM");
   printer_.SetMapMode(MapMode::kPixels);
   int px = printer_.TextWidth("MMMMMMMMMM");
   EXPECT_NEAR(mm10, px * 254.0 / printer_.DpiX(), 2);
   printer_.Abort();
-  EXPECT_FALSE(QFileInfo::exists(second));
+  EXPECT_TRUE(printer_.WrittenFile().empty());
+  // Nothing of the cancelled job is left: only the two finished files.
+  EXPECT_EQ(QDir(dir_.path() + "/text").entryList(QDir::Files | QDir::Hidden).size(), 2);
   EXPECT_TRUE(QFileInfo::exists(first));
 }
 
