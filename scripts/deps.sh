@@ -13,6 +13,7 @@ packages=(
   clang-format                       # the formatting check of the test build
   poppler-utils                      # pdftotext, to read printed PDF files in tests
   fonts-dejavu-core                  # a font for windows and printing without a desktop
+  fonts-liberation2                  # Arial, Times New Roman, Courier New metrics for printing
 )
 
 missing=()

@@ -4,12 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include "platform/printing/devmode.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/qt_printer.h"
 #include "platform/printing/recording_printer.h"
+#include "platform/qt_text.h"
 #include "support/recording_host.h"
 
 namespace printing_test {
@@ -188,6 +192,43 @@ TEST_F(QtPrinterTest, DeviceModeSettingsAreHonoured) {
   EXPECT_EQ(GetU32(def.pagesetup.data(), pagesetup::kFlags) & 0x488u, 0x488u);
   EXPECT_GE(def.devmode.size(), 220u);
   EXPECT_EQ(printer_.DpiX(), 300);  // asking for the default changes no selection
+}
+
+// The faces the settings name resolve to metric-compatible ones, and a face
+// the machine lacks to one of its family class: a list printed in a Courier
+// face keeps its columns.
+TEST(QtPrinterFontTest, FacesResolveWithinTheirFamilyClass) {
+  struct Case {
+    const char* face;
+    int pitch;
+    bool fixed;
+    const char* family;  // the family expected when the metric-compatible fonts are there
+  } cases[] = {
+      {"Arial", 0, false, "Liberation Sans"},
+      {"Courier New", 0, true, "Liberation Mono"},
+      {"Times New Roman", 0, false, "Liberation Serif"},
+      {"Courier 10cpi", 2, true, nullptr},  // a printer's own face
+      {"Courier 5cpi", 0, true, nullptr},
+      {"Ingen Sådan Typsnitt", 2, true, nullptr},
+      {"Ingen Sådan Typsnitt", 0, false, nullptr},
+  };
+  const bool liberation = QFontDatabase::hasFamily(QStringLiteral("Liberation Mono"));
+  for (const Case& c : cases) {
+    FontSpec spec;
+    spec.name = ToWin(QString::fromUtf8(c.face));
+    spec.pitch = static_cast<std::uint8_t>(c.pitch);
+    spec.SetSize(12);
+    const QFont font = QtPrinter::ToQFont(spec);
+    const QFontInfo info(font);
+    // Monospaced when a narrow and a wide letter take the same room.
+    const QFontMetrics m(font);
+    const bool monospaced =
+        m.horizontalAdvance(QStringLiteral("iiii")) == m.horizontalAdvance(QStringLiteral("MMMM"));
+    EXPECT_EQ(monospaced, c.fixed) << c.face << " -> " << info.family().toStdString();
+    if (c.family != nullptr && liberation) {
+      EXPECT_EQ(info.family(), c.family) << c.face;
+    }
+  }
 }
 
 TEST_F(QtPrinterTest, PdfFilesAreNamedByTitleAndTimeAndCancelledOnesRemoved) {

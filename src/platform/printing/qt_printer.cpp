@@ -281,18 +281,36 @@ QPoint QtPrinter::ToDevice(int x, int y) const {
           static_cast<int>(std::lround(-y * DpiY() / 254.0))};
 }
 
+// The family class of a face the settings name, so that a face this
+// machine lacks falls back to one of the same class: Courier and other
+// typewriter faces to a monospaced one (the columns of a list stay aligned),
+// Times-like faces to a serif one, everything else to a sans-serif one.
+// Arial and Courier New themselves resolve to the metric-compatible
+// Liberation faces through fontconfig.
+static QFont::StyleHint FamilyClass(const QString& face, bool fixed_pitch) {
+  const QString f = face.toLower();
+  if (fixed_pitch || f.contains(QLatin1String("courier")) || f.contains(QLatin1String("mono")) ||
+      f.contains(QLatin1String("consol")) || f.contains(QLatin1String("typewriter")) ||
+      f.contains(QLatin1String("fixed")))
+    return QFont::TypeWriter;
+  if (f.contains(QLatin1String("times")) || f.contains(QLatin1String("roman")) ||
+      f.contains(QLatin1String("georgia")) || f.contains(QLatin1String("garamond")) ||
+      (f.contains(QLatin1String("serif")) && !f.contains(QLatin1String("sans"))))
+    return QFont::Serif;
+  return QFont::SansSerif;
+}
+
 QFont QtPrinter::ToQFont(const FontSpec& font) {
   QFont f(FromWin(font.name));
+  const QFont::StyleHint hint = FamilyClass(f.family(), font.pitch == 2);
+  f.setStyleHint(hint);
+  if (hint == QFont::TypeWriter) f.setFixedPitch(true);
   int size = std::abs(font.Size());
   f.setPointSizeF(size == 0 ? 10.0 : size);
   f.setBold(font.style & FontSpec::kStyleBold);
   f.setItalic(font.style & FontSpec::kStyleItalic);
   f.setUnderline(font.style & FontSpec::kStyleUnderline);
   f.setStrikeOut(font.style & FontSpec::kStyleStrikeOut);
-  if (font.pitch == 2) {
-    f.setFixedPitch(true);
-    f.setStyleHint(QFont::Monospace);
-  }
   return f;
 }
 
