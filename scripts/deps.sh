@@ -12,6 +12,8 @@ packages=(
   libsqlite3-dev                     # the storage benchmark's point of comparison
   clang-format                       # the formatting check of the test build
   poppler-utils                      # pdftotext, to read printed PDF files in tests
+  desktop-file-utils appstream       # the desktop entry's and metainfo's validators
+  dpkg-dev                           # dpkg-shlibdeps, for the package's dependencies
   fonts-dejavu-core                  # a font for windows and printing without a desktop
   fonts-liberation2                  # Arial, Times New Roman, Courier New metrics for printing
 )

@@ -264,7 +264,7 @@ void SetUpApplication() {
   // window title (" — name"), and the titles are the windows' own captions.
   // The desktop file name ties the windows to the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("bolviken"));
-  QApplication::setWindowIcon(ToolIcon(4));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("bolviken"), ToolIcon(4)));
 }
 
 int RunPackProgram(int argc, char** argv) {
