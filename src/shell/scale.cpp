@@ -49,6 +49,10 @@ void FixSize(QWidget& window) {
          Qt::WindowCloseButtonHint;
   }
   f &= ~(Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint);
+  // On X11 this takes the resize function out of the window's Motif hints;
+  // window managers that ignore equal minimum and maximum sizes (openbox)
+  // then offer neither resizing nor maximising.
+  f |= Qt::MSWindowsFixedSizeDialogHint;
   window.setWindowFlags(f);
   if (window.testAttribute(Qt::WA_Resized) || window.layout() == nullptr) {
     window.setFixedSize(window.size());

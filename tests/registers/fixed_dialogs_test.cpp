@@ -43,6 +43,7 @@ TEST_F(FixedDialogsTest, DialogsCannotBeMaximisedOrStretched) {
       d->show();
       QCoreApplication::processEvents();
       EXPECT_FALSE(d->windowFlags() & Qt::WindowMaximizeButtonHint) << scale;
+      EXPECT_TRUE(d->windowFlags() & Qt::MSWindowsFixedSizeDialogHint) << scale;
       EXPECT_EQ(d->minimumSize(), d->maximumSize()) << scale;
       EXPECT_EQ(d->size(), d->minimumSize()) << scale;
       if (scale == 100) {
