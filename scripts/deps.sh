@@ -13,7 +13,10 @@ packages=(
   clang-format                       # the formatting check of the test build
   clang libclang-rt-14-dev           # libFuzzer and the sanitizers of the fuzz build
   poppler-utils                      # pdftotext, to read printed PDF files in tests
+  desktop-file-utils appstream       # the desktop entry's and metainfo's validators
+  dpkg-dev                           # dpkg-shlibdeps, for the package's dependencies
   fonts-dejavu-core                  # a font for windows and printing without a desktop
+  fonts-liberation2                  # Arial, Times New Roman, Courier New metrics for printing
 )
 
 missing=()

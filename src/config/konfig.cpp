@@ -153,10 +153,45 @@ std::string ConfigHome() {
   return home.empty() ? std::string() : home + "/.config";
 }
 
+// The desktop's documents folder as xdg-user-dirs records it in
+// $XDG_CONFIG_HOME/user-dirs.dirs, a shell fragment of lines such as
+//   XDG_DOCUMENTS_DIR="$HOME/Dokument"
+// The value is quoted and either starts with $HOME or is an absolute path;
+// anything else is ignored, as the desktop's own readers ignore it.
+static std::string UserDirsDocuments(const std::string& config_home, const std::string& home) {
+  if (config_home.empty()) return {};
+  std::FILE* f = std::fopen(Join(config_home, "user-dirs.dirs").c_str(), "r");
+  if (f == nullptr) return {};
+  std::string found;
+  char line[4096];
+  constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    std::string_view l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.remove_suffix(1);
+    if (l.substr(0, kKey.size()) != kKey || l.size() < kKey.size() + 1 || l.back() != '"') continue;
+    std::string value;
+    std::string_view v = l.substr(kKey.size(), l.size() - kKey.size() - 1);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (v[i] == '\\' && i + 1 < v.size()) ++i;
+      value += v[i];
+    }
+    if (value.rfind("$HOME", 0) == 0) {
+      if (home.empty()) continue;
+      value = home + value.substr(5);
+    }
+    if (!value.empty() && value[0] == '/') found = value;  // the last line counts
+  }
+  std::fclose(f);
+  while (found.size() > 1 && found.back() == '/') found.pop_back();
+  return found;
+}
+
 std::string DocumentsHome() {
   std::string d = Env("XDG_DOCUMENTS_DIR");
   if (!d.empty() && d[0] == '/') return d;
   std::string home = Env("HOME");
+  std::string desktop = UserDirsDocuments(ConfigHome(), home);
+  if (!desktop.empty()) return desktop;
   return home.empty() ? std::string() : home + "/Documents";
 }
 

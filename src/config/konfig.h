@@ -15,7 +15,9 @@
 //
 // Folders (UTF-8 paths of the operating system):
 //   configuration: $XDG_CONFIG_HOME (else ~/.config) / ProgramIdent / ProgramIdent.P64
-//   documents:     $XDG_DOCUMENTS_DIR (else ~/Documents) / ProgramIdent / {text, data}
+//   documents:     $XDG_DOCUMENTS_DIR, else the desktop's documents folder from
+//                  $XDG_CONFIG_HOME/user-dirs.dirs (e.g. ~/Dokument), else
+//                  ~/Documents; then / ProgramIdent / {text, data}
 // `text` receives printed PDF files; `data` is the default data directory.
 // Paths stored in the file are Windows-1252 like every stored text.
 #pragma once

@@ -290,10 +290,17 @@ int RunMainWindow(const std::vector<std::string>& params) {
   return rc;
 }
 
+void SetUpApplication() {
+  // No application display name: the toolkit would append it to every
+  // window title (" — name"), and the titles are the windows' own captions.
+  // The desktop file name ties the windows to the menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("bolviken"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("bolviken"), ToolIcon(4)));
+}
+
 int RunPackProgram(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramIdentText));
-  QApplication::setWindowIcon(ToolIcon(4));
+  SetUpApplication();
   // The toolkit's own texts (message-box buttons, standard dialogs) in Swedish.
   QTranslator toolkit_texts;
   if (toolkit_texts.load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qt"),

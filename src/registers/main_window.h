@@ -63,6 +63,9 @@ class TMainForm : public shell::TKvistMainForm {
   bool destroyed_ = false;
 };
 
+// The application object's settings for the program's windows (icon, desktop
+// file name); the titles of its windows stay exactly their captions.
+void SetUpApplication();
 // The program's entry: answers the exit code.
 int RunPackProgram(int argc, char** argv);
 // What the entry does once the application and its platform host exist:

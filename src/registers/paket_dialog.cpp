@@ -296,6 +296,7 @@ void TPaketDlgForm::FormCreate() {
   ShowCarton();
   adjustSize();
   shell::ScaleForm(*this);
+  shell::FixSize(*this);
 }
 
 void TPaketDlgForm::ShowCarton() {

@@ -114,6 +114,7 @@ void TPaketSelectDlg::FormCreate() {
   sgPaketSkicka->setMinimumWidth(width + 2 * sgPaketSkicka->frameWidth() + 24);
   resize(width + 60, 420);
   shell::ScaleForm(*this);
+  shell::FixSize(*this);
   // Centred on the main window.
   if (QWidget* main = MainWindowOf(parentWidget())) {
     const QPoint c = main->geometry().center();

@@ -170,6 +170,7 @@ void TSkickaDlgForm::FormCreate() {
   ShowFoundCarton();
   adjustSize();
   shell::ScaleForm(*this);
+  shell::FixSize(*this);
   if (shell::MemCheck(sizeof(packing::PackGrid))) {
     PackGrid.reset(new (std::nothrow) packing::PackGrid());
   }

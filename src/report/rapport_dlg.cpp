@@ -54,6 +54,7 @@ TrapportDlg::TrapportDlg(QWidget* owner) : QDialog(owner) {
   }
   connect(CancelButton, &QPushButton::clicked, this, &TrapportDlg::CancelClick);
   shell::ScaleForm(*this);
+  shell::FixSize(*this);
 }
 
 void TrapportDlg::SetDevice(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "report/writer.h"
 
+#include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "config/printer_settings.h"
 #include "platform/host.h"
 #include "platform/printing/devmode.h"
+#include "platform/qt_text.h"
 #include "report/rapport_dlg.h"
 #include "shell/dates.h"
 #include "shell/messages.h"
@@ -385,6 +387,16 @@ bool printerinit(std::string_view job_name, const config::TSkrivarRec& r, QWidge
 void printerexit(bool no_footer) {
   if (!g_job.active) return;
   PageEnd(no_footer, 0, "");
+  // A job that went into a file says where: the status line of the window
+  // that printed shows it, the path under the home folder written with "~".
+  const std::string written = P().Aborted() ? std::string() : P().WrittenFile();
+  if (!written.empty()) {
+    QString path = QString::fromStdString(written);
+    const QString home = QDir::homePath();
+    if (path.startsWith(home + QLatin1Char('/')))
+      path = QStringLiteral("~") + path.mid(home.size());
+    shell::MyMsg = "sparad som " + platform::ToWin(path);
+  }
   if (g_dlg) {
     g_dlg->close();
     g_dlg.reset();

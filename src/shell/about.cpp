@@ -95,6 +95,7 @@ TAboutBox::TAboutBox(QWidget* owner, const std::string& product)
   outer->addWidget(OKButton, 0, Qt::AlignHCenter);
   resize(340, 300);
   ScaleForm(*this);
+  FixSize(*this);
   Fill();
 }
 
@@ -156,6 +157,7 @@ TAboutBoxX::TAboutBoxX(QWidget* owner, const std::string& product)
   for (TLinkLabel* l : links_) l->setStatusTip(QString::fromStdString(l->url()));
   resize(420, 320);
   ScaleForm(*this);
+  FixSize(*this);
 }
 
 void TAboutBoxX::mousePressEvent(QMouseEvent*) {

@@ -55,6 +55,15 @@ int ComputeFormScale(int screen_width, int screen_height, int saved_zoom) {
   return scale;
 }
 
+QRect FitToArea(QRect stored, QSize minimum, QRect available) {
+  QRect r(stored.topLeft(), stored.size().expandedTo(minimum));
+  if (available.isEmpty()) return r;
+  r.setSize(r.size().boundedTo(available.size()));
+  r.moveLeft(std::clamp(r.left(), available.left(), available.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), available.top(), available.bottom() + 1 - r.height()));
+  return r;
+}
+
 TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) {
   setObjectName(QStringLiteral("TKvistMainForm"));
   setCentralWidget(client_);
@@ -162,7 +171,10 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
   connect(quitbutton, &QPushButton::clicked, this, &TKvistMainForm::quitbuttonClick);
   quitbutton->setFocus();
 
-  if (QScreen* s = QGuiApplication::primaryScreen()) screen_ = s->size();
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    screen_ = s->size();
+    available_ = s->availableGeometry();
+  }
   client_->setMinimumSize(kDesignWidth, kDesignHeight);
   resize(kDesignWidth, kDesignHeight);
 }
@@ -173,6 +185,7 @@ void TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
   MyMsg = std::string("kvist programvara, version ") + VersionText + BuildStamp;
   config::KonfigInit(ApgmI, true);
   config::TGlobalRec& g = config::Global;
+  has_place_ = g.left != 0 || g.top != 0;
   if (g.left == 0) g.left = x();
   if (g.top == 0) g.top = y();
   if (g.width == 0) g.width = kDesignWidth;
@@ -183,33 +196,40 @@ void TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
 }
 
 void TKvistMainForm::KvistFormCreate() {
-  const config::TGlobalRec& g = config::Global;
-  move(g.left, g.top);
-  resize(g.width, g.height);
   LayoutAndScale();
   UpDown1->setPosition(FormScale);
   background_ = std::uniform_int_distribution<int>(1, 11)(Random());
   QLabel* bg = bg_mainframe[background_ - 1];
-  bg->setPixmap(FramePicture(background_, QSize(kDesignWidth, kDesignHeight)));
-  bg->setGeometry(client_->rect());
   bg->show();
   bg->lower();
+  PlaceControls();
   QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
 }
 
+// The window opens at the size the user left it (the stored width and height
+// are the window's own, menu and tool bar included, as ProgramExit stores
+// them), never smaller than the scaled design client area of 545 × 312 with
+// the bars above it. The client area is scaled once: scaling its height a
+// second time, and scaling a stored size that was already scaled, would make
+// the window grow at every start.
 void TKvistMainForm::LayoutAndScale() {
   FormScale = 100;
-  client_->setMinimumSize(kDesignWidth, kDesignHeight);
   int scale = ComputeFormScale(screen_.width(), screen_.height(), config::Global.zoom);
   FormScale = static_cast<std::int16_t>(scale);
-  ScaleForm(*this);
-  // The client area scaled, and its height scaled once more, as the frame
-  // has always sized itself.
-  int client_height = Scaled(Scaled(kDesignHeight));
-  int client_width = Scaled(kDesignWidth);
-  int chrome = height() - client_->height();
-  resize(client_width, client_height + std::max(0, chrome));
+  ScaleFont(*this);
+  client_->setMinimumSize(Scaled(kDesignWidth), Scaled(kDesignHeight));
+  const QSize minimum = minimumSizeHint().expandedTo(minimumSize());
+  const config::TGlobalRec& g = config::Global;
+  QRect r = FitToArea(QRect(g.left, g.top, g.width, g.height), minimum, available_);
+  resize(r.size());
+  if (has_place_) move(r.topLeft());
   PlaceControls();
+}
+
+QRect TKvistMainForm::FreeArea() const {
+  int top = datastatusbar->geometry().bottom() + 1;
+  int bottom = buttonDataLib->geometry().top();
+  return QRect(0, top, client_->width(), std::max(0, bottom - top));
 }
 
 void TKvistMainForm::PlaceControls() {
@@ -242,7 +262,13 @@ void TKvistMainForm::PlaceControls() {
     bars[i]->setGeometry(0, Scaled(tops[i]), client_->width(), bar_h);
     bars[i]->setFieldWidth(0, Scaled(150));
   }
-  for (QLabel* bg : bg_mainframe) bg->setGeometry(client_->rect());
+  const QRect free = FreeArea();
+  for (QLabel* bg : bg_mainframe) bg->setGeometry(free);
+  // The picture is drawn for the area's own size rather than stretched.
+  if (background_ > 0 && !free.isEmpty()) {
+    QLabel* bg = bg_mainframe[background_ - 1];
+    if (bg->pixmap().size() != free.size()) bg->setPixmap(FramePicture(background_, free.size()));
+  }
 }
 
 void TKvistMainForm::resizeEvent(QResizeEvent* event) {
@@ -254,10 +280,15 @@ void TKvistMainForm::ProgramExit() {
   config::StoreProgramSlots();
   config::TGlobalRec& g = config::Global;
   g.zoom = static_cast<std::int16_t>(UpDown1->position());
-  g.left = x();
-  g.top = y();
-  g.width = width();
-  g.height = height();
+  // The size the user left the window at; a maximised window stores the
+  // size it goes back to. The place is that of the frame, as move() takes it.
+  QRect normal = geometry();
+  if (isMaximized() || isFullScreen()) normal = normalGeometry();
+  const QPoint frame_offset = geometry().topLeft() - pos();
+  g.left = normal.left() - frame_offset.x();
+  g.top = normal.top() - frame_offset.y();
+  g.width = normal.width();
+  g.height = normal.height();
   config::KonfigExit();
 }
 

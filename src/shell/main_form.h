@@ -34,6 +34,11 @@ constexpr int kZoomMax = 300;
 // design size; a saved zoom of 100..300 takes precedence.
 int ComputeFormScale(int screen_width, int screen_height, int saved_zoom);
 
+// The main window's rectangle at start: the stored rectangle with its size
+// at least `minimum`, brought onto `available`: a size larger than the area
+// shrinks to it, and a place partly or wholly outside moves onto it.
+QRect FitToArea(QRect stored, QSize minimum, QRect available);
+
 class TKvistMainForm : public QMainWindow {
   Q_OBJECT
 
@@ -94,8 +99,15 @@ class TKvistMainForm : public QMainWindow {
 
   // The background picture shown (1..11), 0 before KvistFormCreate.
   int background() const { return background_; }
-  // The screen size used by the scale rule; tests set it.
-  void setScreenSizeForLayout(QSize s) { screen_ = s; }
+  // The screen size used by the scale rule, and the available area the
+  // window is brought onto (here the whole screen); tests set them.
+  void setScreenSizeForLayout(QSize s) {
+    screen_ = s;
+    available_ = QRect(QPoint(0, 0), s);
+  }
+  // The part of the client area that no control covers, where the
+  // background picture lies: between the information bars and the buttons.
+  QRect FreeArea() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -106,6 +118,10 @@ class TKvistMainForm : public QMainWindow {
 
   QWidget* client_;
   QSize screen_;
+  QRect available_;
+  // Whether the configuration held a place for the window at start; without
+  // one the window manager places the window.
+  bool has_place_ = false;
   int background_ = 0;
 };
 

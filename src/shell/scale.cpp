@@ -1,5 +1,6 @@
 #include "shell/scale.h"
 
+#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QWidget>
@@ -14,7 +15,7 @@ int Scaled(int design_value) {
   return static_cast<int>(std::nearbyint(design_value * (FormScale / 100.0)));
 }
 
-void ScaleForm(QWidget& window) {
+void ScaleFont(QWidget& window) {
   if (FormScale == 100) return;
   QFont f = window.font();
   if (f.pointSizeF() > 0) {
@@ -23,7 +24,41 @@ void ScaleForm(QWidget& window) {
     f.setPixelSize(Scaled(f.pixelSize()));
   }
   window.setFont(f);
-  window.resize(Scaled(window.width()), Scaled(window.height()));
+}
+
+void ScaleForm(QWidget& window) {
+  if (FormScale == 100) return;
+  ScaleFont(window);
+  // Before it is shown, a window that was never resized has the toolkit's
+  // placeholder size; its layout will size it from the scaled font.
+  if (!window.testAttribute(Qt::WA_Resized)) return;
+  const QSize s(Scaled(window.width()), Scaled(window.height()));
+  if (window.minimumSize() == window.maximumSize()) {
+    window.setFixedSize(s);
+  } else {
+    window.resize(s);
+  }
+}
+
+void FixSize(QWidget& window) {
+  Qt::WindowFlags f = window.windowFlags();
+  // Without CustomizeWindowHint the platform chooses the title-bar buttons
+  // itself (a maximise button among them); with it, only those named here.
+  if (!(f & Qt::CustomizeWindowHint)) {
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+         Qt::WindowCloseButtonHint;
+  }
+  f &= ~(Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint);
+  // On X11 this takes the resize function out of the window's Motif hints;
+  // window managers that ignore equal minimum and maximum sizes (openbox)
+  // then offer neither resizing nor maximising.
+  f |= Qt::MSWindowsFixedSizeDialogHint;
+  window.setWindowFlags(f);
+  if (window.testAttribute(Qt::WA_Resized) || window.layout() == nullptr) {
+    window.setFixedSize(window.size());
+  } else {
+    window.layout()->setSizeConstraint(QLayout::SetFixedSize);
+  }
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "config/ememory.h"
@@ -67,6 +69,48 @@ TEST_F(KonfigStartTest, FirstStartBuildsTheFileAndTheFolders) {
             "arial.st\xE5"
             "ende");
   for (int n = 8; n <= 10; ++n) EXPECT_EQ(ReportName(f, n), "Krafsen");
+}
+
+// The documents folder is the desktop's own, as xdg-user-dirs records it;
+// XDG_DOCUMENTS_DIR set in the environment overrides it.
+TEST_F(KonfigStartTest, DocumentsFolderFollowsTheDesktopsUserDirs) {
+  const std::string home = root_;
+  struct Case {
+    const char* what;
+    const char* user_dirs;  // nullptr: no file
+    std::string expected;
+  } cases[] = {
+      {"no file", nullptr, home + "/Documents"},
+      {"Swedish desktop",
+       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Skrivbord\"\n"
+       "XDG_DOCUMENTS_DIR=\"$HOME/Dokument\"\n",
+       home + "/Dokument"},
+      {"absolute path", "XDG_DOCUMENTS_DIR=\"/srv/papper\"\n", "/srv/papper"},
+      {"escaped quote", "XDG_DOCUMENTS_DIR=\"$HOME/Mina \\\"papper\\\"\"\n",
+       home + "/Mina \"papper\""},
+      {"relative path ignored", "XDG_DOCUMENTS_DIR=\"Dokument\"\n", home + "/Documents"},
+      {"unquoted ignored", "XDG_DOCUMENTS_DIR=$HOME/Dokument\n", home + "/Documents"},
+      {"other keys only", "XDG_MUSIC_DIR=\"$HOME/Musik\"\n", home + "/Documents"},
+  };
+  ::unsetenv("XDG_DOCUMENTS_DIR");
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(root_ + "/config");
+    std::filesystem::remove(root_ + "/config/user-dirs.dirs");
+    if (c.user_dirs != nullptr) {
+      std::FILE* f = std::fopen((root_ + "/config/user-dirs.dirs").c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs(c.user_dirs, f);
+      std::fclose(f);
+    }
+    EXPECT_EQ(config::DocumentsHome(), c.expected) << c.what;
+  }
+  // The program's folders are made there at start.
+  config::KonfigInit(config::kPackProgram, true);
+  EXPECT_TRUE(std::filesystem::is_directory(home + "/Documents/BolvikenW6/text"));
+  config::KonfigExit();
+  // The environment variable overrides the desktop's choice.
+  ::setenv("XDG_DOCUMENTS_DIR", (root_ + "/docs").c_str(), 1);
+  EXPECT_EQ(config::DocumentsHome(), root_ + "/docs");
 }
 
 TEST_F(KonfigStartTest, WrongSizeIsReportedAndRebuilt) {

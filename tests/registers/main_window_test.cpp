@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -79,6 +80,18 @@ TEST_F(MainWindowTest, StartInAnEmptyDirectoryThenCreateFiles) {
   form.FormDestroy();  // once only
   EXPECT_EQ(steps, (std::vector<std::string>{"ClosePackFiles", "PackExit", "ProgramExit"}));
   EXPECT_TRUE(std::filesystem::exists(config::KonfigFilePath()));
+}
+
+// The toolkit appends the application display name to every window title
+// when one is set; the program's windows carry their captions alone.
+TEST_F(MainWindowTest, WindowTitlesAreTheCaptionsAlone) {
+  SetUpApplication();
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "bolviken");
+  TMainForm form;
+  const QString title = form.windowTitle();
+  EXPECT_TRUE(title.startsWith(QStringLiteral("BolvikenW64.2024 240416"))) << title.toStdString();
+  EXPECT_FALSE(title.contains(QChar(0x2014))) << title.toStdString();
 }
 
 TEST_F(MainWindowTest, CreatingAgainKeepsTheRecords) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "config/printer_settings.h"
 #include "platform/printing/qt_printer.h"
 #include "report/writer.h"
+#include "shell/messages.h"
 #include "support/recording_host.h"
 
 namespace pdf_test {
@@ -65,6 +67,12 @@ TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
   const QString pdf = QString::fromStdString(qt->LastPdfFile());
   EXPECT_EQ(pdf, home.path() +
                      "/docs/BolvikenW6/text/BolvikenW6_Kvist_ kartonger 2026-12-14 07.30.00.pdf");
+  // The window that printed shows where the file went, under the home folder.
+  std::string shown;
+  ASSERT_TRUE(shell::TakeStatusMsg(&shown));
+  EXPECT_EQ(
+      shown,
+      "sparad som ~/docs/BolvikenW6/text/BolvikenW6_Kvist_ kartonger 2026-12-14 07.30.00.pdf");
 
   QProcess proc;
   proc.start(pdftotext, {"-layout", pdf, "-"});
@@ -82,6 +90,15 @@ TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
   EXPECT_THAT(text, ContainsRegex("sida: +3"));
   EXPECT_THAT(text, HasSubstr("forts..."));
   EXPECT_THAT(text, HasSubstr("2026-12-14 07:30:00"));
+
+  // A register list printed from the program: the job name begins with the
+  // main window's caption; the file name is the whole job title (its first
+  // 64 characters), the version text never cut.
+  ASSERT_TRUE(report::PrintList(
+      "BolvikenW64.2024 240416 Qt 6.4.2 Mar 14 2025: SkickaKartonger Register", {"rad"}, &owner));
+  EXPECT_EQ(
+      QFileInfo(QString::fromStdString(qt->LastPdfFile())).fileName().toStdString(),
+      "BolvikenW6_BolvikenW64.2024 240416 Qt 6.4.2 Mar 14 2025_ SkickaK 2026-12-14 07.30.00.pdf");
 
   config::KonfigExit();
   config::SetPrinterHooks(nullptr);

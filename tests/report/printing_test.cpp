@@ -4,12 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include "platform/printing/devmode.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/qt_printer.h"
 #include "platform/printing/recording_printer.h"
+#include "platform/qt_text.h"
 #include "support/recording_host.h"
 
 namespace printing_test {
@@ -190,27 +194,76 @@ TEST_F(QtPrinterTest, DeviceModeSettingsAreHonoured) {
   EXPECT_EQ(printer_.DpiX(), 300);  // asking for the default changes no selection
 }
 
+// The faces the settings name resolve to metric-compatible ones, and a face
+// the machine lacks to one of its family class: a list printed in a Courier
+// face keeps its columns.
+TEST(QtPrinterFontTest, FacesResolveWithinTheirFamilyClass) {
+  struct Case {
+    const char* face;
+    int pitch;
+    bool fixed;
+    const char* family;  // the family expected when the metric-compatible fonts are there
+  } cases[] = {
+      {"Arial", 0, false, "Liberation Sans"},
+      {"Courier New", 0, true, "Liberation Mono"},
+      {"Times New Roman", 0, false, "Liberation Serif"},
+      {"Courier 10cpi", 2, true, nullptr},  // a printer's own face
+      {"Courier 5cpi", 0, true, nullptr},
+      {"Ingen Sådan Typsnitt", 2, true, nullptr},
+      {"Ingen Sådan Typsnitt", 0, false, nullptr},
+  };
+  const bool liberation = QFontDatabase::hasFamily(QStringLiteral("Liberation Mono"));
+  for (const Case& c : cases) {
+    FontSpec spec;
+    spec.name = ToWin(QString::fromUtf8(c.face));
+    spec.pitch = static_cast<std::uint8_t>(c.pitch);
+    spec.SetSize(12);
+    const QFont font = QtPrinter::ToQFont(spec);
+    const QFontInfo info(font);
+    // Monospaced when a narrow and a wide letter take the same room.
+    const QFontMetrics m(font);
+    const bool monospaced =
+        m.horizontalAdvance(QStringLiteral("iiii")) == m.horizontalAdvance(QStringLiteral("MMMM"));
+    EXPECT_EQ(monospaced, c.fixed) << c.face << " -> " << info.family().toStdString();
+    if (c.family != nullptr && liberation) {
+      EXPECT_EQ(info.family(), c.family) << c.face;
+    }
+  }
+}
+
 TEST_F(QtPrinterTest, PdfFilesAreNamedByTitleAndTimeAndCancelledOnesRemoved) {
   ASSERT_TRUE(printer_.SetPrinter("PDF", "", "", {}));
-  printer_.SetTitle("BolvikenW6:Kvist: a/b");
+  // A job begins with a short title and gets its full one before it ends;
+  // the full one names the file.
+  printer_.SetTitle("BolvikenW6:BolvikenW64.2024 2404");
   ASSERT_TRUE(printer_.BeginDoc());
   EXPECT_TRUE(printer_.HasHandle());
   printer_.TextOut(10, 10, "hej");
+  printer_.SetTitle("BolvikenW6:BolvikenW64.2024 240416: a/b");
   printer_.EndDoc();
-  QString first = dir_.path() + "/text/BolvikenW6_Kvist_ a_b 2026-01-02 03.04.05.pdf";
+  QString first =
+      dir_.path() + "/text/BolvikenW6_BolvikenW64.2024 240416_ a_b 2026-01-02 03.04.05.pdf";
   EXPECT_EQ(QString::fromStdString(printer_.LastPdfFile()), first);
+  EXPECT_EQ(printer_.WrittenFile(), first.toStdString());
   EXPECT_GT(QFileInfo(first).size(), 0);
 
+  // The same title and time again: a number is added, the first file stays.
   ASSERT_TRUE(printer_.BeginDoc());
+  printer_.EndDoc();
   QString second = QString::fromStdString(printer_.LastPdfFile());
   EXPECT_TRUE(second.endsWith(" 2026-01-02 03.04.05 (2).pdf")) << second.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(second));
+
+  ASSERT_TRUE(printer_.BeginDoc());
   printer_.SetMapMode(MapMode::kLowMetric);
   int mm10 = printer_.TextWidth("MMMMMMMMMM");
   printer_.SetMapMode(MapMode::kPixels);
   int px = printer_.TextWidth("MMMMMMMMMM");
   EXPECT_NEAR(mm10, px * 254.0 / printer_.DpiX(), 2);
   printer_.Abort();
-  EXPECT_FALSE(QFileInfo::exists(second));
+  EXPECT_TRUE(printer_.WrittenFile().empty());
+  // Nothing of the cancelled job is left: only the two finished files.
+  EXPECT_EQ(QDir(dir_.path() + "/text").entryList(QDir::Files | QDir::Hidden).size(), 2);
   EXPECT_TRUE(QFileInfo::exists(first));
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -11,9 +14,16 @@
 #include "shell/datadir_dialog.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
+#include "shell/link_label.h"
 #include "shell/messages.h"
+#include "shell/scale.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
+
+// Readable rectangles in failure messages.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
 
 namespace shell {
 namespace {
@@ -85,6 +95,90 @@ TEST_F(MainFormTest, SavedZoomAppliesAndANewZoomWaitsForTheNextStart) {
   EXPECT_EQ(FormScale, 200);
   again.ProgramExit();
   FormScale = 100;
+}
+
+TEST(FitToAreaTest, StoredRectangleIsBroughtOntoTheAvailableArea) {
+  const QRect area(0, 30, 1920, 1050);  // a panel above
+  const QSize minimum(700, 500);
+  struct Case {
+    const char* what;
+    QRect stored, expected;
+  } cases[] = {
+      {"fits: unchanged", {100, 100, 800, 600}, {100, 100, 800, 600}},
+      {"too small: grows to the minimum", {100, 100, 545, 312}, {100, 100, 700, 500}},
+      {"right of the screen", {5000, 100, 800, 600}, {1120, 100, 800, 600}},
+      {"above the screen", {100, -400, 800, 600}, {100, 30, 800, 600}},
+      {"half below", {100, 900, 800, 600}, {100, 480, 800, 600}},
+      {"larger than the area", {-50, 0, 3505, 2289}, {0, 30, 1920, 1050}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitToArea(c.stored, minimum, area), c.expected) << c.what;
+  // Without a known area only the minimum applies.
+  EXPECT_EQ(FitToArea({5000, 0, 10, 10}, minimum, QRect()), QRect(5000, 0, 700, 500));
+}
+
+// Starting and quitting without touching the window must leave the stored
+// place and size as they were, at any zoom; a size the user chose survives.
+TEST_F(MainFormTest, StartAndQuitCyclesKeepTheStoredSizeAtEveryZoom) {
+  auto cycle = [](int zoom, QSize user_size) {
+    TKvistMainForm form;
+    form.setScreenSizeForLayout(QSize(1920, 1080));
+    form.ProgramInit(config::kPackProgram);
+    if (zoom != 0) config::Global.zoom = static_cast<std::int16_t>(zoom);
+    form.KvistFormCreate();
+    form.show();
+    QCoreApplication::processEvents();
+    if (user_size.isValid()) {
+      form.resize(user_size);
+      QCoreApplication::processEvents();
+    }
+    // The controls keep inside the client area: nothing below the edge.
+    const QWidget* client = form.centralWidget();
+    EXPECT_LE(form.quitbutton->geometry().bottom(), client->height());
+    EXPECT_LE(form.emainstatusbar1->geometry().bottom(), client->height() - 1);
+    EXPECT_GE(client->height(), Scaled(kDesignHeight));
+    EXPECT_GE(client->width(), Scaled(kDesignWidth));
+    form.ProgramExit();
+    return QRect(config::Global.left, config::Global.top, config::Global.width,
+                 config::Global.height);
+  };
+  for (int zoom : {130, 140, 100}) {
+    SCOPED_TRACE(zoom);
+    test_support::TempHome fresh;
+    const QRect first = cycle(zoom, QSize());
+    // Scaled once: the design client area and the bars above it, not more.
+    EXPECT_LT(first.height(), Scaled(kDesignHeight) * 3 / 2);
+    EXPECT_LT(first.width(), Scaled(kDesignWidth) * 3 / 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cycle(0, QSize()), first) << "cycle " << i;
+    // The size the user leaves, width too, is the size of the next start.
+    const QSize user(first.width() + 123, first.height() + 45);
+    EXPECT_EQ(cycle(0, user).size(), user);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cycle(0, QSize()).size(), user) << "cycle " << i;
+  }
+  FormScale = 100;
+}
+
+TEST_F(MainFormTest, BackgroundPictureLiesBehindTheFreeAreaOnly) {
+  TKvistMainForm form;
+  form.setScreenSizeForLayout(QSize(1920, 1080));
+  form.ProgramInit(config::kPackProgram);
+  form.KvistFormCreate();
+  form.show();
+  form.resize(900, 640);
+  QCoreApplication::processEvents();
+  const QLabel* bg = form.bg_mainframe[form.background() - 1];
+  const QRect picture = bg->geometry();
+  ASSERT_FALSE(picture.isEmpty());
+  EXPECT_EQ(bg->pixmap().size(), picture.size()) << "drawn for the area, not stretched";
+  const QWidget* controls[] = {
+      form.emainstatusbar1, form.datadirstatusbar, form.PrEnvStatusbar, form.etikettenvstatusbar,
+      form.datastatusbar,   form.buttonDataLib,    form.buttonKonfig,   form.editbutton,
+      form.infobutton,      form.quitbutton,       form.EditFormScale,  form.UpDown1,
+      form.Label1,          form.Label2,           form.Label5};
+  for (const QWidget* w : controls) {
+    EXPECT_FALSE(picture.intersects(w->geometry())) << w->objectName().toStdString();
+  }
+  EXPECT_TRUE(form.centralWidget()->rect().contains(picture));
+  form.ProgramExit();
 }
 
 TEST_F(MainFormTest, MessageBarShiftsAndShowsEachMessageOnce) {

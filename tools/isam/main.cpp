@@ -55,7 +55,8 @@ std::string Win(std::string_view utf8) {
 }
 
 [[noreturn]] void Usage(const std::string& why) {
-  std::fprintf(stderr, "bolviken-isam: %s (see the README for the commands)\n", why.c_str());
+  std::fprintf(stderr, "bolviken-isam: %s (bolviken-isam --help lists the commands)\n",
+               why.c_str());
   throw Failure{kExitError};
 }
 
@@ -238,8 +239,35 @@ class Tool {
   FileBlock* fb_ = nullptr;
 };
 
+const char kHelp[] =
+    "usage: bolviken-isam COMMAND NAME [ARGUMENTS]\n"
+    "A register's fileblock NAME is its data directory, / and its base name\n"
+    "(e.g. ~/Documents/BolvikenW6/data/paket for paket.DAT, .IX and .DIA).\n"
+    "\n"
+    "  check NAME [--refs]             integrity report (0 sound, 1 damaged)\n"
+    "  dump NAME                       data header, free chain, key headers\n"
+    "  keys NAME [INDEX]               the entries of an index in key order\n"
+    "  find NAME INDEX KEY             the record number of KEY (1: not found)\n"
+    "  recover NAME                    replay a journal left by a crash\n"
+    "  create NAME RECLEN KEYLEN[:dup]...  a new fileblock\n"
+    "  add NAME KEY...                 a zero record with its keys\n"
+    "  delete NAME REC KEY...          remove the keys, then the record\n"
+    "  script NAME                     run add/delete/find/keys/dump/check lines\n"
+    "                                  from standard input on one fileblock\n"
+    "  --help, --version               this text; the version\n"
+    "\n"
+    "Exit status: 0 done, 1 not found or damaged, 2 error.\n";
+
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kHelp, stdout);
+    return kExitOk;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    std::printf("bolviken-isam %s\n", BOLVIKEN_VERSION);
+    return kExitOk;
+  }
   if (args.size() < 2) Usage("a command and a fileblock name are needed");
   const std::string cmd = args[0];
   const std::string name = args[1];

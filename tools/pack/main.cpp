@@ -407,6 +407,22 @@ int RunRepair(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::cout << kUsage
+              << "\n"
+                 "trial   one packing trial of the items into the outer carton (order G 1..6)\n"
+                 "search  the smallest carton that the items fit into, from a list (one\n"
+                 "        carton a line: number;name;length;width;height) or from a\n"
+                 "        data directory's carton file for a stored shipment\n"
+                 "--grid FILE writes the occupancy grid, --png FILE the packing picture.\n"
+                 "Exit status: 0 fits or found, 1 does not fit or none found, 2 error.\n";
+    return 0;
+  }
+  if (first == "--version") {
+    std::cout << "bolviken-pack " << BOLVIKEN_VERSION << "\n";
+    return 0;
+  }
   try {
     const Args a = ParseArgs(argc, argv);
     if (a.command == "trial") return RunTrial(a);

@@ -87,6 +87,9 @@ class Printer {
   void NewPage();
   void Abort();
   bool Printing() const { return printing_; }
+  // The file the last document that ended was written to (UTF-8), empty when
+  // it went to a printer or was aborted.
+  virtual std::string WrittenFile() const { return {}; }
   bool Aborted() const { return aborted_; }
   // Whether the canvas has a device to draw on (false when the job could not start).
   virtual bool HasHandle() const = 0;

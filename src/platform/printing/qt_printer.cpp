@@ -1,5 +1,6 @@
 #include "platform/printing/qt_printer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <cmath>
 #include <cstdlib>
 
@@ -279,18 +281,36 @@ QPoint QtPrinter::ToDevice(int x, int y) const {
           static_cast<int>(std::lround(-y * DpiY() / 254.0))};
 }
 
+// The family class of a face the settings name, so that a face this
+// machine lacks falls back to one of the same class: Courier and other
+// typewriter faces to a monospaced one (the columns of a list stay aligned),
+// Times-like faces to a serif one, everything else to a sans-serif one.
+// Arial and Courier New themselves resolve to the metric-compatible
+// Liberation faces through fontconfig.
+static QFont::StyleHint FamilyClass(const QString& face, bool fixed_pitch) {
+  const QString f = face.toLower();
+  if (fixed_pitch || f.contains(QLatin1String("courier")) || f.contains(QLatin1String("mono")) ||
+      f.contains(QLatin1String("consol")) || f.contains(QLatin1String("typewriter")) ||
+      f.contains(QLatin1String("fixed")))
+    return QFont::TypeWriter;
+  if (f.contains(QLatin1String("times")) || f.contains(QLatin1String("roman")) ||
+      f.contains(QLatin1String("georgia")) || f.contains(QLatin1String("garamond")) ||
+      (f.contains(QLatin1String("serif")) && !f.contains(QLatin1String("sans"))))
+    return QFont::Serif;
+  return QFont::SansSerif;
+}
+
 QFont QtPrinter::ToQFont(const FontSpec& font) {
   QFont f(FromWin(font.name));
+  const QFont::StyleHint hint = FamilyClass(f.family(), font.pitch == 2);
+  f.setStyleHint(hint);
+  if (hint == QFont::TypeWriter) f.setFixedPitch(true);
   int size = std::abs(font.Size());
   f.setPointSizeF(size == 0 ? 10.0 : size);
   f.setBold(font.style & FontSpec::kStyleBold);
   f.setItalic(font.style & FontSpec::kStyleItalic);
   f.setUnderline(font.style & FontSpec::kStyleUnderline);
   f.setStrikeOut(font.style & FontSpec::kStyleStrikeOut);
-  if (font.pitch == 2) {
-    f.setFixedPitch(true);
-    f.setStyleHint(QFont::Monospace);
-  }
   return f;
 }
 
@@ -322,28 +342,36 @@ int QtPrinter::TextWidth(std::string_view text) {
   return static_cast<int>(std::lround(fm.horizontalAdvance(FromWin(text)) * LogicalPerPixelX()));
 }
 
+static QString DocumentsFolder() {
+  QString folder = qEnvironmentVariable("XDG_DOCUMENTS_DIR");
+  if (folder.isEmpty())
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return folder;
+}
+
 bool QtPrinter::DoBeginDoc() {
   if (painter_ && painter_->isActive()) painter_->end();
   Configure();
+  pdf_file_.clear();
+  part_file_.clear();
   if (IsPdf()) {
     QString folder = QString::fromUtf8(pdf_folder_.c_str());
-    if (folder.isEmpty()) folder = qEnvironmentVariable("XDG_DOCUMENTS_DIR");
-    if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/Documents");
+    if (folder.isEmpty()) folder = DocumentsFolder();
     QDir().mkpath(folder);
     LocalTime t = host().Now();
-    QString stamp = QString::asprintf("%04d-%02d-%02d %02d.%02d.%02d", t.year, t.month, t.day,
-                                      t.hour, t.minute, t.second);
-    QString base = SafeFileName(FromWin(title_)) + QLatin1Char(' ') + stamp;
-    QString path = QDir(folder).filePath(base + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-      path = QDir(folder).filePath(base + QStringLiteral(" (%1).pdf").arg(n));
-    qprinter_->setOutputFileName(path);
-    pdf_file_ = path.toStdString();
+    stamp_ = QString::asprintf("%04d-%02d-%02d %02d.%02d.%02d", t.year, t.month, t.day, t.hour,
+                               t.minute, t.second);
+    static int serial = 0;
+    part_file_ = QDir(folder).filePath(
+        QStringLiteral(".%1-%2.pdf.part").arg(QCoreApplication::applicationPid()).arg(++serial));
+    qprinter_->setOutputFileName(part_file_);
   }
   qprinter_->setDocName(FromWin(title_));
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(qprinter_.get())) {
     painter_.reset();
+    if (!part_file_.isEmpty()) QFile::remove(part_file_);
+    part_file_.clear();
     return false;
   }
   DoSetFont();
@@ -353,6 +381,14 @@ bool QtPrinter::DoBeginDoc() {
 void QtPrinter::DoEndDoc() {
   if (painter_) painter_->end();
   painter_.reset();
+  if (part_file_.isEmpty()) return;
+  const QDir folder = QFileInfo(part_file_).dir();
+  const QString base = SafeFileName(FromWin(title_)) + QLatin1Char(' ') + stamp_;
+  QString path = folder.filePath(base + QStringLiteral(".pdf"));
+  for (int n = 2; QFileInfo::exists(path); ++n)
+    path = folder.filePath(base + QStringLiteral(" (%1).pdf").arg(n));
+  if (QFile::rename(part_file_, path)) pdf_file_ = path.toStdString();
+  part_file_.clear();
 }
 
 void QtPrinter::DoNewPage() {
@@ -364,7 +400,9 @@ void QtPrinter::DoAbort() {
   if (painter_ && painter_->isActive()) painter_->end();
   painter_.reset();
   // A cancelled job leaves no half-written PDF behind.
-  if (IsPdf() && !pdf_file_.empty()) QFile::remove(QString::fromStdString(pdf_file_));
+  if (!part_file_.isEmpty()) QFile::remove(part_file_);
+  part_file_.clear();
+  pdf_file_.clear();
 }
 
 void QtPrinter::DoSetFont() {

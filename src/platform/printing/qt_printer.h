@@ -3,11 +3,17 @@
 // Its list holds the installed (CUPS) printers and, always last, a printer
 // named "PDF" that writes each document as a PDF file into the PDF folder
 // (the documents folder's `text` folder, set by the configuration at start)
-// under a name made of the document title and the date and time:
+// under a name made of the document title and the date and time the
+// document began:
 //   "<title> <yyyy-mm-dd hh.mm.ss>.pdf"   (characters / \ : * ? " < > | become _)
 // with " (2)", " (3)", ... added when such a file exists already. So printing
 // works on a machine with no printer installed. The default printer is the
 // system's default, or "PDF" when there is none.
+//
+// The title that names the file is the one the document has when it ends: a
+// job may begin with a short title and be given its full one later. Until
+// then the file is written under a hidden name in the same folder
+// (".<pid>-<n>.pdf.part"), which an aborted document removes.
 //
 // Canvas coordinates are device pixels of the printable area; in the
 // low-metric mapping each point is converted to device pixels (x x dpi / 254,
@@ -37,8 +43,9 @@ class QtPrinter : public Printer {
   // The folder of PDF files (UTF-8); made when a document begins.
   void SetPdfFolder(const std::string& folder) { pdf_folder_ = folder; }
   const std::string& PdfFolder() const { return pdf_folder_; }
-  // The PDF file of the last document begun on the "PDF" printer (UTF-8).
+  // The PDF file of the last document ended on the "PDF" printer (UTF-8).
   const std::string& LastPdfFile() const { return pdf_file_; }
+  std::string WrittenFile() const override { return pdf_file_; }
   bool IsPdf() const { return device_ == kPdfName; }
 
   std::vector<std::string> Printers() override;
@@ -90,6 +97,8 @@ class QtPrinter : public Printer {
   std::unique_ptr<QPainter> painter_;
   std::string pdf_folder_;
   std::string pdf_file_;
+  QString part_file_;  // the file being written, under its hidden name
+  QString stamp_;      // date and time the document began, for its name
 };
 
 }  // namespace platform

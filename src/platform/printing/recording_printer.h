@@ -32,6 +32,7 @@ struct Drawing {
 
 class RecordingPrinter : public Printer {
  public:
+  std::string WrittenFile() const override { return written_file; }
   RecordingPrinter();
 
   // --- set-up of the simulated platform
@@ -42,6 +43,7 @@ class RecordingPrinter : public Printer {
   int dpi_x = 600;
   int dpi_y = 600;
   bool has_handle = true;
+  std::string written_file;       // what WrittenFile answers (a file-writing printer)
   bool fail_select = false;       // SetPrinter reports a platform error
   int page_setup_error = 0;       // nonzero: DefaultPageSetup fails with it
   std::size_t default_extra = 0;  // driver-private bytes of the default printer

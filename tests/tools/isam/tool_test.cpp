@@ -1,6 +1,7 @@
 // The command-line tool end to end: its commands, exit statuses, UTF-8 keys
 // stored as Windows-1252, scripts on one open fileblock, the replay of a
 // holding journal and the report on a damaged fileblock.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,23 @@ TEST_F(ToolTest, CommandsAndExitStatuses) {
   EXPECT_TRUE(isam::IsamSuccess);
   EXPECT_EQ(ref, 1);
   isam::ExitIsam();
+}
+
+TEST_F(ToolTest, HelpAndVersionAnswerWithoutAFileblock) {
+  for (const char* help : {"--help", "-h"}) {
+    const Result r = Run(help);
+    EXPECT_EQ(r.status, 0) << help;
+    EXPECT_THAT(r.out, ::testing::StartsWith("usage: bolviken-isam COMMAND NAME")) << help;
+    for (const char* cmd :
+         {"check", "dump", "keys", "find", "recover", "create", "add", "delete", "script"}) {
+      EXPECT_THAT(r.out, ::testing::HasSubstr(std::string("  ") + cmd + " NAME")) << cmd;
+    }
+  }
+  const Result v = Run("--version");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_THAT(v.out, ::testing::MatchesRegex("bolviken-isam [0-9]+\\.[0-9]+(\\.[0-9]+)*\n"));
+  // A wrong call points at the help.
+  EXPECT_THAT(Run("check").out, ::testing::HasSubstr("bolviken-isam --help"));
 }
 
 TEST_F(ToolTest, RecoverReplaysAndCheckReportsDamage) {

@@ -119,6 +119,18 @@ TEST_F(PackToolTest, SearchOverACartonList) {
       << none.out;
 }
 
+TEST_F(PackToolTest, HelpAndVersion) {
+  for (const char* help : {"--help", "-h"}) {
+    const Result r = RunTool(help);
+    EXPECT_EQ(r.status, 0) << help;
+    EXPECT_THAT(r.out, ::testing::StartsWith("usage: bolviken-pack trial")) << help;
+    EXPECT_THAT(r.out, ::testing::HasSubstr("number;name;length;width;height")) << help;
+  }
+  const Result v = RunTool("--version");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_THAT(v.out, ::testing::MatchesRegex("bolviken-pack [0-9]+\\.[0-9]+(\\.[0-9]+)*\n"));
+}
+
 TEST_F(PackToolTest, BadArgumentsAreRefused) {
   Write("bad.txt", "1;a;10;10;10\n2;b;10;ten;10\n");
   Write("twice.txt", "1;a;10;10;10\n1;b;10;10;10\n");
