@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "shell/messages.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ TEST(IsamStateTest, FileNames) {
 }
 
 TEST(IsamStateTest, OperatingSystemErrorsMapToWindowsCodes) {
-  char tmpl[] = "/tmp/isam-errno-XXXXXX";
-  std::string dir = ::mkdtemp(tmpl);
+  test_support::TempDir tmp("isam-errno");
+  const std::string& dir = tmp.path();
   struct Case {
     int err;
     std::string path;
@@ -113,7 +114,6 @@ TEST(IsamStateTest, OperatingSystemErrorsMapToWindowsCodes) {
   char buf[4];
   EXPECT_EQ(fileio::ReadAt(f, 0, buf, 4).error, 10070) << "short read";
   fileio::Close(f);
-  std::filesystem::remove_all(dir);
 }
 
 class IsamEntryTest : public EngineTest {};

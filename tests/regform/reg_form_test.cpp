@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 
@@ -13,6 +12,7 @@
 #include "platform/printing/printer.h"
 #include "platform/printing/recording_printer.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
 
 namespace regform {
@@ -106,6 +106,7 @@ class RegFormTest : public ::testing::Test {
     shell::MyMsg = "";
     shell::LastShownMsg = "";
   }
+  test_support::GlobalState state;
   test_support::RecordingHost host;
 };
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/global_state.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -34,6 +35,7 @@ class CounterTest : public ::testing::Test {
     while (CounterLevel > 0) registers::CloseCounter();
     CounterAbort = false;
   }
+  test_support::GlobalState state_;
   test_support::RecordingHost host_;
   QWidget owner_;
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "shell/datadir_dialog.h"
 #include "shell/info_bar.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
 
@@ -36,6 +36,7 @@ class MainWindowTest : public ::testing::Test {
   std::string DataDir() const { return home.docs() + "/BolvikenW6/data"; }
 
   test_support::TempHome home;
+  test_support::GlobalState state;
   test_support::RecordingHost host;
   std::vector<std::string> steps;
 };
@@ -111,17 +112,18 @@ TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
   host.box_answers = {platform::kResultYes};
   form.skapanya1Click();
   ASSERT_TRUE(FilesOpen);
-  QTemporaryDir other;
+  test_support::TempDir other_dir;
+  const QString other = QString::fromStdString(other_dir.path());
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<shell::Tedatadir&>(d);
-    dlg.SetListDirectory(other.path());
+    dlg.SetListDirectory(other);
     dlg.BitBtn1Click();
     return dlg.result();
   };
   form.buttonDataLibClick();
   EXPECT_FALSE(FilesOpen);  // no files in the new directory
   EXPECT_FALSE(form.tbPaket->isEnabled());
-  EXPECT_EQ(form.datadirstatusbar->text(1), other.path());
+  EXPECT_EQ(form.datadirstatusbar->text(1), other);
 
   // Cancel changes nothing; going back finds the files again.
   host.modal_script = [](QDialog& d) {
@@ -129,7 +131,7 @@ TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
     return d.result();
   };
   form.buttonDataLibClick();
-  EXPECT_EQ(form.datadirstatusbar->text(1), other.path());
+  EXPECT_EQ(form.datadirstatusbar->text(1), other);
   QString back = QString::fromStdString(DataDir());
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<shell::Tedatadir&>(d);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <cstring>
 #include <filesystem>
 
@@ -31,12 +30,12 @@ TEST_F(PackFilesTest, OpeningWithoutCreatingLeavesAnEmptyDirectoryClosed) {
   OpenPackFiles(false);
   EXPECT_FALSE(FilesOpen);
   // The failed opens leave nothing behind, not even a journal.
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   ClosePackFiles();  // closing closed files does nothing
   OpenPackFiles(true);
   EXPECT_TRUE(FilesOpen);
   for (const char* f : {"paket.DAT", "paket.IX", "skicka.DAT", "skicka.IX"}) {
-    EXPECT_TRUE(std::filesystem::exists(dir.path().toStdString() + "/" + f)) << f;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/" + f)) << f;
   }
   // A newly cleared shipment: empty number, today's date, everything else zero.
   EXPECT_TRUE(SkickaBuf.Lnr.empty());

@@ -4,13 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "platform/printing/devmode.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/qt_printer.h"
 #include "platform/printing/recording_printer.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace printing_test {
 namespace {
@@ -145,10 +145,10 @@ class QtPrinterTest : public ::testing::Test {
     t.minute = 4;
     t.second = 5;
     host_.now = t;
-    printer_.SetPdfFolder((dir_.path() + "/text").toStdString());
+    printer_.SetPdfFolder(dir_.Path("text"));
   }
   test_support::RecordingHost host_;
-  QTemporaryDir dir_;
+  test_support::TempDir dir_;
   QtPrinter printer_;
 };
 
@@ -197,7 +197,8 @@ TEST_F(QtPrinterTest, PdfFilesAreNamedByTitleAndTimeAndCancelledOnesRemoved) {
   EXPECT_TRUE(printer_.HasHandle());
   printer_.TextOut(10, 10, "hej");
   printer_.EndDoc();
-  QString first = dir_.path() + "/text/BolvikenW6_Kvist_ a_b 2026-01-02 03.04.05.pdf";
+  QString first =
+      QString::fromStdString(dir_.path()) + "/text/BolvikenW6_Kvist_ a_b 2026-01-02 03.04.05.pdf";
   EXPECT_EQ(QString::fromStdString(printer_.LastPdfFile()), first);
   EXPECT_GT(QFileInfo(first).size(), 0);
 
