@@ -169,9 +169,9 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
 
 TKvistMainForm::~TKvistMainForm() = default;
 
-void TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
+bool TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
   MyMsg = std::string("kvist programvara, version ") + VersionText + BuildStamp;
-  config::KonfigInit(ApgmI, true);
+  if (!config::KonfigInit(ApgmI, true)) return false;
   config::TGlobalRec& g = config::Global;
   if (g.left == 0) g.left = x();
   if (g.top == 0) g.top = y();
@@ -180,6 +180,7 @@ void TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
   config::LoadProgramSlots();
   xMyMsgUpdate();
   ShowSettings();
+  return true;
 }
 
 void TKvistMainForm::KvistFormCreate() {

@@ -187,13 +187,19 @@ TEST_F(KonfigStartTest, WithoutTheUseFileFlagAStoredFileIsLeftAlone) {
   EXPECT_TRUE(std::all_of(f.begin(), f.end(), [](unsigned char c) { return c == 0x11; }));
 }
 
-TEST_F(KonfigStartTest, MemoryShortageEndsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(KonfigStartTest, MemoryShortageStopsBeforeAnythingIsTouched) {
   platform::MemoryStatus m;
   m.free_address_space = 1000;
   host_.memory = m;
-  EXPECT_EXIT(config::KonfigInit(config::kPackProgram, true), ::testing::ExitedWithCode(8), "");
-  EXPECT_FALSE(fs::exists(FilePath()));
+  const fs::path cwd = fs::current_path();
+  EXPECT_FALSE(config::KonfigInit(config::kPackProgram, true));
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0].caption, "info");
+  EXPECT_EQ(host_.boxes[0].text, "Minnesbrist!!");
+  // No folder laid out, no file written, no change of directory.
+  EXPECT_FALSE(fs::exists(root_ + "/config"));
+  EXPECT_FALSE(fs::exists(root_ + "/docs"));
+  EXPECT_EQ(fs::current_path(), cwd);
 }
 
 using KonfigFileTest = KonfigFixture;

@@ -165,6 +165,19 @@ TEST_F(MainWindowTest, SecondStartIsRefused) {
   EXPECT_TRUE(steps.empty());
 }
 
+TEST_F(MainWindowTest, MemoryShortageAtStartEndsWithCode8) {
+  platform::MemoryStatus m;
+  m.free_address_space = 1000;
+  host.memory = m;
+  EXPECT_EQ(RunMainWindow({}), 8);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Minnesbrist!!");
+  // Nothing after the configuration's start ran, and nothing was shut down.
+  EXPECT_EQ(steps, (std::vector<std::string>{"ProgramInit"}));
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "/config/BolvikenW6"));
+  EXPECT_FALSE(isam::IsamStarted());
+}
+
 TEST_F(MainWindowTest, TerminationSignalShutsDownInOrder) {
   // Whether the signal comes during start-up or in the running loop, the
   // shutdown runs once and in order.

@@ -10,6 +10,7 @@
 #include "registers/pack_fixture.h"
 #include "shell/dates.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
 
 namespace registers {
@@ -196,16 +197,16 @@ TEST_F(PackFilesTest, CreatingAgainKeepsExistingRecordsAndClosingClosesBoth) {
   isam::CloseFileBlock(fb);
 }
 
-TEST(PackInitTest, ShortMemoryEndsTheProgramWithCode8) {
-  EXPECT_EXIT(
-      {
-        test_support::RecordingHost host;
-        platform::MemoryStatus m;
-        m.free_address_space = 1000;
-        host.memory = m;
-        PackInit();
-      },
-      ::testing::ExitedWithCode(8), "");
+TEST(PackInitTest, ShortMemoryIsReportedAndAnswered) {
+  test_support::GlobalState state;
+  test_support::RecordingHost host;
+  platform::MemoryStatus m;
+  m.free_address_space = 1000;
+  host.memory = m;
+  EXPECT_FALSE(PackInit());
+  EXPECT_EQ(shell::MyMsg, "Minnet slut vid allokering av \"SkickaRec\"");
+  PackExit();
+  EXPECT_FALSE(isam::IsamStarted());
 }
 
 }  // namespace
