@@ -295,6 +295,9 @@ TEST_F(WriterTest, NoDeviceHandleIsReportedAndTheJobGoesOn) {
   EXPECT_EQ(host_.boxes[0].text, "Kan ej skapa vald skrivare enligt inställningar");
   report::PrintLn("rad");
   report::printerexit(false);
+  EXPECT_THAT(printer_.TextsOnPage(1), ::testing::Contains("rad"));
+  EXPECT_EQ(printer_.drawings.back().kind, Drawing::kEnd);
+  EXPECT_TRUE(owner_.isEnabled());
 }
 
 TEST_F(WriterTest, JobTitleAndPrinterLine) {
