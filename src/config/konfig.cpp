@@ -450,10 +450,10 @@ void StoreFontRec(const platform::FontSpec& font, TFontRec& r) {
   r.style = font.style;
 }
 
-void KonfigInit(Tappname program, bool use_file) {
+bool KonfigInit(Tappname program, bool use_file) {
   if (!shell::MemCheck(kStartMemory)) {
     shell::MsgBox(201, "Minnesbrist!!");
-    std::exit(8);
+    return false;
   }
   g_program = program;
   g_use_file = use_file;
@@ -528,6 +528,7 @@ void KonfigInit(Tappname program, bool use_file) {
                     "Kan ej byta till biblioteket " + Quoted(want) + " " + shell::IntZero(code, 3));
     }
   }
+  return true;
 }
 
 void KonfigExit() {

@@ -61,12 +61,14 @@ class PrinterHooks {
 // Installs `hooks` (nullptr: the no-printer hooks) and answers the previous ones.
 PrinterHooks* SetPrinterHooks(PrinterHooks* hooks);
 
-// Start: memory check (exit code 8 on shortage), printer capture, folders,
-// the file read or rebuilt, the report printer selected, and the change to
-// the program's data directory. Without `use_file` the settings are the
-// defaults, in memory only. The program installs the printer hooks
-// (config::InstallPrinterHooks) before calling this.
-void KonfigInit(Tappname program, bool use_file);
+// Start: memory check, printer capture, folders, the file read or rebuilt,
+// the report printer selected, and the change to the program's data
+// directory. Without `use_file` the settings are the defaults, in memory only.
+// The program installs the printer hooks (config::InstallPrinterHooks) before
+// calling this. Answers false, after the box "Minnesbrist!!" and before
+// touching anything else, when memory is short: the program then ends with
+// exit code 8 without KonfigExit.
+bool KonfigInit(Tappname program, bool use_file);
 // Exit: writes the general area and the two selected settings, then restores
 // the printer that was current at start.
 void KonfigExit();

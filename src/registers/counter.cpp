@@ -18,6 +18,7 @@ bool CounterAbort = false;
 int CounterLevel = 0;
 std::array<TCountForm*, kCounterDepth> CounterStack{};
 int CounterRefreshMs = 50;
+std::chrono::steady_clock::time_point (*CounterClock)() = &std::chrono::steady_clock::now;
 
 namespace {
 
@@ -26,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point last_refresh{};
 
 bool Due() {
-  return Clock::now() - last_refresh >= std::chrono::milliseconds(CounterRefreshMs);
+  return CounterClock() - last_refresh >= std::chrono::milliseconds(CounterRefreshMs);
 }
 
 TCountForm* Innermost() {
@@ -57,7 +58,7 @@ void OpenCounter(QWidget* owner, bool cancellable, int lines, std::string_view c
   }
   CounterStack[static_cast<std::size_t>(CounterLevel - 1)] = form;
   form->Refresh();
-  last_refresh = Clock::now();
+  last_refresh = CounterClock();
 }
 
 void OpenCounterSimple(QWidget* owner, int lines, std::string_view caption) {
@@ -81,7 +82,7 @@ void SetCounterLine(int line, std::string_view text) {
   if (Due()) {
     if (form != nullptr) form->Refresh();
     platform::host().ProcessEvents();
-    last_refresh = Clock::now();
+    last_refresh = CounterClock();
   }
 }
 

@@ -38,6 +38,9 @@ constexpr int kCounterFields = 8;
 // Least time between two refreshes of the counter, in milliseconds; 0
 // refreshes on every line (the unthrottled window, for measurements).
 extern int CounterRefreshMs;
+// The clock the refresh interval is measured on: the monotonic clock; tests
+// put a clock of their own here.
+extern std::chrono::steady_clock::time_point (*CounterClock)();
 
 // Set by any counter window's cancel button, cleared whenever a counter
 // window is created.

@@ -162,10 +162,21 @@ void TMainForm::FormCreate() {
   std::string caption =
       std::string(kProgramIdentText) + shell::VersionText + shell::BuildStamp + build.substr(0, 48);
   setWindowTitle(QString::fromLatin1(caption.substr(0, 76)));
+  // A start that runs out of memory stops here; RunMainWindow then ends the
+  // program with the code, and nothing that was not started is shut down.
   Trace("ProgramInit");
-  ProgramInit(kPackProgramNumber);
+  if (!ProgramInit(kPackProgramNumber)) {
+    start_exit_code_ = 8;
+    destroyed_ = true;
+    return;
+  }
   Trace("PackInit");
-  PackInit();
+  if (!PackInit()) {
+    PackExit();  // stops the engine; the configuration is not written
+    start_exit_code_ = 8;
+    destroyed_ = true;
+    return;
+  }
   Trace("OpenPackFiles");
   OpenPackFiles(false);
   Trace("KvistFormCreate");
@@ -278,6 +289,12 @@ int RunMainWindow(const std::vector<std::string>& params) {
     throw;
   }
   delete splash;
+  if (form->StartExitCode() != 0) {
+    const int rc = form->StartExitCode();
+    delete form;
+    lock.Unlock();
+    return rc;
+  }
   // Logging out or a termination signal quits the loop; the shutdown then
   // runs as after a normal quit (deleting the window runs it when the loop
   // was never entered).

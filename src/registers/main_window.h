@@ -29,6 +29,9 @@ class TMainForm : public shell::TKvistMainForm {
   ~TMainForm() override;
 
   void FormCreate();
+  // 0 after a complete start; else the exit code the program ends with
+  // (8: memory short at start), and the window is not to be shown.
+  int StartExitCode() const { return start_exit_code_; }
   // Files closed, buffers freed, engine stopped, configuration written; once.
   void FormDestroy();
   void UpdateMenus();
@@ -61,6 +64,7 @@ class TMainForm : public shell::TKvistMainForm {
 
  private:
   bool destroyed_ = false;
+  int start_exit_code_ = 0;
 };
 
 // The application object's settings for the program's windows (icon, desktop
@@ -70,7 +74,8 @@ void SetUpApplication();
 int RunPackProgram(int argc, char** argv);
 // What the entry does once the application and its platform host exist:
 // the single-instance lock "ZOD", the splash window, the main window and the
-// event loop.
+// event loop. Answers the exit code: 0, or the main window's StartExitCode
+// when its start failed (the loop is then not entered).
 int RunMainWindow(const std::vector<std::string>& params);
 
 }  // namespace registers

@@ -1,8 +1,8 @@
 #include "registers/pack_files.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "config/konfig.h"
 #include "shell/dates.h"
@@ -47,10 +47,11 @@ std::string KeyOf(std::string_view key) {
   return std::string(key.substr(0, 30));
 }
 
+// Leaves the status message that the buffer of `record` cannot be had; the
+// caller gives up.
 void BufferShortage(const char* record) {
   shell::MyMsg = std::string("Minnet slut vid allokering av \"") + record + "\"";
   shell::MsgBox(1, shell::MyMsg.view());
-  std::exit(8);
 }
 
 template <typename Rec>
@@ -181,20 +182,26 @@ std::string PackFileName(std::string_view base) {
   return (dir + std::string(base)).substr(0, 255);
 }
 
-void PackInit() {
+bool PackInit() {
   config::LoadProgramSlots();
   EngineStarted = isam::InitBtree();
   if (!EngineStarted) {
     shell::MyMsg = shell::msgtext(isam::IsamError);
     shell::MsgNr(201);
   }
-  if (!shell::MemCheck(sizeof(packing::SkickaRec))) BufferShortage("SkickaRec");
+  for (auto [size, record] : {std::pair<std::size_t, const char*>{sizeof SkickaBuf, "SkickaRec"},
+                              {sizeof PaketBuf, "PaketRec"}}) {
+    if (!shell::MemCheck(size)) {
+      BufferShortage(record);
+      return false;
+    }
+  }
   std::memset(&SkickaBuf, 0, sizeof SkickaBuf);
-  if (!shell::MemCheck(sizeof(packing::PaketRec))) BufferShortage("PaketRec");
   packing::ClearPaketBuf();
   PackKeys = isam::KeyDescriptions{};
   PackKeys[1].KeyLength = 4;
   PackKeys[1].AllowDuplicates = 0;
+  return true;
 }
 
 void PackExit() {

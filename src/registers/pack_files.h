@@ -38,9 +38,11 @@ extern isam::KeyDescriptions PackKeys;
 std::string PackFileName(std::string_view base);
 
 // Start-up: per-program slots into the general area, engine start (an
-// information box on failure), the record buffers (exit code 8 when memory
-// is short) and the key descriptions.
-void PackInit();
+// information box on failure), the record buffers and the key descriptions.
+// Answers false, with a status message in MyMsg, when memory for the buffers
+// is short: the program then ends with exit code 8 (PackExit still stops the
+// engine).
+bool PackInit();
 // Exit: buffers released, engine stopped when it started, slots written back.
 void PackExit();
 // Opens the shipment file, then the carton file; with `create`, a file that

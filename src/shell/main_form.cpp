@@ -181,9 +181,9 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
 
 TKvistMainForm::~TKvistMainForm() = default;
 
-void TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
+bool TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
   MyMsg = std::string("kvist programvara, version ") + VersionText + BuildStamp;
-  config::KonfigInit(ApgmI, true);
+  if (!config::KonfigInit(ApgmI, true)) return false;
   config::TGlobalRec& g = config::Global;
   has_place_ = g.left != 0 || g.top != 0;
   if (g.left == 0) g.left = x();
@@ -193,6 +193,7 @@ void TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
   config::LoadProgramSlots();
   xMyMsgUpdate();
   ShowSettings();
+  return true;
 }
 
 void TKvistMainForm::KvistFormCreate() {

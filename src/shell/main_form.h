@@ -46,8 +46,9 @@ class TKvistMainForm : public QMainWindow {
   explicit TKvistMainForm(QWidget* parent = nullptr);
   ~TKvistMainForm() override;
 
-  // Start and exit with the configuration.
-  void ProgramInit(std::uint8_t ApgmI);
+  // Start and exit with the configuration. ProgramInit answers false when
+  // KonfigInit found memory short; the program then ends with exit code 8.
+  bool ProgramInit(std::uint8_t ApgmI);
   void KvistFormCreate();
   void ProgramExit();
   void KvistFormDestroy();

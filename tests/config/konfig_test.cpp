@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
+
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -231,13 +233,61 @@ TEST_F(KonfigStartTest, WithoutTheUseFileFlagAStoredFileIsLeftAlone) {
   EXPECT_TRUE(std::all_of(f.begin(), f.end(), [](unsigned char c) { return c == 0x11; }));
 }
 
-TEST_F(KonfigStartTest, MemoryShortageEndsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(KonfigStartTest, MemoryShortageStopsBeforeAnythingIsTouched) {
   platform::MemoryStatus m;
   m.free_address_space = 1000;
   host_.memory = m;
-  EXPECT_EXIT(config::KonfigInit(config::kPackProgram, true), ::testing::ExitedWithCode(8), "");
-  EXPECT_FALSE(fs::exists(FilePath()));
+  const fs::path cwd = fs::current_path();
+  EXPECT_FALSE(config::KonfigInit(config::kPackProgram, true));
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0].caption, "info");
+  EXPECT_EQ(host_.boxes[0].text, "Minnesbrist!!");
+  // No folder laid out, no file written, no change of directory.
+  EXPECT_FALSE(fs::exists(root_ + "/config"));
+  EXPECT_FALSE(fs::exists(root_ + "/docs"));
+  EXPECT_EQ(fs::current_path(), cwd);
+}
+
+// Runs as an ordinary user while it lives: root writes read-only files.
+class Unprivileged {
+ public:
+  Unprivileged() {
+    if (::geteuid() != 0) return;
+    dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  }
+  ~Unprivileged() {
+    if (dropped_) dropped_ = ::seteuid(0) == 0 && ::setegid(0) == 0;
+  }
+  Unprivileged(const Unprivileged&) = delete;
+  Unprivileged& operator=(const Unprivileged&) = delete;
+  bool ok() const { return dropped_ || ::geteuid() != 0; }
+
+ private:
+  bool dropped_ = false;
+};
+
+TEST_F(KonfigStartTest, ReadOnlyFileGivesItsSettingsAndStaysAsItWas) {
+  config::KonfigInit(config::kPackProgram, true);
+  Global.datornamn = "kassan";
+  config::KonfigExit();
+  const std::vector<unsigned char> before = FileBytes();
+  fs::permissions(FilePath(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // The ordinary user may pass through the home and read the file.
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::current_path("/");
+  {
+    Unprivileged user;
+    ASSERT_TRUE(user.ok());
+    std::memset(&Global, 0, sizeof Global);
+    EXPECT_TRUE(config::KonfigInit(config::kPackProgram, true));
+    EXPECT_EQ(Global.datornamn, "kassan");
+    EXPECT_EQ(fs::current_path(), fs::path(DataDir()));
+    Global.datornamn = "annan";
+    config::KonfigExit();  // the writes fail and are ignored
+  }
+  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_TRUE(FileBytes() == before);
 }
 
 using KonfigFileTest = KonfigFixture;
@@ -461,10 +511,16 @@ using DataDirTest = KonfigFixture;
 
 TEST_F(DataDirTest, ChangeDataDirStoresTheFolderWithoutTrailingSlash) {
   fs::create_directories(root_ + "/a b");
+  // A short name for a folder whose real name is 1024 characters or more.
+  fs::path deep = root_;
+  while (deep.string().size() < sizeof(config::TextField)) deep /= std::string(200, 'd');
+  fs::create_directories(deep);
+  fs::create_directory_symlink(deep, root_ + "/lang");
   struct Case {
     std::string in;
     std::string stored;
     int code;
+    std::string field = "";  // what the field holds afterwards when not `stored`
   };
   const Case cases[] = {
       {"/", "/", 0},
@@ -472,14 +528,17 @@ TEST_F(DataDirTest, ChangeDataDirStoresTheFolderWithoutTrailingSlash) {
       {root_ + "/a b/../a b", root_ + "/a b", 0},
       {"", root_ + "/a b", 0},  // empty: stays, reads back
       {root_ + "/saknas", root_ + "/a b", 3},
+      // A folder whose real name does not fit the field is refused, not cut.
+      {root_ + "/lang", root_ + "/a b", 3, root_ + "/lang"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     config::TextField field;
     config::SetZText(field, c.in);
     EXPECT_EQ(config::ChangeDataDir(field), c.code);
-    EXPECT_EQ(config::ZText(field), c.stored);
+    EXPECT_EQ(config::ZText(field), c.field.empty() ? c.stored : c.field);
     EXPECT_EQ(config::ZText(Global.datadir), c.stored);
+    EXPECT_EQ(fs::current_path().string(), c.stored);
   }
 }
 

@@ -95,6 +95,7 @@ class CrashTest : public EngineTest {
     std::int64_t calls = 0, points = 0;
     isam_test::Snapshot before, after;
     TreeStats stats;
+    std::int32_t indexFreeBefore = 0;  // free pages of index 1 before the operation
   };
   Probe Run(const Files& base, const Op& op, std::int32_t mask) {
     Probe p;
@@ -102,6 +103,7 @@ class CrashTest : public EngineTest {
     Restart();
     FileBlock* fb = Open();
     p.before = View(fb, mask);
+    p.indexFreeBefore = fb->desc[1].FreeCount;
     TreeStats s0 = treeStats();
     fault::StartCounting();
     op(fb);
@@ -232,19 +234,14 @@ class CrashTest : public EngineTest {
           if (add ? (i % 2 == 1) : (i % 2 == 0 && !deleted)) cands.push_back(i);
         }
         for (int c : cands) {
-          Load(base);
-          Restart();
-          FileBlock* fb = Open();
-          std::int32_t freeBefore = fb->desc[1].FreeCount;
-          CloseFileBlock(fb);
           Op op = add ? Op([c](FileBlock* f) { AddKey(f, 1, 900, K(c)); })
                       : Op([c](FileBlock* f) { DeleteKey(f, 1, c / 2, K(c)); });
           Probe p = Run(base, op, 0);
           Load(base);
           Restart();
-          fb = Open();
+          FileBlock* fb = Open();
           op(fb);
-          bool hit = want(p, fb) && freeBefore >= 0;
+          bool hit = want(p, fb);
           CloseFileBlock(fb);
           if (hit) return {base, c};
         }
@@ -330,9 +327,8 @@ TEST_F(CrashTest, AddKeyWithTwoNewPagesTakesOnlyTheFirstFromTheFreeChain) {
   // free pages: only the first new page may come from the chain, since the
   // journal restores the link of one reused page only.
   std::int32_t freeBefore = 0, allocBefore = 0;
-  Found f = Search(true, [&](const Probe& p, FileBlock* fb) {
-    if (p.stats.splits < 2) return false;
-    return fb->desc[1].FreeCount >= 1;  // at least two were free before
+  Found f = Search(true, [](const Probe& p, FileBlock*) {
+    return p.stats.splits >= 2 && p.indexFreeBefore >= 2;
   });
   ASSERT_GT(f.key, 0);
   int c = f.key;

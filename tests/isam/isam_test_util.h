@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,8 @@
 #include "isam/checker.h"
 #include "isam/engine.h"
 #include "isam/file_io.h"
+#include "support/global_state.h"
+#include "support/temp_home.h"
 
 namespace isam_test {
 
@@ -47,22 +48,17 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     isam::fault::SimulateRestart();  // no state from an earlier test
     isam::fault::SkipRealSync(true);
-    char tmpl[] = "/tmp/isam-test-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     ASSERT_EQ(isam::InitIsam(0, 200), 200);
   }
-  void TearDown() override {
-    isam::fault::SimulateRestart();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string Path(const std::string& base) const { return dir_ + "/" + base; }
+  void TearDown() override { isam::fault::SimulateRestart(); }
+  std::string Path(const std::string& base) const { return dir_.Path(base); }
   // Restarts the engine as a new process would, keeping the files.
   void Restart(int buffers = 200) {
     isam::fault::SimulateRestart();
     ASSERT_EQ(isam::InitIsam(0, buffers), buffers);
   }
-  std::string dir_;
+  test_support::TempDir dir_{"isam-test"};
+  test_support::GlobalState state_;
 };
 
 // Everything a caller can observe of a fileblock, read through the engine.

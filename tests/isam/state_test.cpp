@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "shell/messages.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ TEST(IsamStateTest, FileNames) {
 }
 
 TEST(IsamStateTest, OperatingSystemErrorsMapToWindowsCodes) {
-  char tmpl[] = "/tmp/isam-errno-XXXXXX";
-  std::string dir = ::mkdtemp(tmpl);
+  test_support::TempDir tmp("isam-errno");
+  const std::string& dir = tmp.path();
   struct Case {
     int err;
     std::string path;
@@ -113,7 +114,6 @@ TEST(IsamStateTest, OperatingSystemErrorsMapToWindowsCodes) {
   char buf[4];
   EXPECT_EQ(fileio::ReadAt(f, 0, buf, 4).error, 10070) << "short read";
   fileio::Close(f);
-  std::filesystem::remove_all(dir);
 }
 
 class IsamEntryTest : public EngineTest {};
@@ -121,11 +121,13 @@ class IsamEntryTest : public EngineTest {};
 TEST_F(IsamEntryTest, NetworkLockServiceRetriesThenGivesUp) {
   std::string path = Path("locked.DAT");
   { std::ofstream(path) << std::string(64, 'x'); }
-  int ready[2];
+  int ready[2], release[2];
   ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
   pid_t child = ::fork();
   if (child == 0) {
-    // Another process holds bytes 0..9 for a moment.
+    // Another process holds bytes 0..9 until it is told to let go.
+    ::close(release[1]);
     int fd = ::open(path.c_str(), O_RDWR);
     struct flock l {};
     l.l_type = F_WRLCK;
@@ -134,9 +136,10 @@ TEST_F(IsamEntryTest, NetworkLockServiceRetriesThenGivesUp) {
     ::fcntl(fd, F_SETLK, &l);
     char c = 1;
     [[maybe_unused]] auto n = ::write(ready[1], &c, 1);
-    ::usleep(1000 * 1000);
+    n = ::read(release[0], &c, 1);  // returns when the parent closes its end
     ::_exit(0);
   }
+  ::close(release[0]);
   char c;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   FileEntry f;
@@ -152,6 +155,7 @@ TEST_F(IsamEntryTest, NetworkLockServiceRetriesThenGivesUp) {
   EXPECT_GE(waited, std::chrono::milliseconds(700));
   detail::ClearState();
   EXPECT_TRUE(detail::LockRange(f, 10, 10)) << "another range is free";
+  ::close(release[1]);
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(detail::LockRange(f, 0, 10));

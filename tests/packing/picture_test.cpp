@@ -113,10 +113,26 @@ TEST(DrawPacking, EdgesAndBoundaryCellsShowNoContent) {
       paint(a, b, 1);
     }
   }
-  g->cells[PackGrid::Index(80, 80, 80)] = 200;  // a damaged value is skipped, not looked up
   Picture p;
   packing::DrawPacking(*g, p, kTip);
   EXPECT_EQ(Histogram(p).count({255, 0, 0}), 0u);
+}
+
+TEST(DrawPacking, DamagedCellValuesDrawNothing) {
+  // Values outside the colour table at an inner cell that the drawing visits.
+  for (int v : {17, 200, 255}) {
+    SCOPED_TRACE(v);
+    auto g = Filled(0);
+    g->cells[PackGrid::Index(2, 2, 2)] = static_cast<std::uint8_t>(v);
+    Picture p;
+    packing::DrawPacking(*g, p, kTip);
+    EXPECT_EQ(p.pixel(12, 488), kWhite);
+    EXPECT_EQ(Histogram(p), Histogram([] {
+                Picture empty;
+                packing::DrawPacking(*Filled(0), empty, kTip);
+                return empty;
+              }()));
+  }
 }
 
 TEST(DrawPacking, SmallPictureIsClipped) {

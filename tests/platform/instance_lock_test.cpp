@@ -4,25 +4,23 @@
 
 #include <QFile>
 #include <QSysInfo>
-#include <QTemporaryDir>
+
+#include "support/temp_home.h"
 
 namespace platform {
 namespace {
 
 class InstanceLockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-  }
-  QTemporaryDir runtime;
+  test_support::TempHome home;  // XDG_RUNTIME_DIR among the folders
+  const QString runtime = QString::fromStdString(home.path() + "/run");
 };
 
 TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
   InstanceLock first(QStringLiteral("ZOD"));
   InstanceLock second(QStringLiteral("ZOD"));
   ASSERT_TRUE(first.TryLock());
-  EXPECT_TRUE(first.path().startsWith(runtime.path()));
+  EXPECT_TRUE(first.path().startsWith(runtime));
   EXPECT_FALSE(second.TryLock());
   first.Unlock();
   EXPECT_TRUE(second.TryLock());

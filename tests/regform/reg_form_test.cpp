@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 
@@ -15,13 +14,15 @@
 #include "platform/printing/printer.h"
 #include "platform/printing/recording_printer.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
 
 namespace regform {
 namespace {
 
 // A register over an in-memory file whose hooks record their calls. Records
-// are numbered from 1; key order is record-number order.
+// are numbered from 1; key order is record-number order; a record whose text
+// is "<deleted>" is a deleted one, which NextRtn passes as not existing.
 class TestRegister : public TERegFormDlg {
  public:
   explicit TestRegister(std::map<std::int32_t, std::string> records, bool full = false)
@@ -57,6 +58,7 @@ class TestRegister : public TERegFormDlg {
       if (exst) {
         rc = cursor->first;
         current = cursor->second;
+        exst = current != "<deleted>";
         ++cursor;
       }
       return;
@@ -108,6 +110,7 @@ class RegFormTest : public ::testing::Test {
     shell::MyMsg = "";
     shell::LastShownMsg = "";
   }
+  test_support::GlobalState state;
   test_support::RecordingHost host;
 };
 
@@ -135,9 +138,13 @@ TEST_F(RegFormTest, WindowTextsAndEmptyRegister) {
 }
 
 TEST_F(RegFormTest, LoadsLiveRecordsSortedByText) {
-  TestRegister reg({{1, "0001 b"}, {2, "0002 a"}, {3, "0003 c"}});
-  EXPECT_EQ(reg.Lines(), (std::vector<std::string>{"0001 b", "0002 a", "0003 c"}));
-  EXPECT_EQ(reg.LineRec(1).rec, 2);
+  // Text order differs from record order, and a deleted record stands
+  // between live ones.
+  TestRegister reg({{1, "c"}, {2, "a"}, {3, "<deleted>"}, {4, "b"}});
+  EXPECT_EQ(reg.Lines(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(reg.LineRec(0).rec, 2);
+  EXPECT_EQ(reg.LineRec(1).rec, 4);
+  EXPECT_EQ(reg.LineRec(2).rec, 1);
   EXPECT_EQ(reg.calls.front(), "FixtSelect:4");  // ClearRtn first
 }
 

@@ -13,8 +13,8 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
+#include "support/global_state.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -24,30 +24,46 @@ using registers::CounterLevel;
 using registers::CounterStack;
 using registers::TCountForm;
 
+// The counter's clock in these tests: it moves only when a test moves it.
+std::chrono::steady_clock::time_point g_now{std::chrono::hours(1)};
+std::chrono::steady_clock::time_point TestClock() {
+  return g_now;
+}
+void Advance(int ms) {
+  g_now += std::chrono::milliseconds(ms);
+}
 void WaitForRefresh() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(registers::CounterRefreshMs + 10));
+  Advance(50);
 }
 
 class CounterTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    ASSERT_EQ(registers::CounterRefreshMs, 50);
+    previous_clock_ = registers::CounterClock;
+    registers::CounterClock = &TestClock;
+  }
   void TearDown() override {
     while (CounterLevel > 0) registers::CloseCounter();
     CounterAbort = false;
+    registers::CounterClock = previous_clock_;
   }
+  std::chrono::steady_clock::time_point (*previous_clock_)() = nullptr;
+  test_support::GlobalState state_;
   test_support::RecordingHost host_;
   QWidget owner_;
 };
 
 TEST_F(CounterTest, LinesGiveTheNumberOfFieldsAndTheHeight) {
   struct Case {
-    int lines, fields;
+    int lines, fields, height;  // 8 + 32 per field + 44 for the button row
   };
-  for (const Case c : {Case{10, 8}, Case{5, 3}, Case{12, 8}}) {
+  for (const Case c : {Case{10, 8, 308}, Case{5, 3, 148}, Case{12, 8, 308}}) {
     registers::OpenCounter(&owner_, false, c.lines, "titel");
     TCountForm* f = CounterStack[0];
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->hg, c.fields);
-    EXPECT_EQ(f->height(), TCountForm::kDesignHeight - (8 - c.fields) * 32);
+    EXPECT_EQ(f->height(), c.height);
     EXPECT_EQ(f->windowTitle(), "titel");
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -203,22 +219,20 @@ TEST_F(CounterTest, ThrottledRefreshShowsTheLastLineWritten) {
   TCountForm* f = CounterStack[0];
   WaitForRefresh();
   const int events_before = host_.CountLog("events");
-  const auto start = std::chrono::steady_clock::now();
-  int written = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(120)) {
-    registers::SetCounterLine(4, "rad " + std::to_string(++written));
+  // 999 lines one millisecond apart: the first line, and then one line in 50,
+  // refreshes (lines 1, 51, ..., 951).
+  for (int line = 1; line <= 999; ++line) {
+    registers::SetCounterLine(4, "rad " + std::to_string(line));
+    Advance(1);
   }
-  // Thousands of lines, a handful of refreshes (about one per 50 ms).
-  EXPECT_GT(written, 100);
-  const int refreshes = host_.CountLog("events") - events_before;
-  EXPECT_GE(refreshes, 1);
-  EXPECT_LE(refreshes, 4);
-  EXPECT_FALSE(registers::CounterRefreshDue());
-  // The next refresh shows the last text written, not one in between.
-  WaitForRefresh();
+  EXPECT_EQ(host_.CountLog("events") - events_before, 20);
+  EXPECT_EQ(f->FieldText(3), "rad 951");
+  EXPECT_FALSE(registers::CounterRefreshDue());  // 49 ms since line 951
+  Advance(1);
   EXPECT_TRUE(registers::CounterRefreshDue());
+  // The next refresh shows the last text written, not one in between.
   registers::SetCounterLine(2, "sista");
-  EXPECT_EQ(f->FieldText(3), QString::fromStdString("rad " + std::to_string(written)));
+  EXPECT_EQ(f->FieldText(3), "rad 999");
   EXPECT_EQ(f->FieldText(1), "sista");
 }
 

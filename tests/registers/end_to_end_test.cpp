@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <cstring>
 
 #include "config/konfig.h"
@@ -25,6 +24,7 @@
 #include "registers/skicka_dialog.h"
 #include "registers/tritapaketform.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
 
@@ -100,6 +100,7 @@ class EndToEndTest : public ::testing::Test {
   }
 
   test_support::TempHome home;
+  test_support::GlobalState state;
   test_support::RecordingHost host;
   platform::RecordingPrinter printer;
   platform::Printer* previous_printer = nullptr;

@@ -20,6 +20,7 @@
 #include "shell/datadir_dialog.h"
 #include "shell/info_bar.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
 
@@ -38,6 +39,7 @@ class MainWindowTest : public ::testing::Test {
   std::string DataDir() const { return home.docs() + "/BolvikenW6/data"; }
 
   test_support::TempHome home;
+  test_support::GlobalState state;
   test_support::RecordingHost host;
   std::vector<std::string> steps;
 };
@@ -125,17 +127,18 @@ TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
   host.box_answers = {platform::kResultYes};
   form.skapanya1Click();
   ASSERT_TRUE(FilesOpen);
-  QTemporaryDir other;
+  test_support::TempDir other_dir;
+  const QString other = QString::fromStdString(other_dir.path());
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<shell::Tedatadir&>(d);
-    dlg.SetListDirectory(other.path());
+    dlg.SetListDirectory(other);
     dlg.BitBtn1Click();
     return dlg.result();
   };
   form.buttonDataLibClick();
   EXPECT_FALSE(FilesOpen);  // no files in the new directory
   EXPECT_FALSE(form.tbPaket->isEnabled());
-  EXPECT_EQ(form.datadirstatusbar->text(1), other.path());
+  EXPECT_EQ(form.datadirstatusbar->text(1), other);
 
   // Cancel changes nothing; going back finds the files again.
   host.modal_script = [](QDialog& d) {
@@ -143,7 +146,7 @@ TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
     return d.result();
   };
   form.buttonDataLibClick();
-  EXPECT_EQ(form.datadirstatusbar->text(1), other.path());
+  EXPECT_EQ(form.datadirstatusbar->text(1), other);
   QString back = QString::fromStdString(DataDir());
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<shell::Tedatadir&>(d);
@@ -250,6 +253,19 @@ TEST_F(MainWindowTest, SecondStartIsRefused) {
   EXPECT_EQ(host.boxes[0].caption, "info");
   EXPECT_EQ(host.boxes[0].text, "kvist k\xC3\xB6rs redan");
   EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(MainWindowTest, MemoryShortageAtStartEndsWithCode8) {
+  platform::MemoryStatus m;
+  m.free_address_space = 1000;
+  host.memory = m;
+  EXPECT_EQ(RunMainWindow({}), 8);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Minnesbrist!!");
+  // Nothing after the configuration's start ran, and nothing was shut down.
+  EXPECT_EQ(steps, (std::vector<std::string>{"ProgramInit"}));
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "/config/BolvikenW6"));
+  EXPECT_FALSE(isam::IsamStarted());
 }
 
 TEST_F(MainWindowTest, TerminationSignalShutsDownInOrder) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <cstring>
 #include <filesystem>
 
@@ -11,6 +10,7 @@
 #include "registers/pack_fixture.h"
 #include "shell/dates.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
 
 namespace registers {
@@ -31,12 +31,12 @@ TEST_F(PackFilesTest, OpeningWithoutCreatingLeavesAnEmptyDirectoryClosed) {
   OpenPackFiles(false);
   EXPECT_FALSE(FilesOpen);
   // The failed opens leave nothing behind, not even a journal.
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   ClosePackFiles();  // closing closed files does nothing
   OpenPackFiles(true);
   EXPECT_TRUE(FilesOpen);
   for (const char* f : {"paket.DAT", "paket.IX", "skicka.DAT", "skicka.IX"}) {
-    EXPECT_TRUE(std::filesystem::exists(dir.path().toStdString() + "/" + f)) << f;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/" + f)) << f;
   }
   // A newly cleared shipment: empty number, today's date, everything else zero.
   EXPECT_TRUE(SkickaBuf.Lnr.empty());
@@ -220,16 +220,16 @@ TEST_F(PackFilesTest, FileOfAnotherRecordLengthIsRefused) {
   }
 }
 
-TEST(PackInitTest, ShortMemoryEndsTheProgramWithCode8) {
-  EXPECT_EXIT(
-      {
-        test_support::RecordingHost host;
-        platform::MemoryStatus m;
-        m.free_address_space = 1000;
-        host.memory = m;
-        PackInit();
-      },
-      ::testing::ExitedWithCode(8), "");
+TEST(PackInitTest, ShortMemoryIsReportedAndAnswered) {
+  test_support::GlobalState state;
+  test_support::RecordingHost host;
+  platform::MemoryStatus m;
+  m.free_address_space = 1000;
+  host.memory = m;
+  EXPECT_FALSE(PackInit());
+  EXPECT_EQ(shell::MyMsg, "Minnet slut vid allokering av \"SkickaRec\"");
+  PackExit();
+  EXPECT_FALSE(isam::IsamStarted());
 }
 
 }  // namespace

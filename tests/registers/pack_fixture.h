@@ -1,17 +1,18 @@
 // The packing program's two files in a data directory of their own, with the
 // engine started, the clock fixed at Monday 2024-04-08 10:00 and the platform
-// seam recorded. The files are created and opened unless a test says otherwise.
+// seam recorded. The files are created and opened unless a test says otherwise;
+// the system's global state is put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <cstring>
 
 #include "config/konfig.h"
 #include "registers/pack_files.h"
 #include "shell/dates.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
 
@@ -22,8 +23,7 @@ class PackFilesFixture : public ::testing::Test {
   explicit PackFilesFixture(bool open_files = true) : open_files_(open_files) {}
 
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    const std::string d = dir.path().toStdString();
+    const std::string& d = dir.path();
     std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
     std::memcpy(config::Global.datadir, d.data(), d.size());
     host.now = test_support::At(2024, 4, 8, 1, 10);
@@ -59,7 +59,8 @@ class PackFilesFixture : public ::testing::Test {
     return rec;
   }
 
-  QTemporaryDir dir;
+  test_support::TempDir dir{"bolviken-data"};
+  test_support::GlobalState state;
   test_support::RecordingHost host;
 
  private:

@@ -71,7 +71,7 @@ class RepairTest : public PackFilesFixture {
  protected:
   // Points the program at a folder of its own under the fixture's folder.
   void UseDir(const std::string& sub) {
-    const std::string d = dir.path().toStdString() + "/" + sub;
+    const std::string d = dir.path() + "/" + sub;
     fs::create_directories(d);
     std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
     std::memcpy(config::Global.datadir, d.data(), d.size());

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include "config/konfig.h"
@@ -16,7 +15,9 @@
 #include "platform/printing/qt_printer.h"
 #include "report/writer.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace pdf_test {
 namespace {
@@ -28,13 +29,8 @@ TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
   if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
 
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/docs").toUtf8());
-  const QString cwd = QDir::currentPath();
-
+  test_support::TempHome home;
+  test_support::GlobalState state;  // the configuration, its printer hooks, the folder
   test_support::RecordingHost host;
   platform::MemoryStatus m;
   m.free_physical = m.total_physical = 1ull << 32;
@@ -65,8 +61,8 @@ TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
   auto* qt = dynamic_cast<platform::QtPrinter*>(&platform::printer());
   ASSERT_NE(qt, nullptr);
   const QString pdf = QString::fromStdString(qt->LastPdfFile());
-  EXPECT_EQ(pdf, home.path() +
-                     "/docs/BolvikenW6/text/BolvikenW6_Kvist_ kartonger 2026-12-14 07.30.00.pdf");
+  EXPECT_EQ(pdf.toStdString(),
+            home.docs() + "/BolvikenW6/text/BolvikenW6_Kvist_ kartonger 2026-12-14 07.30.00.pdf");
   // The window that printed shows where the file went, under the home folder.
   std::string shown;
   ASSERT_TRUE(shell::TakeStatusMsg(&shown));
@@ -101,8 +97,6 @@ TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
       "BolvikenW6_BolvikenW64.2024 240416 Qt 6.4.2 Mar 14 2025_ SkickaK 2026-12-14 07.30.00.pdf");
 
   config::KonfigExit();
-  config::SetPrinterHooks(nullptr);
-  QDir::setCurrent(cwd);
 }
 
 }  // namespace

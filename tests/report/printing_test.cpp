@@ -15,6 +15,7 @@
 #include "platform/printing/recording_printer.h"
 #include "platform/qt_text.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace printing_test {
 namespace {
@@ -149,10 +150,10 @@ class QtPrinterTest : public ::testing::Test {
     t.minute = 4;
     t.second = 5;
     host_.now = t;
-    printer_.SetPdfFolder((dir_.path() + "/text").toStdString());
+    printer_.SetPdfFolder(dir_.Path("text"));
   }
   test_support::RecordingHost host_;
-  QTemporaryDir dir_;
+  test_support::TempDir dir_;
   QtPrinter printer_;
 };
 
@@ -241,8 +242,8 @@ TEST_F(QtPrinterTest, PdfFilesAreNamedByTitleAndTimeAndCancelledOnesRemoved) {
   printer_.TextOut(10, 10, "hej");
   printer_.SetTitle("BolvikenW6:BolvikenW64.2024 240416: a/b");
   printer_.EndDoc();
-  QString first =
-      dir_.path() + "/text/BolvikenW6_BolvikenW64.2024 240416_ a_b 2026-01-02 03.04.05.pdf";
+  QString first = QString::fromStdString(dir_.path()) +
+                  "/text/BolvikenW6_BolvikenW64.2024 240416_ a_b 2026-01-02 03.04.05.pdf";
   EXPECT_EQ(QString::fromStdString(printer_.LastPdfFile()), first);
   EXPECT_EQ(printer_.WrittenFile(), first.toStdString());
   EXPECT_GT(QFileInfo(first).size(), 0);
@@ -263,7 +264,10 @@ TEST_F(QtPrinterTest, PdfFilesAreNamedByTitleAndTimeAndCancelledOnesRemoved) {
   printer_.Abort();
   EXPECT_TRUE(printer_.WrittenFile().empty());
   // Nothing of the cancelled job is left: only the two finished files.
-  EXPECT_EQ(QDir(dir_.path() + "/text").entryList(QDir::Files | QDir::Hidden).size(), 2);
+  EXPECT_EQ(QDir(QString::fromStdString(dir_.path()) + "/text")
+                .entryList(QDir::Files | QDir::Hidden)
+                .size(),
+            2);
   EXPECT_TRUE(QFileInfo::exists(first));
 }
 

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -17,7 +16,9 @@
 #include "platform/printing/recording_printer.h"
 #include "report/rapport_dlg.h"
 #include "shell/messages.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace report_test {
 namespace {
@@ -81,6 +82,7 @@ class WriterTest : public ::testing::Test {
     return m.height + m.external_leading;
   }
 
+  test_support::GlobalState state_;
   test_support::RecordingHost host_;
   platform::RecordingPrinter printer_;
   platform::Printer* previous_ = nullptr;
@@ -293,6 +295,9 @@ TEST_F(WriterTest, NoDeviceHandleIsReportedAndTheJobGoesOn) {
   EXPECT_EQ(host_.boxes[0].text, "Kan ej skapa vald skrivare enligt inställningar");
   report::PrintLn("rad");
   report::printerexit(false);
+  EXPECT_THAT(printer_.TextsOnPage(1), ::testing::Contains("rad"));
+  EXPECT_EQ(printer_.drawings.back().kind, Drawing::kEnd);
+  EXPECT_TRUE(owner_.isEnabled());
 }
 
 TEST_F(WriterTest, JobTitleAndPrinterLine) {
@@ -306,12 +311,12 @@ TEST_F(WriterTest, JobTitleAndPrinterLine) {
 }
 
 TEST_F(WriterTest, PicturesDrawStretchedAndBadFilesDrawNothing) {
-  QTemporaryDir dir;
+  test_support::TempDir dir;
   QImage img(4, 3, QImage::Format_RGB32);
   img.fill(Qt::red);
-  std::string good = (dir.path() + "/bild.png").toStdString();
+  std::string good = dir.Path("bild.png");
   ASSERT_TRUE(img.save(QString::fromStdString(good)));
-  std::string bad = (dir.path() + "/trasig.png").toStdString();
+  std::string bad = dir.Path("trasig.png");
   QFile f(QString::fromStdString(bad));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("\x89PNG\r\n\x1a\n garbage");
@@ -320,8 +325,7 @@ TEST_F(WriterTest, PicturesDrawStretchedAndBadFilesDrawNothing) {
   ASSERT_TRUE(report::printerinit("lista", rec_, &owner_));
   EXPECT_TRUE(report::PrintPicture(QRect(10, 20, 400, 300), good));
   EXPECT_FALSE(report::PrintPicture(QRect(10, 20, 400, 300), bad));
-  EXPECT_FALSE(
-      report::PrintPicture(QRect(10, 20, 400, 300), dir.path().toStdString() + "/saknas.jpg"));
+  EXPECT_FALSE(report::PrintPicture(QRect(10, 20, 400, 300), dir.Path("saknas.jpg")));
   int pictures = 0;
   for (const Drawing& d : printer_.drawings) {
     if (d.kind != Drawing::kPicture) continue;

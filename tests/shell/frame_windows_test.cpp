@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -19,6 +18,7 @@
 #include "shell/splash.h"
 #include "shell/text.h"
 #include "support/recording_host.h"
+#include "support/temp_home.h"
 
 namespace shell {
 namespace {
@@ -105,14 +105,18 @@ TEST(SplashTest, CaptionAndClickCloses) {
   EXPECT_FALSE(splash.isVisible());
 }
 
+// A temporary folder named as the windows name folders.
+struct QtTempDir : test_support::TempDir {
+  QString path() const { return QString::fromStdString(TempDir::path()); }
+};
+
 class ChooseDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tmp.isValid());
     QDir(tmp.path()).mkpath(QStringLiteral("a/b"));
     MyMsg = "";
   }
-  QTemporaryDir tmp;
+  QtTempDir tmp;
   test_support::RecordingHost host;
 };
 

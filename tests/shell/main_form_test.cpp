@@ -17,6 +17,7 @@
 #include "shell/link_label.h"
 #include "shell/messages.h"
 #include "shell/scale.h"
+#include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
 
@@ -49,6 +50,7 @@ class MainFormTest : public ::testing::Test {
     LastShownMsg = "";
   }
   test_support::TempHome home;
+  test_support::GlobalState state;
   test_support::RecordingHost host;
 };
 
@@ -221,23 +223,24 @@ TEST_F(MainFormTest, RegisterMenuIsMergedOnceAndFollowsTheItems) {
 TEST_F(MainFormTest, DataDirectoryChangeStoresTheChoiceAndCancelKeepsIt) {
   TKvistMainForm form;
   form.ProgramInit(config::kPackProgram);
-  QTemporaryDir other;
+  test_support::TempDir other_dir;
+  const QString other = QString::fromStdString(other_dir.path());
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<Tedatadir&>(d);
-    dlg.SetListDirectory(other.path());
+    dlg.SetListDirectory(other);
     dlg.BitBtn1Click();
     return dlg.result();
   };
   form.buttonDataLibClick();
-  EXPECT_EQ(QString::fromUtf8(config::Global.datadir), other.path());
-  EXPECT_EQ(form.datadirstatusbar->text(1), other.path());
+  EXPECT_EQ(QString::fromUtf8(config::Global.datadir), other);
+  EXPECT_EQ(form.datadirstatusbar->text(1), other);
 
   host.modal_script = [](QDialog& d) {
     dynamic_cast<Tedatadir&>(d).BitBtn2Click();
     return d.result();
   };
   form.buttonDataLibClick();
-  EXPECT_EQ(QString::fromUtf8(config::Global.datadir), other.path());
+  EXPECT_EQ(QString::fromUtf8(config::Global.datadir), other);
 
   // The file-system root keeps its separator.
   host.modal_script = [](QDialog& d) {

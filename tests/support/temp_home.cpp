@@ -4,20 +4,41 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace test_support {
 
-TempHome::TempHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bolviken-home-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  path_ = made != nullptr ? std::string(made) : pattern;
-  std::filesystem::create_directories(path_ + "/run");
-  chmod((path_ + "/run").c_str(), 0700);
+namespace fs = std::filesystem;
+
+TempDir::TempDir(std::string_view prefix) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern);
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // A test may have made a folder inside read-only; give every folder its
+  // owner's rights back so that it can be emptied.
+  for (auto it = fs::recursive_directory_iterator(
+           path_, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+  }
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+TempHome::TempHome() : dir_("bolviken-home") {
+  fs::create_directories(path() + "/run");
+  chmod((path() + "/run").c_str(), 0700);
   const std::pair<const char*, std::string> vars[] = {
-      {"HOME", path_},
-      {"XDG_CONFIG_HOME", path_ + "/config"},
+      {"HOME", path()},
+      {"XDG_CONFIG_HOME", config()},
       {"XDG_DOCUMENTS_DIR", docs()},
-      {"XDG_RUNTIME_DIR", path_ + "/run"},
+      {"XDG_RUNTIME_DIR", path() + "/run"},
   };
   for (const auto& [name, value] : vars) {
     const char* old = std::getenv(name);
@@ -34,8 +55,6 @@ TempHome::~TempHome() {
       unsetenv(name.c_str());
     }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 platform::LocalTime At(int year, int month, int day, int weekday, int hour, int minute,

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "isam/engine.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ struct Result {
 
 class ToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/isam-tool-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs the tool with `args` (shell words) and `input` on standard input.
   Result Run(const std::string& args, const std::string& input = "") {
     std::string in = dir_ + "/stdin";
@@ -43,7 +38,8 @@ class ToolTest : public ::testing::Test {
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
   }
-  std::string dir_;
+  test_support::TempDir tmp_{"isam-tool"};
+  const std::string dir_ = tmp_.path();
 };
 
 TEST_F(ToolTest, CommandsAndExitStatuses) {

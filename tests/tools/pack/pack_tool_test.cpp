@@ -20,6 +20,7 @@
 #include "isam/access.h"
 #include "packing/trial.h"
 #include "registers/pack_files.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -45,18 +46,12 @@ Result RunTool(const std::string& args) {
 
 class PackToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("bolviken-pack-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(Path(name), std::ios::binary) << text;
   }
-  fs::path dir_;
+  test_support::TempDir tmp_{"bolviken-pack-test"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(PackToolTest, TrialWritesTheGridAndThePicture) {
