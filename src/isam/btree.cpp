@@ -10,6 +10,9 @@
 // outside the separators above it (Guard); a cursor walk refuses an entry
 // that is not above the one before it, and more entries than KeysStored, so
 // that a tree whose links meet again cannot hand out entries without end.
+#include <algorithm>
+#include <iterator>
+
 #include "isam/internal.h"
 
 namespace isam {
@@ -106,13 +109,6 @@ Guard Below(const Guard& g, std::int32_t page, const Page& pg, int pos) {
   return b;
 }
 
-bool OnCursorPath(const Descriptor& d, std::int32_t page) {
-  for (int i = 0; i < d.depth; ++i) {
-    if (d.path[i].page == page) return true;
-  }
-  return false;
-}
-
 // ---- search and cursor ------------------------------------------------------
 
 // Positions the cursor at (key, ref) or after the last entry below it. Answers
@@ -148,59 +144,73 @@ bool Search(Ctx& c, const IsamKeyStr& key, std::int32_t ref, bool* found, std::i
 }
 
 // One step of the cursor. Answers 1 with an entry, 0 at the end, -1 on error.
-// A step refused for damage leaves the cursor where it stood, so a caller that
-// goes on calling meets the same damage again and gets no further entry.
+// The step works on a copy of the cursor's path and keeps it only when it
+// succeeds: a step refused for damage leaves the cursor where it stood, so a
+// caller that goes on calling meets the same damage again, never an entry.
 int Step(Ctx& c, std::int32_t* ref, IsamKeyStr* key) {
   Descriptor& d = c.d;
+  PathEntry path[kMaxHeight];
+  std::copy(std::begin(d.path), std::end(d.path), std::begin(path));
+  int depth = d.depth;
+  std::int32_t steps = depth == 0 ? 0 : d.steps;
   std::int32_t page;
   // The entry the cursor stands on: the next one must lie above it.
   bool hasPrev = false;
   Item prev;
-  if (d.depth == 0) {
+  if (depth == 0) {
     page = d.RootPage;
-    d.steps = 0;
   } else {
-    PageRef r = Get(c, d.path[d.depth - 1].page);
+    PageRef r = Get(c, path[depth - 1].page);
     if (!r) return -1;
-    int pos = d.path[d.depth - 1].pos;
+    int pos = path[depth - 1].pos;
     if (pos >= 1 && pos <= r.pg().ItemCount) {
       hasPrev = true;
       prev = r.pg().it[pos];
     }
     page = pos <= r.pg().ItemCount ? r.pg().it[pos].Child : 0;
   }
+  auto onPath = [&](std::int32_t p) {
+    for (int i = 0; i < depth; ++i) {
+      if (path[i].page == p) return true;
+    }
+    return false;
+  };
   while (page != 0) {
-    if (d.depth >= kMaxHeight || OnCursorPath(d, page)) {
+    if (depth >= kMaxHeight || onPath(page)) {
       SetError(detail::kDamagedPage);
       return -1;
     }
     PageRef r = Get(c, page);
     if (!r) return -1;
-    d.path[d.depth++] = {page, 0};
+    path[depth++] = {page, 0};
     page = r.pg().it[0].Child;
   }
-  while (d.depth >= 1) {
-    PageRef r = Get(c, d.path[d.depth - 1].page);
+  int got = 0;
+  while (depth >= 1) {
+    PageRef r = Get(c, path[depth - 1].page);
     if (!r) return -1;
-    PathEntry& e = d.path[d.depth - 1];
+    PathEntry& e = path[depth - 1];
     if (e.pos < r.pg().ItemCount) {
-      if ((hasPrev && Compare(c, r.pg().it[e.pos + 1], prev) <= 0) || d.steps >= d.KeysStored) {
+      if ((hasPrev && Compare(c, r.pg().it[e.pos + 1], prev) <= 0) || steps >= d.KeysStored) {
         SetError(detail::kDamagedPage);
         return -1;
       }
       ++e.pos;
-      ++d.steps;
+      ++steps;
       *ref = r.pg().it[e.pos].Ref;
       *key = r.pg().it[e.pos].Key;
-      d.cursorValid = true;
-      return 1;
+      got = 1;
+      break;
     }
-    if (d.depth < 2) break;
-    --d.depth;
+    if (depth < 2) break;
+    --depth;
   }
-  d.depth = 0;
+  if (got == 0) depth = 0;
+  std::copy(std::begin(path), std::end(path), std::begin(d.path));
+  d.depth = static_cast<std::uint8_t>(depth);
+  d.steps = steps;
   d.cursorValid = true;
-  return 0;
+  return got;
 }
 
 // ---- restructuring ------------------------------------------------------------
