@@ -3,6 +3,7 @@
 // which opening and every operation end with an error number or succeed,
 // never with a crash, an endless loop or an access outside a buffer (the
 // sanitizers watch), and the checker reports without crashing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -451,9 +452,8 @@ TEST_F(DamagedTreeTest, WalksAndDescentsStopAtTheDamage) {
     }
     EXPECT_EQ(IsamError, 10012);
     EXPECT_LE(std::int64_t(seen.size()), stored);
-    for (std::size_t i = 1; i < seen.size(); ++i) {
-      ASSERT_LT(seen[i - 1], seen[i]) << "entry " << i << " out of order";
-    }
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<>()), seen.end())
+        << "entries out of order";
     NextKey(fb, 1, ref, key);
     EXPECT_EQ(IsamError, 10012) << "a listing that goes on gets no further entry";
 
@@ -464,7 +464,7 @@ TEST_F(DamagedTreeTest, WalksAndDescentsStopAtTheDamage) {
       EXPECT_EQ(IsamError, 10004) << "DeleteKey " << find;
     }
     CloseFileBlock(fb);
-    EXPECT_EQ(ReadBytes(name + ".IX"), ix) << "the index file changed";
+    EXPECT_TRUE(ReadBytes(name + ".IX") == ix) << "the index file changed";
   }
 }
 
