@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_util.h"
 #include "isam/engine.h"
 
 namespace fuzz {
@@ -21,7 +22,9 @@ inline const std::vector<std::string>& SampleKeys() {
   return keys;
 }
 
-// A walk of index k from its start; answers the entries seen (at most `limit`).
+// A walk of index k from its start; answers the entries seen (at most `limit`,
+// so that the walk ends whatever the engine does). A walk that hands out more
+// entries than the index holds breaks the engine's bound on a damaged tree.
 inline std::vector<std::pair<std::int32_t, IsamKeyStr>> Walk(isam::FileBlock* fb, int k,
                                                              std::size_t limit) {
   std::vector<std::pair<std::int32_t, IsamKeyStr>> seen;
@@ -32,6 +35,9 @@ inline std::vector<std::pair<std::int32_t, IsamKeyStr>> Walk(isam::FileBlock* fb
     isam::NextKey(fb, k, ref, key);
     if (!isam::IsamSuccess) break;
     seen.emplace_back(ref, key);
+  }
+  if (std::int64_t(seen.size()) > fb->desc[k].KeysStored) {
+    Broken("a walk handed out more entries than KeysStored");
   }
   return seen;
 }

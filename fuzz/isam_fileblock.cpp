@@ -10,7 +10,8 @@
 // Beyond memory errors, hangs and leaks the target stops on:
 //  - a read-only open, or any failed open, that changed one of the three files;
 //  - a fileblock the checker calls sound (with a clean journal) that the
-//    engine's own operations leave damaged.
+//    engine's own operations leave damaged;
+//  - a NextKey walk that hands out more entries than the index's KeysStored.
 #include <array>
 #include <cstdint>
 

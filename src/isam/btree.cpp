@@ -5,7 +5,14 @@
 //
 // Depth is bounded by MaxHeight on every descent, page numbers by the index's
 // pages (GetPage), item counts by PageKeys: a damaged index ends an operation
-// with an error number, never with a loop or a read outside a page.
+// with an error number, never with a loop or a read outside a page. A descent
+// also refuses a page already on its path and a page whose entries stray
+// outside the separators above it (Guard); a cursor walk refuses an entry
+// that is not above the one before it, and more entries than KeysStored, so
+// that a tree whose links meet again cannot hand out entries without end.
+#include <algorithm>
+#include <iterator>
+
 #include "isam/internal.h"
 
 namespace isam {
@@ -54,6 +61,54 @@ bool Journal(Ctx& c, PageRef& r) {
   return detail::JournalPage(c.fb, *r.buf());
 }
 
+int Compare(const Ctx& c, const Item& a, const Item& b) {
+  return CompareEntry(a.Key.view(), a.Ref, b.Key.view(), b.Ref, c.dup());
+}
+
+// What a descent knows of the page it enters: the pages above it, and the
+// separators that bound it (the nearest entries left and right of it in the
+// pages above; none at the tree's edges). In a sound tree the page is not on
+// its own path and its entries lie strictly between the two.
+struct Guard {
+  std::int32_t pages[kMaxHeight] = {};
+  int depth = 0;
+  bool hasLo = false, hasHi = false;
+  Item lo, hi;
+  bool Above(std::int32_t page) const {
+    for (int i = 0; i < depth; ++i) {
+      if (pages[i] == page) return true;
+    }
+    return false;
+  }
+};
+
+// Checks page `page` entered under `g`; answers false (kDamagedPage set) for a
+// tree deeper than MaxHeight, a cycle, or key order broken across pages.
+bool Enter(const Ctx& c, const Guard& g, std::int32_t page, const Page& pg) {
+  bool sound = g.depth < kMaxHeight && !g.Above(page);
+  if (sound && pg.ItemCount >= 1) {
+    if (g.hasLo && Compare(c, pg.it[1], g.lo) <= 0) sound = false;
+    if (g.hasHi && Compare(c, pg.it[pg.ItemCount], g.hi) >= 0) sound = false;
+  }
+  if (!sound) SetError(detail::kDamagedPage);
+  return sound;
+}
+
+// The guard of the child left of item pos + 1 of an entered page.
+Guard Below(const Guard& g, std::int32_t page, const Page& pg, int pos) {
+  Guard b = g;
+  b.pages[b.depth++] = page;
+  if (pos >= 1) {
+    b.hasLo = true;
+    b.lo = pg.it[pos];
+  }
+  if (pos < pg.ItemCount) {
+    b.hasHi = true;
+    b.hi = pg.it[pos + 1];
+  }
+  return b;
+}
+
 // ---- search and cursor ------------------------------------------------------
 
 // Positions the cursor at (key, ref) or after the last entry below it. Answers
@@ -62,15 +117,13 @@ bool Search(Ctx& c, const IsamKeyStr& key, std::int32_t ref, bool* found, std::i
   Descriptor& d = c.d;
   d.cursorValid = false;
   d.depth = 0;
+  d.steps = 0;
   *found = false;
+  Guard g;
   std::int32_t page = d.RootPage;
   while (page != 0 && !*found) {
-    if (d.depth >= kMaxHeight) {
-      SetError(detail::kDamagedPage);
-      return false;
-    }
     PageRef r = Get(c, page);
-    if (!r) return false;
+    if (!r || !Enter(c, g, page, r.pg())) return false;
     int hi, mid;
     d.path[d.depth++] = {page, 0};
     if (BinSearch(c, r.pg(), key, ref, &hi, &mid)) {
@@ -79,6 +132,7 @@ bool Search(Ctx& c, const IsamKeyStr& key, std::int32_t ref, bool* found, std::i
       *refOut = r.pg().it[mid].Ref;
     } else {
       d.path[d.depth - 1].pos = static_cast<std::uint8_t>(hi);
+      g = Below(g, page, r.pg(), hi);
       page = r.pg().it[hi].Child;
     }
   }
@@ -90,44 +144,73 @@ bool Search(Ctx& c, const IsamKeyStr& key, std::int32_t ref, bool* found, std::i
 }
 
 // One step of the cursor. Answers 1 with an entry, 0 at the end, -1 on error.
+// The step works on a copy of the cursor's path and keeps it only when it
+// succeeds: a step refused for damage leaves the cursor where it stood, so a
+// caller that goes on calling meets the same damage again, never an entry.
 int Step(Ctx& c, std::int32_t* ref, IsamKeyStr* key) {
   Descriptor& d = c.d;
+  PathEntry path[kMaxHeight];
+  std::copy(std::begin(d.path), std::end(d.path), std::begin(path));
+  int depth = d.depth;
+  std::int32_t steps = depth == 0 ? 0 : d.steps;
   std::int32_t page;
-  if (d.depth == 0) {
+  // The entry the cursor stands on: the next one must lie above it.
+  bool hasPrev = false;
+  Item prev;
+  if (depth == 0) {
     page = d.RootPage;
   } else {
-    PageRef r = Get(c, d.path[d.depth - 1].page);
+    PageRef r = Get(c, path[depth - 1].page);
     if (!r) return -1;
-    int pos = d.path[d.depth - 1].pos;
+    int pos = path[depth - 1].pos;
+    if (pos >= 1 && pos <= r.pg().ItemCount) {
+      hasPrev = true;
+      prev = r.pg().it[pos];
+    }
     page = pos <= r.pg().ItemCount ? r.pg().it[pos].Child : 0;
   }
+  auto onPath = [&](std::int32_t p) {
+    for (int i = 0; i < depth; ++i) {
+      if (path[i].page == p) return true;
+    }
+    return false;
+  };
   while (page != 0) {
-    if (d.depth >= kMaxHeight) {
+    if (depth >= kMaxHeight || onPath(page)) {
       SetError(detail::kDamagedPage);
       return -1;
     }
     PageRef r = Get(c, page);
     if (!r) return -1;
-    d.path[d.depth++] = {page, 0};
+    path[depth++] = {page, 0};
     page = r.pg().it[0].Child;
   }
-  while (d.depth >= 1) {
-    PageRef r = Get(c, d.path[d.depth - 1].page);
+  int got = 0;
+  while (depth >= 1) {
+    PageRef r = Get(c, path[depth - 1].page);
     if (!r) return -1;
-    PathEntry& e = d.path[d.depth - 1];
+    PathEntry& e = path[depth - 1];
     if (e.pos < r.pg().ItemCount) {
+      if ((hasPrev && Compare(c, r.pg().it[e.pos + 1], prev) <= 0) || steps >= d.KeysStored) {
+        SetError(detail::kDamagedPage);
+        return -1;
+      }
       ++e.pos;
+      ++steps;
       *ref = r.pg().it[e.pos].Ref;
       *key = r.pg().it[e.pos].Key;
-      d.cursorValid = true;
-      return 1;
+      got = 1;
+      break;
     }
-    if (d.depth < 2) break;
-    --d.depth;
+    if (depth < 2) break;
+    --depth;
   }
-  d.depth = 0;
+  if (got == 0) depth = 0;
+  std::copy(std::begin(path), std::end(path), std::begin(d.path));
+  d.depth = static_cast<std::uint8_t>(depth);
+  d.steps = steps;
   d.cursorValid = true;
-  return 0;
+  return got;
 }
 
 // ---- restructuring ------------------------------------------------------------
@@ -187,8 +270,9 @@ Buffer* Allocate(Ctx& c) {
 
 // Puts `ins` after position pos of page `self`; parent/posInParent locate it
 // (no parent for the root). *passUp/*up: an item for the parent after a split.
+// `g` is self's guard: the pages above it.
 bool PutItem(Ctx& c, PageRef& self, PageRef* parent, int posInParent, int pos, const Item& ins,
-             bool* passUp, Item* up) {
+             const Guard& g, bool* passUp, Item* up) {
   Page& pg = self.pg();
   const int P = c.P();
   *passUp = false;
@@ -210,8 +294,8 @@ bool PutItem(Ctx& c, PageRef& self, PageRef* parent, int posInParent, int pos, c
   if (parent) {
     Page& par = parent->pg();
     // An inner page without items has no sibling to offer; a sibling that is
-    // this page, the parent, or of the other kind (leaf or inner) is a pointer
-    // in the wrong place. Either is a damaged tree, never a page to fill.
+    // this page, a page above it, or of the other kind (leaf or inner) is a
+    // pointer in the wrong place. Either is a damaged tree, never a page to fill.
     if (par.ItemCount < 1) {
       SetError(detail::kDamagedPage);
       return false;
@@ -220,7 +304,7 @@ bool PutItem(Ctx& c, PageRef& self, PageRef* parent, int posInParent, int pos, c
     int sibPos = right ? posInParent + 1 : posInParent - 1;
     PageRef sib = Get(c, par.it[sibPos].Child);
     if (!sib) return false;
-    if (sib.buf() == self.buf() || sib.buf() == parent->buf() ||
+    if (sib.buf() == self.buf() || g.Above(sib.no()) ||
         (sib.pg().it[0].Child == 0) != (pg.it[0].Child == 0)) {
       SetError(detail::kDamagedPage);
       return false;
@@ -266,15 +350,11 @@ bool PutItem(Ctx& c, PageRef& self, PageRef* parent, int posInParent, int pos, c
   return true;
 }
 
-bool Insert(Ctx& c, std::int32_t page, PageRef* parent, int posInParent, int depth,
+bool Insert(Ctx& c, std::int32_t page, PageRef* parent, int posInParent, const Guard& g,
             const IsamKeyStr& key, std::int32_t ref, bool* passUp, Item* up, bool* dup) {
   *passUp = false;
-  if (depth >= kMaxHeight) {
-    SetError(detail::kDamagedPage);
-    return false;
-  }
   PageRef self = Get(c, page);
-  if (!self) return false;
+  if (!self || !Enter(c, g, page, self.pg())) return false;
   int hi, mid;
   if (BinSearch(c, self.pg(), key, ref, &hi, &mid)) {
     *dup = true;
@@ -288,15 +368,16 @@ bool Insert(Ctx& c, std::int32_t page, PageRef* parent, int posInParent, int dep
     ins.Key = key;
   } else {
     bool have = false;
-    if (!Insert(c, child, &self, hi, depth + 1, key, ref, &have, &ins, dup)) return false;
+    if (!Insert(c, child, &self, hi, Below(g, page, self.pg(), hi), key, ref, &have, &ins, dup))
+      return false;
     if (!have) return true;
   }
-  return PutItem(c, self, parent, posInParent, hi, ins, passUp, up);
+  return PutItem(c, self, parent, posInParent, hi, ins, g, passUp, up);
 }
 
 // Repairs the underflowing child at position ci of `parent` by borrowing from
-// or merging with its sibling.
-bool Repair(Ctx& c, PageRef& parent, int ci) {
+// or merging with its sibling; `g` is the parent's guard (the pages above it).
+bool Repair(Ctx& c, PageRef& parent, int ci, const Guard& g) {
   Page& par = parent.pg();
   if (par.ItemCount < 1) {
     SetError(detail::kDamagedPage);
@@ -310,8 +391,9 @@ bool Repair(Ctx& c, PageRef& parent, int ci) {
   if (!L) return false;
   PageRef R = Get(c, rightNo);
   if (!R) return false;
-  if (L.buf() == R.buf() || L.buf() == parent.buf() || R.buf() == parent.buf()) {
-    SetError(detail::kDamagedPage);  // a page that is its own sibling: the tree is damaged
+  if (L.buf() == R.buf() || L.buf() == parent.buf() || R.buf() == parent.buf() || g.Above(leftNo) ||
+      g.Above(rightNo)) {
+    SetError(detail::kDamagedPage);  // a page that is its own sibling or ancestor
     return false;
   }
   Page& U = right ? L.pg() : R.pg();
@@ -348,13 +430,9 @@ bool Repair(Ctx& c, PageRef& parent, int ci) {
 }
 
 // Removes the largest entry of the subtree at `page` into *out.
-bool RemoveLargest(Ctx& c, std::int32_t page, int depth, Item* out, bool* underflow) {
-  if (depth >= kMaxHeight) {
-    SetError(detail::kDamagedPage);
-    return false;
-  }
+bool RemoveLargest(Ctx& c, std::int32_t page, const Guard& g, Item* out, bool* underflow) {
   PageRef self = Get(c, page);
-  if (!self) return false;
+  if (!self || !Enter(c, g, page, self.pg())) return false;
   Page& pg = self.pg();
   if (pg.ItemCount < 1) {
     SetError(detail::kDamagedPage);
@@ -368,22 +446,18 @@ bool RemoveLargest(Ctx& c, std::int32_t page, int depth, Item* out, bool* underf
     detail::MarkDirty(self.buf());
   } else {
     bool cu = false;
-    if (!RemoveLargest(c, child, depth + 1, out, &cu)) return false;
-    if (cu && !Repair(c, self, pg.ItemCount)) return false;
+    if (!RemoveLargest(c, child, Below(g, page, pg, pg.ItemCount), out, &cu)) return false;
+    if (cu && !Repair(c, self, pg.ItemCount, g)) return false;
   }
   *underflow = pg.ItemCount < c.m();
   return true;
 }
 
-bool Remove(Ctx& c, std::int32_t page, int depth, const IsamKeyStr& key, std::int32_t ref,
+bool Remove(Ctx& c, std::int32_t page, const Guard& g, const IsamKeyStr& key, std::int32_t ref,
             bool* underflow, bool* notFound) {
   *underflow = false;
-  if (depth >= kMaxHeight) {
-    SetError(detail::kDamagedPage);
-    return false;
-  }
   PageRef self = Get(c, page);
-  if (!self) return false;
+  if (!self || !Enter(c, g, page, self.pg())) return false;
   Page& pg = self.pg();
   int hi, mid;
   if (BinSearch(c, pg, key, ref, &hi, &mid)) {
@@ -397,12 +471,13 @@ bool Remove(Ctx& c, std::int32_t page, int depth, const IsamKeyStr& key, std::in
       if (!Journal(c, self)) return false;
       Item largest;
       bool cu = false;
-      if (!RemoveLargest(c, pg.it[mid - 1].Child, depth + 1, &largest, &cu)) return false;
+      if (!RemoveLargest(c, pg.it[mid - 1].Child, Below(g, page, pg, mid - 1), &largest, &cu))
+        return false;
       pg.it[mid].Ref = largest.Ref;
       pg.it[mid].Key = largest.Key;
       detail::MarkDirty(self.buf());
       ++treeStats().innerDeletes;
-      if (cu && !Repair(c, self, mid - 1)) return false;
+      if (cu && !Repair(c, self, mid - 1, g)) return false;
     }
   } else {
     std::int32_t child = pg.it[hi].Child;
@@ -411,8 +486,8 @@ bool Remove(Ctx& c, std::int32_t page, int depth, const IsamKeyStr& key, std::in
       return true;
     }
     bool cu = false;
-    if (!Remove(c, child, depth + 1, key, ref, &cu, notFound)) return false;
-    if (cu && !Repair(c, self, hi)) return false;
+    if (!Remove(c, child, Below(g, page, pg, hi), key, ref, &cu, notFound)) return false;
+    if (cu && !Repair(c, self, hi, g)) return false;
   }
   *underflow = pg.ItemCount < c.m();
   return true;
@@ -500,7 +575,7 @@ void AddKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText
     up.Child = 0;
     up.Key = key;
   } else {
-    ok = Insert(c, oldRoot, nullptr, 0, 0, key, ref, &passUp, &up, &dup);
+    ok = Insert(c, oldRoot, nullptr, 0, Guard{}, key, ref, &passUp, &up, &dup);
   }
   if (ok && !dup && passUp) {
     PageRef root(Allocate(c));
@@ -538,7 +613,7 @@ void DeleteKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyT
   if (c.d.RootPage == 0) {
     notFound = true;
   } else {
-    ok = Remove(c, c.d.RootPage, 0, key, ref, &underflow, &notFound);
+    ok = Remove(c, c.d.RootPage, Guard{}, key, ref, &underflow, &notFound);
   }
   if (ok && !notFound) {
     PageRef root = Get(c, c.d.RootPage);
@@ -567,6 +642,7 @@ void ClearKey(FileBlock* fb, int index) {
   if (!KeyOpChecks(fb, index, false)) return;
   Descriptor& d = fb->desc[index];
   d.depth = 0;
+  d.steps = 0;
   d.cursorValid = true;
 }
 

@@ -74,6 +74,10 @@ struct Descriptor {
   std::int32_t sectionOffset = 0;
   PathEntry path[kMaxHeight];
   std::uint8_t depth = 0;
+  // Entries the cursor has handed out since it was last positioned (a search,
+  // ClearKey, a start from the first entry): a walk of a sound tree never
+  // hands out more than KeysStored, so a damaged one that would is stopped.
+  std::int32_t steps = 0;
 };
 
 constexpr std::uint32_t kValidMark = 0x4B565A4F;

@@ -290,6 +290,7 @@ bool RecoverOp(FileBlock* fb) {
       // After a failed undo the tree may not be what a cursor points into.
       std::copy(std::begin(cursors[k].path), std::end(cursors[k].path), std::begin(d.path));
       d.depth = ok ? cursors[k].depth : 0;
+      d.steps = cursors[k].steps;
       d.cursorValid = ok && cursors[k].cursorValid;
     }
     return ok;

@@ -3,8 +3,10 @@
 // which opening and every operation end with an error number or succeed,
 // never with a crash, an endless loop or an access outside a buffer (the
 // sanitizers watch), and the checker reports without crashing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "isam_test_util.h"
@@ -301,7 +303,7 @@ TEST_F(DamageTest, RandomDamageNeverCrashes) {
           if (!IsamSuccess) break;
           ++steps;
         }
-        EXPECT_LT(steps, 20000) << "a walk must end";
+        EXPECT_LE(steps, fb->desc[k].KeysStored) << "a walk hands out no more than the index holds";
         FindKey(fb, k, ref, "100007");
         SearchKey(fb, k, ref, key);
         AddKey(fb, k, 5, "1000");
@@ -317,6 +319,152 @@ TEST_F(DamageTest, RandomDamageNeverCrashes) {
       PutRec(fb, 1, rec.data());
       CloseFileBlock(fb);
     }
+  }
+}
+
+// A three-level tree made by the engine (one index, key length 8, keys
+// "k0000".."k4999" for records 1..5000), then one link, key or count of it
+// damaged in the index file. Page p lies at p x 1060: ItemCount (word),
+// LeftPage (dword), then items of 17 bytes: Ref, Child (dwords), the key as
+// length byte and 8 characters.
+class DamagedTreeTest : public EngineTest {
+ public:
+  static constexpr std::size_t kPage = 1060, kItem = 17;
+  static constexpr int kKeys = 5000;
+  std::string name, ix;
+  void SetUp() override {
+    EngineTest::SetUp();
+    name = Path("tree");
+    MakeFileBlock(name, 24, 1, Keys({{8, false}}));
+    FileBlock* fb = nullptr;
+    OpenFileBlock(fb, name, false, false, false, false);
+    for (int i = 0; i < kKeys; ++i) AddKey(fb, 1, i + 1, K(i));
+    ASSERT_TRUE(IsamSuccess) << IsamError;
+    CloseFileBlock(fb);
+    ix = ReadBytes(name + ".IX");
+    ASSERT_NE(Child(Child(Root(), 0), 0), 0) << "the fixture needs three levels";
+  }
+  static std::string K(int i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "k%04d", i);
+    return b;
+  }
+  // The key that follows `key` among the stored ones.
+  static std::string After(const std::string& key) { return K(std::stoi(key.substr(1)) + 1); }
+  const unsigned char* At(std::size_t off) const {
+    return reinterpret_cast<const unsigned char*>(ix.data()) + off;
+  }
+  static std::size_t ItemAt(std::int32_t p, int i) { return p * kPage + 6 + (i - 1) * kItem; }
+  std::int32_t Root() const { return GetDword(At(16)); }
+  int Count(std::int32_t p) const { return GetWord(At(p * kPage)); }
+  // Child 0 is the page's LeftPage.
+  std::int32_t Child(std::int32_t p, int i) const {
+    return GetDword(At(i == 0 ? p * kPage + 2 : ItemAt(p, i) + 4));
+  }
+  void SetChild(std::int32_t p, int i, std::int32_t v) {
+    unsigned char b[4];
+    PutDword(b, v);
+    ix.replace(i == 0 ? p * kPage + 2 : ItemAt(p, i) + 4, 4, reinterpret_cast<char*>(b), 4);
+  }
+  std::string Key(std::int32_t p, int i) const {
+    std::size_t off = ItemAt(p, i) + 8;
+    return ix.substr(off + 1, std::uint8_t(ix[off]));
+  }
+  void SetKey(std::int32_t p, int i, const std::string& key) {
+    ix[ItemAt(p, i) + 8] = char(key.size());
+    ix.replace(ItemAt(p, i) + 9, key.size(), key);
+  }
+};
+
+// A full NextKey walk of a damaged tree ends with 10012, after no more
+// entries than KeysStored and each above the one before; a further NextKey
+// hands out nothing more. A search whose descent meets the damage fails with
+// 10012, and a deletion there is undone (10004) with the index file as it was.
+TEST_F(DamagedTreeTest, WalksAndDescentsStopAtTheDamage) {
+  struct Case {
+    const char* what;
+    // Damages `ix`; answers a key whose descent meets the damage, or "".
+    std::function<std::string(DamagedTreeTest&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"every inner page's children are its left child",
+       [](DamagedTreeTest& t) {
+         const std::int32_t r = t.Root();
+         std::vector<std::int32_t> inner = {r};
+         for (int i = 0; i <= t.Count(r); ++i) inner.push_back(t.Child(r, i));
+         for (std::int32_t p : inner) {
+           for (int i = 1; i <= t.Count(p); ++i) t.SetChild(p, i, t.Child(p, 0));
+         }
+         return K(kKeys - 1);
+       }},
+      {"the root pointing to itself",
+       [](DamagedTreeTest& t) {
+         t.SetChild(t.Root(), 1, t.Root());
+         return After(t.Key(t.Root(), 1));
+       }},
+      {"an inner page pointing to the root, its ancestor",
+       [](DamagedTreeTest& t) {
+         const std::int32_t c = t.Child(t.Root(), 0);
+         t.SetChild(c, 1, t.Root());
+         return After(t.Key(c, 1));
+       }},
+      {"two items of an inner page pointing to one leaf",
+       [](DamagedTreeTest& t) {
+         const std::int32_t c = t.Child(t.Root(), 0);
+         t.SetChild(c, 2, t.Child(c, 1));
+         return After(t.Key(c, 2));
+       }},
+      {"a leaf key above its parent's separator",
+       [](DamagedTreeTest& t) {
+         const std::int32_t leaf = t.Child(t.Child(t.Root(), 0), 0);
+         t.SetKey(leaf, t.Count(leaf), "zz");
+         return t.Key(leaf, 1);
+       }},
+      {"KeysStored below the entries of a sound tree",
+       [](DamagedTreeTest& t) {
+         unsigned char b[4];
+         PutDword(b, 100);
+         t.ix.replace(22, 4, reinterpret_cast<char*>(b), 4);
+         return std::string();
+       }},
+  };
+  const std::string sound = ix;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ix = sound;
+    const std::string find = c.damage(*this);
+    WriteBytes(name + ".IX", ix);
+    Restart();
+    FileBlock* fb = nullptr;
+    OpenFileBlock(fb, name, false, false, true, false);
+    ASSERT_TRUE(IsamSuccess) << IsamError;
+    const std::int32_t stored = fb->desc[1].KeysStored;
+
+    std::vector<std::pair<std::string, std::int32_t>> seen;
+    std::int32_t ref = 0;
+    IsamKeyStr key;
+    ClearKey(fb, 1);
+    // Bounded here too, so that a walk that does not stop fails the test.
+    for (int i = 0; i < 4 * kKeys; ++i) {
+      NextKey(fb, 1, ref, key);
+      if (!IsamSuccess) break;
+      seen.emplace_back(key.str(), ref);
+    }
+    EXPECT_EQ(IsamError, 10012);
+    EXPECT_LE(std::int64_t(seen.size()), stored);
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<>()), seen.end())
+        << "entries out of order";
+    NextKey(fb, 1, ref, key);
+    EXPECT_EQ(IsamError, 10012) << "a listing that goes on gets no further entry";
+
+    if (!find.empty()) {
+      FindKey(fb, 1, ref, find);
+      EXPECT_EQ(IsamError, 10012) << "FindKey " << find;
+      DeleteKey(fb, 1, 0, find);
+      EXPECT_EQ(IsamError, 10004) << "DeleteKey " << find;
+    }
+    CloseFileBlock(fb);
+    EXPECT_TRUE(ReadBytes(name + ".IX") == ix) << "the index file changed";
   }
 }
 
