@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QToolTip>
 #include <QValidator>
 #include <QWindow>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include "isam/access.h"
 #include "registers/pack_files.h"
 #include "registers/pack_fixture.h"
+#include "registers/tool_tip_colour.h"
 #include "shell/dates.h"
 #include "shell/frame.h"
 #include "support/recording_host.h"
@@ -51,6 +51,7 @@ class PaketDialogTest : public PackFilesFixture {
 
 TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {
   packing::ClearPaketBuf();
+  const TestToolTipColour tip_colour;
   TPaketDlgForm d(nullptr, true);
   EXPECT_EQ(d.windowTitle(), "kartong");
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -74,7 +75,6 @@ TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {
       {d.edArea3, "area3 cm²", "b x h", true, 0, true, ""},
       {d.edVol, "volym L", "volym", true, 0, false, ""},
   };
-  const QColor tip = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_NE(EditLabel(c.edit), nullptr);
@@ -84,7 +84,7 @@ TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {
     // Read-only fields are not tab stops and sit on the tool-tip colour.
     EXPECT_EQ(c.edit->focusPolicy() & Qt::TabFocus, c.read_only ? 0 : Qt::TabFocus);
     if (c.read_only) {
-      EXPECT_EQ(c.edit->palette().color(QPalette::Base), tip);
+      EXPECT_EQ(c.edit->palette().color(QPalette::Base), kTestToolTipColour);
     }
     if (c.max_length > 0) {
       EXPECT_EQ(c.edit->maxLength(), c.max_length);
