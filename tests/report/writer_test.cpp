@@ -228,8 +228,10 @@ TEST_F(WriterTest, FontStackCodesAndTheWarningAtExit) {
     char code;
     platform::FontSpec want;
   };
+  // "b" halves font B: "stor" of cell height 14 px is 11 points (10.5 away
+  // from zero), half of it 5, a cell height of 5 x 96 / 72 = 6.7, so 7 px.
   platform::FontSpec half_b = j.fontB;
-  half_b.SetSize(half_b.Size() / 2);
+  half_b.height = 7;
   const Case cases[] = {
       {'B', j.fontB}, {'b', half_b}, {'?', j.fontN}, {'S', j.fontS}, {'x', platform::FontSpec()}};
   for (const Case& c : cases) {
