@@ -137,7 +137,7 @@ TEST_F(SearchTest, ChoosesTheSmallestCartonInWhichTheTrialSucceeds) {
     EXPECT_DOUBLE_EQ(SkickaBuf.innervolume, c.inner);
     EXPECT_DOUBLE_EQ(SkickaBuf.airvolume, c.air);
     if (c.chosen != 0) {
-      EXPECT_EQ(PaketBuf.Lnr.view(), shell::IntZero(c.chosen, 4));
+      EXPECT_EQ(PaketBuf.Lnr.view(), "000" + std::to_string(c.chosen));  // one digit each
       EXPECT_EQ(shell::MyMsg.view(), "Packtiden= 000");
     } else {
       EXPECT_EQ(PaketBuf.Lnr.view(), "");

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QToolTip>
 #include <QValidator>
 #include <QWindow>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include "isam/access.h"
 #include "registers/pack_files.h"
 #include "registers/pack_fixture.h"
+#include "registers/tool_tip_colour.h"
 #include "shell/dates.h"
 #include "shell/frame.h"
 #include "support/recording_host.h"
@@ -51,6 +51,7 @@ class PaketDialogTest : public PackFilesFixture {
 
 TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {
   packing::ClearPaketBuf();
+  const TestToolTipColour tip_colour;
   TPaketDlgForm d(nullptr, true);
   EXPECT_EQ(d.windowTitle(), "kartong");
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -74,7 +75,6 @@ TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {
       {d.edArea3, "area3 cm²", "b x h", true, 0, true, ""},
       {d.edVol, "volym L", "volym", true, 0, false, ""},
   };
-  const QColor tip = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_NE(EditLabel(c.edit), nullptr);
@@ -84,7 +84,7 @@ TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {
     // Read-only fields are not tab stops and sit on the tool-tip colour.
     EXPECT_EQ(c.edit->focusPolicy() & Qt::TabFocus, c.read_only ? 0 : Qt::TabFocus);
     if (c.read_only) {
-      EXPECT_EQ(c.edit->palette().color(QPalette::Base), tip);
+      EXPECT_EQ(c.edit->palette().color(QPalette::Base), kTestToolTipColour);
     }
     if (c.max_length > 0) {
       EXPECT_EQ(c.edit->maxLength(), c.max_length);
@@ -176,28 +176,29 @@ TEST_F(PaketDialogTest, DimensionTexts) {
     const char* h;
     bool accepted;
     std::int32_t len, width, height;
+    double volume;       // litres: cm³ / 1000
     const char* status;  // the refusal, UTF-8
   };
   const char* zero = TPaketDlgForm::kZeroText;
   const char* large = TPaketDlgForm::kTooLargeText;
   const Case cases[] = {
-      {"30", "20", "10", true, 30, 20, 10, ""},
+      {"30", "20", "10", true, 30, 20, 10, 6.0, ""},  // 6000 cm³
       // An empty or unparsable text counts as 1.
-      {"", "5", "7", true, 1, 5, 7, ""},
-      {"abc", "", " 8 ", true, 1, 1, 8, ""},
-      {"007", "1", "1", true, 7, 1, 1, ""},
-      // The largest square face that a 32-bit area holds.
-      {"46340", "46340", "1", true, 46340, 46340, 1, ""},
-      {"0", "5", "5", false, 0, 0, 0, zero},
-      {"5", "5", "0", false, 0, 0, 0, zero},
-      {"5", "0", "", false, 0, 0, 0, zero},
+      {"", "5", "7", true, 1, 5, 7, 0.035, ""},
+      {"abc", "", " 8 ", true, 1, 1, 8, 0.008, ""},
+      {"007", "1", "1", true, 7, 1, 1, 0.007, ""},
+      // The largest square face that a 32-bit area holds: 2 147 395 600 cm³.
+      {"46340", "46340", "1", true, 46340, 46340, 1, 2147395.6, ""},
+      {"0", "5", "5", false, 0, 0, 0, 0.0, zero},
+      {"5", "5", "0", false, 0, 0, 0, 0.0, zero},
+      {"5", "0", "", false, 0, 0, 0, 0.0, zero},
       // Products beyond 32 bits: an area, the volume, and one that a 32-bit
       // product would have wrapped to exactly 0.
-      {"46341", "46341", "1", false, 0, 0, 0, large},
-      {"2000", "2000", "1000", false, 0, 0, 0, large},
-      {"65536", "1", "65536", false, 0, 0, 0, large},
+      {"46341", "46341", "1", false, 0, 0, 0, 0.0, large},
+      {"2000", "2000", "1000", false, 0, 0, 0, 0.0, large},
+      {"65536", "1", "65536", false, 0, 0, 0, 0.0, large},
       // A dimension text beyond 32 bits is too large, not 1.
-      {"99999999999", "1", "1", false, 0, 0, 0, large},
+      {"99999999999", "1", "1", false, 0, 0, 0, 0.0, large},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.l) + " x " + c.w + " x " + c.h);
@@ -220,8 +221,7 @@ TEST_F(PaketDialogTest, DimensionTexts) {
       EXPECT_EQ(PaketBuf.box.len, c.len);
       EXPECT_EQ(PaketBuf.box.width, c.width);
       EXPECT_EQ(PaketBuf.box.height, c.height);
-      EXPECT_DOUBLE_EQ(PaketBuf.box.volume,
-                       static_cast<double>(std::int64_t{c.len} * c.width * c.height) / 1000.0);
+      EXPECT_DOUBLE_EQ(PaketBuf.box.volume, c.volume);
     } else {
       // The dialog stays open, beeps and names the cause; nothing derived is kept.
       EXPECT_NE(d.result(), QDialog::Accepted);

@@ -15,7 +15,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 #include <QWindow>
 #include <cstring>
 
@@ -25,6 +24,7 @@
 #include "registers/pack_files.h"
 #include "registers/pack_fixture.h"
 #include "registers/select_dialog.h"
+#include "registers/tool_tip_colour.h"
 #include "registers/tritapaketform.h"
 #include "shell/dates.h"
 #include "shell/messages.h"
@@ -81,6 +81,7 @@ class SkickaDialogTest : public PackFilesFixture {
 };
 
 TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
+  const TestToolTipColour tip_colour;
   TSkickaDlgForm d(nullptr, true);
   EXPECT_EQ(d.windowTitle(), "paketpackning");
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -105,7 +106,6 @@ TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
       {d.edVol, "volym (L)", "volym för hittat paket", true, ""},
       {d.edLuft, "Luft (L)", "volym som är outnyttjad i hittat paket", true, ""},
   };
-  const QColor tip = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edit->objectName().toStdString());
     if (c.label != nullptr) {
@@ -116,7 +116,7 @@ TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
     EXPECT_EQ(c.edit->isReadOnly(), c.read_only);
     EXPECT_EQ(c.edit->focusPolicy() & Qt::TabFocus, c.read_only ? 0 : Qt::TabFocus);
     if (c.read_only) {
-      EXPECT_EQ(c.edit->palette().color(QPalette::Base), tip);
+      EXPECT_EQ(c.edit->palette().color(QPalette::Base), kTestToolTipColour);
     }
     EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.text));
   }

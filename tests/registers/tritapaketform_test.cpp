@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QStatusBar>
-#include <QToolTip>
 #include <QWidget>
 
+#include "registers/tool_tip_colour.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -47,11 +47,8 @@ TEST(Tritapaketform, ImageFillsTheWindowAboveTheStatusLine) {
 }
 
 TEST(Tritapaketform, ToolTipColourComesFromTheStyle) {
-  const packing::Rgb c = registers::ToolTipColour();
-  const QColor q = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
-  EXPECT_EQ(c,
-            (packing::Rgb{static_cast<std::uint8_t>(q.red()), static_cast<std::uint8_t>(q.green()),
-                          static_cast<std::uint8_t>(q.blue())}));
+  const registers::TestToolTipColour tip_colour;
+  EXPECT_EQ(registers::ToolTipColour(), (packing::Rgb{240, 230, 140}));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -113,7 +111,8 @@ TEST(PrinterObjectTest, NothingIsDrawnAfterAbortUntilTheNextDocument) {
 TEST(PrinterObjectTest, UpdatePositionWritesAtThePenAndAdvancesIt) {
   RecordingPrinter p;
   p.BeginDoc();
-  int cw = p.MetricsOf(p.Font()).ave_char_width;
+  // The default font is 10 points (a height of -13 px: 9.75 points, rounded
+  // away from zero): at 600 dpi an em of 83.3 px, 42 px per character.
   p.SetUpdatePos(true);
   p.MoveTo(100, 200);
   p.TextOut(0, 0, "abc");
@@ -122,8 +121,8 @@ TEST(PrinterObjectTest, UpdatePositionWritesAtThePenAndAdvancesIt) {
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0]->x, 100);
   EXPECT_EQ(t[0]->y, 200);
-  EXPECT_EQ(t[1]->x, 100 + 3 * cw);
-  EXPECT_EQ(p.PenX(), 100 + 5 * cw);
+  EXPECT_EQ(t[1]->x, 100 + 3 * 42);
+  EXPECT_EQ(p.PenX(), 100 + 5 * 42);
   p.MoveTo(0, 0);
   p.LineTo(50, 0, 0);  // no pen: nothing drawn, the pen still moves
   EXPECT_TRUE(p.Lines().empty());
@@ -133,7 +132,7 @@ TEST(PrinterObjectTest, UpdatePositionWritesAtThePenAndAdvancesIt) {
   // coordinates as given, y up.
   p.SetUpdatePos(false);
   p.SetMapMode(MapMode::kLowMetric);
-  EXPECT_EQ(p.TextWidth("abc"), static_cast<int>(std::nearbyint(3 * cw * 254.0 / 600)));
+  EXPECT_EQ(p.TextWidth("abc"), 53);  // 126 px at 600 dpi: 5.33 mm
   p.TextOut(100, -250, "etikett");
   EXPECT_EQ(p.Texts().back()->y, -250);
   EXPECT_EQ(p.Texts().back()->map, MapMode::kLowMetric);

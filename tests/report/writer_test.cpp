@@ -29,6 +29,16 @@ using ::testing::StartsWith;
 
 constexpr const char* kStamp = "2026-12-14 05:10:56";
 
+// What the recording printer measures at its 600 dpi for the fonts of the
+// default report setting, worked out from its documented metrics:
+//   font N, "mellan" of cell height 11 px, is 8 points (11 x 72 / 96 = 8.25):
+//   an em of 8 x 600 / 72 = 66.7 px and half of that, 33 px, per character;
+//   font S, "liten" of cell height 8 px, is 6 points: an em of 50 px and a
+//   line of ascent 45 + descent 12 + leading 2 = 59 px (12.5 and 2.5 go to
+//   the even neighbour).
+constexpr int kCharWidthN = 33;
+constexpr int kLineS = 59;
+
 class WriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,11 +87,6 @@ class WriterTest : public ::testing::Test {
     return out;
   }
 
-  int LineHeight(const platform::FontSpec& f) const {
-    platform::TextMetrics m = printer_.MetricsOf(f);
-    return m.height + m.external_leading;
-  }
-
   test_support::GlobalState state_;
   test_support::RecordingHost host_;
   platform::RecordingPrinter printer_;
@@ -98,11 +103,9 @@ TEST_F(WriterTest, LineAtColumnFiveStartsFiveCharacterWidthsIn) {
   report::PrintLn("rad ett");
   const Drawing* line = printer_.Texts().back();
   EXPECT_EQ(line->text, "rad ett");
-  int cw = printer_.MetricsOf(report::Job().fontN).ave_char_width;
-  ASSERT_GT(cw, 0);
-  EXPECT_EQ(line->x, 5 * cw);
+  EXPECT_EQ(line->x, 5 * kCharWidthN);
   EXPECT_EQ(line->font, report::Job().fontN);
-  EXPECT_EQ(report::Job().char_width, cw);
+  EXPECT_EQ(report::Job().char_width, kCharWidthN);
 }
 
 TEST_F(WriterTest, TwoPageColumnsWithTheGapRoundedToEven) {
@@ -122,11 +125,11 @@ TEST_F(WriterTest, TwoPageColumnsWithTheGapRoundedToEven) {
   report::GotoCol(0);
   report::PrintLn("andra spalten");
   EXPECT_EQ(printer_.Texts().back()->x, 100 + 2291 + 118);
-  // A relative move is the characters alone, in any page column.
-  int cw = j.char_width;
+  // A relative move is the characters alone, in any page column: font N of
+  // 4 points at 1000 dpi is an em of 55.6 px, 28 px per character.
   report::GotoCol(0);
   report::GotoCol(-3);
-  EXPECT_EQ(j.x, 100 + 2291 + 118 + 3 * cw);
+  EXPECT_EQ(j.x, 100 + 2291 + 118 + 3 * 28);
   report::PrintRule();
   const Drawing* rule = printer_.Lines().back();
   EXPECT_EQ(rule->width, 2);
@@ -157,8 +160,9 @@ TEST_F(WriterTest, ThreePagesWithContinuationHeadingsAndFooters) {
   ASSERT_EQ(printer_.page, 3) << "the fixture is sized for three pages";
 
   const report::ReportJob& j = report::Job();
-  int s = LineHeight(j.fontS);
-  int footer_y = j.top + j.H - 3 * s;
+  // The page ends 2000 px down with no bottom margin; the footer's rule lies
+  // three lines of font S above that, its two lines of text below the rule.
+  const int footer_y = 2000 - 3 * kLineS;
   for (int page = 1; page <= 3; ++page) {
     SCOPED_TRACE(page);
     std::vector<std::string> texts = printer_.TextsOnPage(page);
@@ -171,7 +175,7 @@ TEST_F(WriterTest, ThreePagesWithContinuationHeadingsAndFooters) {
       ASSERT_NE(cont, texts.end());
       EXPECT_THAT(*cont, EndsWith(" sida:   " + std::to_string(page)));
     }
-    std::vector<const Drawing*> first = TextsAt(page, footer_y + s);
+    std::vector<const Drawing*> first = TextsAt(page, footer_y + kLineS);
     if (page < 3) {
       ASSERT_EQ(first.size(), 1u);
       EXPECT_EQ(first[0]->text, "forts... ");
@@ -179,18 +183,19 @@ TEST_F(WriterTest, ThreePagesWithContinuationHeadingsAndFooters) {
     } else {
       EXPECT_TRUE(first.empty());
     }
-    std::vector<const Drawing*> second = TextsAt(page, footer_y + 2 * s);
+    std::vector<const Drawing*> second = TextsAt(page, footer_y + 2 * kLineS);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0]->text, std::string("#fot# ") + kStamp);
   }
-  // Every entry once, in order, at column 5 of the page column.
-  int cw = printer_.MetricsOf(j.fontN).ave_char_width;
+  // Every entry once, in order, at column 5 of the page column. The default
+  // setting's left margin is 500; the empty printer template sets no unit
+  // flag, so thousandths of an inch: 300 px at 600 dpi.
   std::vector<std::string> printed;
   for (const Drawing* d : printer_.Texts()) {
     if (d->text.rfind("post ", 0) == 0) {
       printed.push_back(d->text);
-      EXPECT_EQ(d->x, j.left + 5 * cw);
-      EXPECT_LT(d->y + s, footer_y);
+      EXPECT_EQ(d->x, 300 + 5 * kCharWidthN);
+      EXPECT_LT(d->y + kLineS, footer_y);
     }
   }
   EXPECT_EQ(printed, lines);
@@ -206,11 +211,12 @@ TEST_F(WriterTest, EmptyHeadingLeavesTheLastFirstFooterLineEmpty) {
   report::NeedRoom("", 1);
   report::GotoCol(5);
   report::PrintLn("ensam rad");
-  int s = LineHeight(report::Job().fontS);
-  int footer_y = report::Job().top + report::Job().H - 3 * s;
+  // No margins on a page 6800 px high: the rule three lines of font S above
+  // its foot.
+  const int footer_y = 6800 - 3 * kLineS;
   report::printerexit(false);
-  EXPECT_TRUE(TextsAt(1, footer_y + s).empty());
-  ASSERT_EQ(TextsAt(1, footer_y + 2 * s).size(), 1u);
+  EXPECT_TRUE(TextsAt(1, footer_y + kLineS).empty());
+  ASSERT_EQ(TextsAt(1, footer_y + 2 * kLineS).size(), 1u);
   ASSERT_FALSE(printer_.Lines().empty());
   EXPECT_EQ(printer_.Lines().back()->y, footer_y);
 }
@@ -222,8 +228,10 @@ TEST_F(WriterTest, FontStackCodesAndTheWarningAtExit) {
     char code;
     platform::FontSpec want;
   };
+  // "b" halves font B: "stor" of cell height 14 px is 11 points (10.5 away
+  // from zero), half of it 5, a cell height of 5 x 96 / 72 = 6.7, so 7 px.
   platform::FontSpec half_b = j.fontB;
-  half_b.SetSize(half_b.Size() / 2);
+  half_b.height = 7;
   const Case cases[] = {
       {'B', j.fontB}, {'b', half_b}, {'?', j.fontN}, {'S', j.fontS}, {'x', platform::FontSpec()}};
   for (const Case& c : cases) {

@@ -16,7 +16,6 @@
 #include "shell/info_bar.h"
 #include "shell/link_label.h"
 #include "shell/messages.h"
-#include "shell/scale.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
@@ -58,8 +57,8 @@ TEST_F(MainFormTest, FirstStartKeepsPlaceAndStoresDefaultSize) {
   TKvistMainForm form;
   form.setScreenSizeForLayout(QSize(1920, 1080));
   form.ProgramInit(config::kPackProgram);
-  EXPECT_EQ(config::Global.width, kDesignWidth);
-  EXPECT_EQ(config::Global.height, kDesignHeight);
+  EXPECT_EQ(config::Global.width, 545);  // the design client area
+  EXPECT_EQ(config::Global.height, 312);
   // The identification text is the first message in the bar.
   EXPECT_TRUE(form.emainstatusbar1->text(0).startsWith(QStringLiteral("kvist programvara")));
   // The data-directory bar shows the default data directory.
@@ -121,7 +120,9 @@ TEST(FitToAreaTest, StoredRectangleIsBroughtOntoTheAvailableArea) {
 // Starting and quitting without touching the window must leave the stored
 // place and size as they were, at any zoom; a size the user chose survives.
 TEST_F(MainFormTest, StartAndQuitCyclesKeepTheStoredSizeAtEveryZoom) {
-  auto cycle = [](int zoom, QSize user_size) {
+  // The design client area of 545 x 312 scaled by the zoom.
+  QSize scaled;
+  auto cycle = [&scaled](int zoom, QSize user_size) {
     TKvistMainForm form;
     form.setScreenSizeForLayout(QSize(1920, 1080));
     form.ProgramInit(config::kPackProgram);
@@ -137,19 +138,28 @@ TEST_F(MainFormTest, StartAndQuitCyclesKeepTheStoredSizeAtEveryZoom) {
     const QWidget* client = form.centralWidget();
     EXPECT_LE(form.quitbutton->geometry().bottom(), client->height());
     EXPECT_LE(form.emainstatusbar1->geometry().bottom(), client->height() - 1);
-    EXPECT_GE(client->height(), Scaled(kDesignHeight));
-    EXPECT_GE(client->width(), Scaled(kDesignWidth));
+    EXPECT_GE(client->height(), scaled.height());
+    EXPECT_GE(client->width(), scaled.width());
     form.ProgramExit();
     return QRect(config::Global.left, config::Global.top, config::Global.width,
                  config::Global.height);
   };
-  for (int zoom : {130, 140, 100}) {
-    SCOPED_TRACE(zoom);
+  const struct {
+    int zoom;
+    QSize scaled;
+  } zooms[] = {
+      {130, {708, 406}},  // 545 x 1.3 = 708.5 to the even 708; 312 x 1.3 = 405.6
+      {140, {763, 437}},  // 545 x 1.4 = 763; 312 x 1.4 = 436.8
+      {100, {545, 312}},
+  };
+  for (const auto& z : zooms) {
+    SCOPED_TRACE(z.zoom);
     test_support::TempHome fresh;
-    const QRect first = cycle(zoom, QSize());
+    scaled = z.scaled;
+    const QRect first = cycle(z.zoom, QSize());
     // Scaled once: the design client area and the bars above it, not more.
-    EXPECT_LT(first.height(), Scaled(kDesignHeight) * 3 / 2);
-    EXPECT_LT(first.width(), Scaled(kDesignWidth) * 3 / 2);
+    EXPECT_LT(first.height(), scaled.height() * 3 / 2);
+    EXPECT_LT(first.width(), scaled.width() * 3 / 2);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(cycle(0, QSize()), first) << "cycle " << i;
     // The size the user leaves, width too, is the size of the next start.
     const QSize user(first.width() + 123, first.height() + 45);
