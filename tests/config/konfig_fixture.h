@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "config/konfig.h"
-#include "shell/messages.h"
 #include "support/recording_host.h"
 
 namespace config_test {

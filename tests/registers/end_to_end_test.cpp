@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "isam/checker.h"
 #include "platform/printing/printer.h"
@@ -24,7 +25,6 @@
 #include "registers/select_dialog.h"
 #include "registers/skicka_dialog.h"
 #include "registers/tritapaketform.h"
-#include "shell/messages.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
 

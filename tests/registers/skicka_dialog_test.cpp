@@ -20,6 +20,8 @@
 #include <QWindow>
 #include <cstring>
 
+#include "base/dates.h"
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "isam/access.h"
 #include "registers/counter.h"
@@ -27,8 +29,6 @@
 #include "registers/pack_fixture.h"
 #include "registers/select_dialog.h"
 #include "registers/tritapaketform.h"
-#include "shell/dates.h"
-#include "shell/messages.h"
 #include "support/recording_host.h"
 
 namespace registers {

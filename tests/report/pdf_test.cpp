@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
 #include "platform/printing/qt_printer.h"
 #include "report/writer.h"
-#include "shell/messages.h"
 #include "support/recording_host.h"
 
 namespace pdf_test {

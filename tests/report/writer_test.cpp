@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "platform/printing/devmode.h"
 #include "platform/printing/recording_printer.h"
 #include "report/rapport_dlg.h"
-#include "shell/messages.h"
 #include "support/recording_host.h"
 
 namespace report_test {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "platform/printing/devmode.h"
 #include "platform/printing/qt_printer.h"
 
