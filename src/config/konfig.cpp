@@ -15,7 +15,7 @@
 #include "base/codepage.h"
 #include "base/messages.h"
 #include "base/text.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 
 namespace config {
 

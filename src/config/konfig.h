@@ -27,7 +27,7 @@
 
 #include "base/short_string.h"
 #include "config/records.h"
-#include "platform/printing/font_info.h"
+#include "platform/font_info.h"
 
 namespace config {
 

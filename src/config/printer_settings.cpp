@@ -6,7 +6,7 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "config/ememory.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/qt_printer.h"
 

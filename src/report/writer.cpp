@@ -15,8 +15,8 @@
 #include "base/text.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
+#include "platform/devmode.h"
 #include "platform/host.h"
-#include "platform/printing/devmode.h"
 #include "platform/qt_text.h"
 #include "report/rapport_dlg.h"
 

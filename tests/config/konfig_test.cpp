@@ -11,7 +11,7 @@
 #include "base/codepage.h"
 #include "config/ememory.h"
 #include "konfig_fixture.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 
 namespace config_test {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "base/messages.h"
 #include "config/konfig.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 #include "platform/printing/recording_printer.h"
 #include "report/rapport_dlg.h"
 #include "support/recording_host.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/codepage.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 #include "platform/printing/qt_printer.h"
 
 namespace platform {
