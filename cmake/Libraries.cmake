@@ -8,7 +8,7 @@
 #
 # A folder that holds two libraries (a Qt-free one and its windows, say) gives
 # each its HEADERS; the root then holds a symlink per header instead of the
-# folder.
+# folder. Which library may link which is the table in scripts/check_layers.py.
 #
 # QT links the Qt widgets and printing; a library without it sees no Qt header.
 function(bolviken_add_library name)
