@@ -14,7 +14,7 @@
 
 #include "config/konfig.h"
 #include "fuzz/fuzz_util.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 
 namespace {
 

@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev                   # benchmarks
   libsqlite3-dev                     # the storage benchmark's point of comparison
   clang-format                       # the formatting check of the test build
+  python3                            # the include check of the test build
   clang libclang-rt-14-dev           # libFuzzer and the sanitizers of the fuzz build
   poppler-utils                      # pdftotext, to read printed PDF files in tests
   desktop-file-utils appstream       # the desktop entry's and metainfo's validators

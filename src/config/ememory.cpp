@@ -5,8 +5,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "shell/messages.h"
-#include "shell/text.h"
+#include "base/messages.h"
+#include "base/text.h"
 
 namespace config {
 

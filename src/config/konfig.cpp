@@ -12,10 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/printing/devmode.h"
-#include "shell/messages.h"
-#include "shell/text.h"
+#include "base/codepage.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "platform/devmode.h"
 
 namespace config {
 

@@ -25,9 +25,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/short_string.h"
 #include "config/records.h"
-#include "platform/printing/font_info.h"
-#include "shell/short_string.h"
+#include "platform/font_info.h"
 
 namespace config {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/messages.h"
+#include "base/text.h"
 #include "config/ememory.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/qt_printer.h"
-#include "shell/messages.h"
-#include "shell/text.h"
 
 namespace config {
 

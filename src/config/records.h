@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/short_string.h"
+#include "base/short_string.h"
 
 namespace config {
 
@@ -46,7 +46,7 @@ struct TFontRec {
   std::uint8_t res2;
 };
 
-// Sizes of the platform blocks a printer setting keeps (see platform/printing/devmode.h).
+// Sizes of the platform blocks a printer setting keeps (see platform/devmode.h).
 constexpr std::size_t kDevModeFixed = 220;
 constexpr std::size_t kDevModeExtraMax = 8193;
 constexpr std::size_t kPageSetupBlock = 128;

@@ -2,8 +2,8 @@
 
 #include <sys/resource.h>
 
-#include "shell/messages.h"
-#include "shell/text.h"
+#include "base/messages.h"
+#include "base/text.h"
 
 namespace isam {
 namespace {

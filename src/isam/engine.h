@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/short_string.h"
 #include "isam/file_io.h"
 #include "isam/format.h"
-#include "shell/short_string.h"
 
 namespace isam {
 

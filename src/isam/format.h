@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shell/short_string.h"
+#include "base/short_string.h"
 
 namespace isam {
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "base/codepage.h"
 #include "isam/internal.h"
-#include "platform/codepage.h"
 
 namespace isam {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/short_string.h"
+#include "base/short_string.h"
 
 namespace packing {
 

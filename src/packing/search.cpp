@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "shell/dates.h"
-#include "shell/messages.h"
-#include "shell/text.h"
+#include "base/dates.h"
+#include "base/messages.h"
+#include "base/text.h"
 
 namespace packing {
 

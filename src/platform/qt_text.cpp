@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 
 namespace platform {
 

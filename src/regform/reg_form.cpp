@@ -9,13 +9,13 @@
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
 
+#include "base/messages.h"
+#include "base/text.h"
 #include "config/konfig.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
 #include "report/writer.h"
-#include "shell/messages.h"
 #include "shell/scale.h"
-#include "shell/text.h"
 
 namespace regform {
 

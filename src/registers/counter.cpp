@@ -6,11 +6,11 @@
 #include <QScreen>
 #include <new>
 
+#include "base/messages.h"
+#include "base/text.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
-#include "shell/messages.h"
 #include "shell/scale.h"
-#include "shell/text.h"
 
 namespace registers {
 

@@ -12,22 +12,22 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/codepage.h"
+#include "base/dates.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
 #include "isam/access.h"
-#include "platform/codepage.h"
 #include "platform/instance_lock.h"
 #include "platform/qt_host.h"
 #include "platform/qt_text.h"
 #include "registers/pack_files.h"
 #include "registers/register_forms.h"
 #include "registers/repair.h"
-#include "shell/dates.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
-#include "shell/messages.h"
 #include "shell/splash.h"
-#include "shell/text.h"
 
 namespace registers {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <utility>
 
+#include "base/dates.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "config/konfig.h"
-#include "shell/dates.h"
-#include "shell/messages.h"
-#include "shell/text.h"
 
 namespace registers {
 

@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "base/text.h"
 #include "platform/qt_text.h"
 #include "shell/scale.h"
-#include "shell/text.h"
 
 namespace registers {
 

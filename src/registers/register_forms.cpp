@@ -2,8 +2,8 @@
 
 #include <QStatusBar>
 
+#include "base/text.h"
 #include "platform/qt_text.h"
-#include "shell/text.h"
 
 namespace registers {
 

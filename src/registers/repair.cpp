@@ -6,11 +6,11 @@
 #include <map>
 #include <set>
 
+#include "base/messages.h"
+#include "base/text.h"
 #include "isam/checker.h"
 #include "isam/file_io.h"
 #include "packing/records.h"
-#include "shell/messages.h"
-#include "shell/text.h"
 
 namespace registers {
 namespace {

@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
 #include "registers/pack_files.h"
 #include "shell/scale.h"
-#include "shell/text.h"
 
 namespace registers {
 

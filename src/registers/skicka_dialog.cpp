@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 
+#include "base/text.h"
 #include "isam/engine.h"
 #include "packing/search.h"
 #include "platform/host.h"
@@ -20,7 +21,6 @@
 #include "registers/select_dialog.h"
 #include "registers/tritapaketform.h"
 #include "shell/scale.h"
-#include "shell/text.h"
 
 namespace registers {
 

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "base/text.h"
 #include "platform/printing/printer.h"
 #include "platform/qt_text.h"
 #include "shell/scale.h"
-#include "shell/text.h"
 
 namespace report {
 

@@ -10,15 +10,15 @@
 #include <cmath>
 #include <memory>
 
+#include "base/dates.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
+#include "platform/devmode.h"
 #include "platform/host.h"
-#include "platform/printing/devmode.h"
 #include "platform/qt_text.h"
 #include "report/rapport_dlg.h"
-#include "shell/dates.h"
-#include "shell/messages.h"
-#include "shell/text.h"
 
 namespace report {
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "config/records.h"
-#include "platform/printing/font_info.h"
+#include "platform/font_info.h"
 #include "platform/printing/printer.h"
 
 class QWidget;

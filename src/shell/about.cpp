@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
+#include "base/text.h"
 #include "platform/qt_text.h"
 #include "shell/frame.h"
 #include "shell/link_label.h"
 #include "shell/scale.h"
-#include "shell/text.h"
 
 namespace shell {
 

@@ -14,11 +14,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "base/messages.h"
+#include "base/text.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
-#include "shell/messages.h"
 #include "shell/scale.h"
-#include "shell/text.h"
 
 namespace shell {
 

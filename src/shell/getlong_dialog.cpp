@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "base/text.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
-#include "shell/text.h"
 
 namespace shell {
 

@@ -2,8 +2,8 @@
 
 #include <QPalette>
 
+#include "base/text.h"
 #include "platform/host.h"
-#include "shell/text.h"
 
 namespace shell {
 

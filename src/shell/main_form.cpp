@@ -15,15 +15,15 @@
 #include <cstring>
 #include <random>
 
+#include "base/codepage.h"
+#include "base/messages.h"
 #include "config/konfig.h"
-#include "platform/codepage.h"
 #include "platform/qt_text.h"
 #include "shell/about.h"
 #include "shell/datadir_dialog.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
 #include "shell/link_label.h"
-#include "shell/messages.h"
 #include "shell/scale.h"
 
 namespace shell {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "config/konfig.h"
-#include "shell/messages.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <random>
 
+#include "base/codepage.h"
 #include "config/ememory.h"
 #include "konfig_fixture.h"
-#include "platform/codepage.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 
 namespace config_test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "config/ememory.h"
 #include "konfig_fixture.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 #include "platform/printing/recording_printer.h"
 
 namespace config_test {

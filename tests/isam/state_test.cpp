@@ -6,11 +6,11 @@
 
 #include <chrono>
 
+#include "base/codepage.h"
+#include "base/messages.h"
 #include "isam/access.h"
 #include "isam/internal.h"
 #include "isam_test_util.h"
-#include "platform/codepage.h"
-#include "shell/messages.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
 

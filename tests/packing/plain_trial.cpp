@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace plain {
 

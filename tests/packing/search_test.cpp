@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/messages.h"
-#include "shell/text.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "support/recording_host.h"
 #include "trial_fixtures.h"
 

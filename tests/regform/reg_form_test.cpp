@@ -10,10 +10,10 @@
 #include <QTest>
 #include <map>
 
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/recording_printer.h"
-#include "shell/messages.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 

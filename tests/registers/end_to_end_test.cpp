@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <cstring>
 
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "isam/checker.h"
 #include "platform/printing/printer.h"
@@ -23,7 +24,6 @@
 #include "registers/select_dialog.h"
 #include "registers/skicka_dialog.h"
 #include "registers/tritapaketform.h"
-#include "shell/messages.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"

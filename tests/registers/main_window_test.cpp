@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
 #include "platform/instance_lock.h"
@@ -19,7 +20,6 @@
 #include "registers/pack_files.h"
 #include "shell/datadir_dialog.h"
 #include "shell/info_bar.h"
-#include "shell/messages.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/dates.h"
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "isam/checker.h"
 #include "registers/pack_fixture.h"
-#include "shell/dates.h"
-#include "shell/messages.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 

@@ -8,10 +8,10 @@
 
 #include <cstring>
 
+#include "base/dates.h"
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "registers/pack_files.h"
-#include "shell/dates.h"
-#include "shell/messages.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"

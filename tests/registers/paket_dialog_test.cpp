@@ -18,12 +18,12 @@
 #include <QWindow>
 #include <cstring>
 
+#include "base/dates.h"
 #include "config/konfig.h"
 #include "isam/access.h"
 #include "registers/pack_files.h"
 #include "registers/pack_fixture.h"
 #include "registers/tool_tip_colour.h"
-#include "shell/dates.h"
 #include "shell/frame.h"
 #include "support/recording_host.h"
 

@@ -12,11 +12,11 @@
 #include <iterator>
 #include <map>
 
+#include "base/text.h"
 #include "isam/access.h"
 #include "isam/checker.h"
 #include "isam/format.h"
 #include "registers/pack_fixture.h"
-#include "shell/text.h"
 
 namespace registers {
 namespace {

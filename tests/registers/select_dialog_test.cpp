@@ -13,12 +13,12 @@
 #include <QWindow>
 #include <cstring>
 
+#include "base/text.h"
 #include "config/konfig.h"
 #include "isam/access.h"
 #include "isam/file_io.h"
 #include "registers/pack_files.h"
 #include "registers/pack_fixture.h"
-#include "shell/text.h"
 #include "support/recording_host.h"
 
 namespace registers {

@@ -18,6 +18,8 @@
 #include <QWindow>
 #include <cstring>
 
+#include "base/dates.h"
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "isam/access.h"
 #include "registers/counter.h"
@@ -26,8 +28,6 @@
 #include "registers/select_dialog.h"
 #include "registers/tool_tip_colour.h"
 #include "registers/tritapaketform.h"
-#include "shell/dates.h"
-#include "shell/messages.h"
 #include "support/recording_host.h"
 
 namespace registers {

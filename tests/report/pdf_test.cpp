@@ -10,11 +10,11 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
 #include "platform/printing/qt_printer.h"
 #include "report/writer.h"
-#include "shell/messages.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"

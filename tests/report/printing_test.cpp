@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/qt_printer.h"
 #include "platform/printing/recording_printer.h"

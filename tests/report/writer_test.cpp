@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/messages.h"
 #include "config/konfig.h"
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 #include "platform/printing/recording_printer.h"
 #include "report/rapport_dlg.h"
-#include "shell/messages.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"

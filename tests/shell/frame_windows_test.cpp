@@ -11,12 +11,12 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "base/messages.h"
+#include "base/text.h"
 #include "shell/about.h"
 #include "shell/datadir_dialog.h"
 #include "shell/link_label.h"
-#include "shell/messages.h"
 #include "shell/splash.h"
-#include "shell/text.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
 

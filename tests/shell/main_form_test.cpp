@@ -10,12 +10,13 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "shell/datadir_dialog.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
 #include "shell/link_label.h"
-#include "shell/messages.h"
+#include "shell/scale.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"

@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <string>
 
+#include "base/dates.h"
+#include "base/messages.h"
 #include "config/konfig.h"
 #include "isam/access.h"
 #include "isam/engine.h"
 #include "isam/file_io.h"
 #include "packing/records.h"
-#include "shell/dates.h"
 #include "shell/frame.h"
-#include "shell/messages.h"
 
 namespace test_support {
 

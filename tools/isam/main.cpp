@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "isam/access.h"
 #include "isam/checker.h"
-#include "platform/codepage.h"
-#include "shell/messages.h"
-#include "shell/text.h"
 
 namespace {
 

@@ -39,17 +39,17 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "config/konfig.h"
 #include "isam/access.h"
 #include "packing/picture.h"
 #include "packing/records.h"
 #include "packing/search.h"
 #include "packing/trial.h"
-#include "platform/codepage.h"
 #include "registers/pack_files.h"
 #include "registers/repair.h"
-#include "shell/messages.h"
-#include "shell/text.h"
 
 namespace {
 

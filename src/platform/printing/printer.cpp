@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/codepage.h"
-#include "platform/printing/devmode.h"
+#include "base/codepage.h"
+#include "platform/devmode.h"
 #include "platform/printing/qt_printer.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 // printing goes (reports, labels, giro forms).
 //
 // It keeps the list of printers with the index of the selected one, the
-// selection's device-mode buffer (platform/printing/devmode.h), the document
+// selection's device-mode buffer (platform/devmode.h), the document
 // title, the document state (begin, end, new page, abort) and a canvas:
 // fonts, text out and text extent, lines with a pen width, stretched pictures
 // and a pen position. Canvas coordinates are device pixels with the origin at
@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/printing/devmode.h"
-#include "platform/printing/font_info.h"
+#include "platform/devmode.h"
+#include "platform/font_info.h"
 
 class QWidget;
 

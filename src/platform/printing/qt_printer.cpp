@@ -15,8 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/devmode.h"
 #include "platform/host.h"
-#include "platform/printing/devmode.h"
 #include "platform/qt_text.h"
 
 namespace platform {

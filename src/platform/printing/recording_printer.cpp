@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/printing/devmode.h"
+#include "platform/devmode.h"
 
 namespace platform {
 

@@ -1,4 +1,5 @@
-# Flags shared by every target of the project.
+# Compile and link flags shared by every target of the project: warnings,
+# floating-point contraction, and the sanitizers of the test and fuzz builds.
 add_compile_options(-Wall -Wextra -Werror)
 # GCC 12 reports impossible overlaps inside std::string concatenation when it
 # optimises (its bug 105329); the warning says nothing about our code.
@@ -22,15 +23,3 @@ if(BOLVIKEN_SANITIZE)
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
-
-# bolviken_add_library(NAME SOURCES... [QT] LIBS ...)
-function(bolviken_add_library name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  if(ARG_QT)
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::PrintSupport)
-  endif()
-endfunction()

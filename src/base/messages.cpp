@@ -1,11 +1,11 @@
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
+#include "base/text.h"
 #include "platform/host.h"
-#include "shell/text.h"
 
 namespace shell {
 

@@ -1,9 +1,9 @@
-#include "shell/text.h"
+#include "base/text.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "platform/host.h"
 
 namespace shell {

@@ -1,7 +1,7 @@
-#include "shell/dates.h"
+#include "base/dates.h"
 
+#include "base/text.h"
 #include "platform/host.h"
-#include "shell/text.h"
 
 namespace shell {
 
