@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "isam/errors.h"
 #include "isam/file_io.h"
 #include "isam/format.h"
 #include "shell/short_string.h"

@@ -11,15 +11,6 @@
 namespace isam::detail {
 
 // ---- result state -----------------------------------------------------------
-// Damage that no run of the engine writes, found where it is read:
-//   kDamagedHeader  a data or key header whose counts or links contradict
-//                   each other or the file's length (found at open)
-//   kDamagedPage    an index page or tree shape that no B-tree has: a page
-//                   number outside the index, an item count above PageKeys, an
-//                   inner page without items, a tree deeper than MaxHeight
-constexpr std::int32_t kDamagedHeader = 10011;
-constexpr std::int32_t kDamagedPage = 10012;
-
 void ClearState();
 // Records a failure: the first error number and the first OS code win.
 void SetError(std::int32_t error, int os = 0);

@@ -24,7 +24,7 @@
 //     index, its page inside the index file, its header's counts and links
 //     inside the slots the files hold, and the state it leaves) before the
 //     first byte of any file changes: a damaged journal fails the open with
-//     10180 and leaves all three files as they were.
+//     kRecoveryFailed and leaves all three files as they were.
 #include <algorithm>
 
 #include "isam/internal.h"
@@ -299,7 +299,7 @@ bool RecoverOp(FileBlock* fb) {
 
 bool RecoverFromFile(FileBlock* fb) {
   if (fb->readOnly) {
-    SetError(10430);
+    SetError(kReadOnlyRecovery);
     return false;
   }
   bool ok = Quietly([&] {
@@ -332,7 +332,7 @@ bool RecoverFromFile(FileBlock* fb) {
     if (!Replay(fb, j.data(), std::size_t(got), sizes, true, &dataTouched, &sawEnd)) return false;
     return FinishReplay(fb, dataTouched);
   });
-  if (!ok) SetError(10180);
+  if (!ok) SetError(kRecoveryFailed);
   return ok;
 }
 
@@ -342,7 +342,7 @@ void OpEnd(FileBlock* fb, std::int32_t undoneError) {
   }
   bool undone = RecoverOp(fb);
   IsamSuccess = false;
-  IsamError = undone ? undoneError : 10180;
+  IsamError = undone ? undoneError : kRecoveryFailed;
 }
 
 }  // namespace isam::detail

@@ -90,7 +90,7 @@ Buffer* TakeBuffer() {
     Forget(x);
     return &x;
   }
-  SetError(10000);
+  SetError(kTooFewBuffers);
   return nullptr;
 }
 
@@ -185,14 +185,14 @@ Buffer* NewPage(FileBlock* fb, int k, bool fromChain) {
   if (fromChain && d.FirstFree != -1) {
     // Take the head of the free chain; its link sits in the slot's first 4 bytes.
     if (d.FirstFree < 1 || d.FirstFree > d.Allocated || d.FreeCount < 1) {
-      SetError(10170);
+      SetError(kDamagedFreeChain);
       return nullptr;
     }
     unsigned char link[4];
     if (!Ok(fileio::ReadAt(fb->index, PageOffset(fb, k, d.FirstFree), link, 4))) return nullptr;
     std::int32_t next = GetDword(link);
     if (next == 0 || next < -1 || next > d.Allocated) {
-      SetError(10170);
+      SetError(kDamagedFreeChain);
       return nullptr;
     }
     p = d.FirstFree;
@@ -201,7 +201,7 @@ Buffer* NewPage(FileBlock* fb, int k, bool fromChain) {
     d.reused = true;
   } else {
     if (d.Allocated >= 0x7FFFFFFE) {
-      SetError(10140);
+      SetError(kGeneralFailure);
       return nullptr;
     }
     p = ++d.Allocated;
