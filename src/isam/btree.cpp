@@ -501,7 +501,9 @@ bool CommitKeyOp(FileBlock* fb, int k) {
   }
   if (!detail::JournalFlush(fb) || !detail::FlushPages(fb)) return false;
   for (int i = 1; i <= fb->NrOfKeys; ++i) {
-    if (fb->desc[i].headerChanged && !detail::WriteKeyHeader(fb, i)) return false;
+    if (!fb->desc[i].headerChanged) continue;
+    ISAM_DEBUG_CHECK(detail::BeforeImageOnDisk(fb, i, 0));  // J2
+    if (!detail::WriteKeyHeader(fb, i)) return false;
   }
   return Ok(fileio::Flush(fb->index));
 }

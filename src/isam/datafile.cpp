@@ -517,6 +517,9 @@ void AddRec(FileBlock* fb, std::int32_t& recNo, const void* record) {
       detail::JournalFlush(fb);
     }
   }
+  // J2: the record (over a reused slot's link) and the header are written
+  // after the header image that restores both is on disk.
+  ISAM_DEBUG_CHECK(!IsamSuccess || detail::BeforeImageOnDisk(fb, 0, 0));
   if (IsamSuccess && Ok(fileio::WriteAt(fb->data, std::int64_t(no) * d.Length, record, d.Length))) {
     if (fb->saveMode && detail::WriteDataHeader(fb)) Ok(fileio::Flush(fb->data));
   } else if (!fb->saveMode && no != 0) {
@@ -574,6 +577,7 @@ void DeleteRec(FileBlock* fb, std::int32_t recNo) {
     detail::JournalAppendHeader(fb, 0, copy, kNoLink);
     detail::JournalFlush(fb);
   }
+  ISAM_DEBUG_CHECK(!IsamSuccess || detail::BeforeImageOnDisk(fb, 0, 0));  // J2
   if (IsamSuccess) {
     unsigned char link[4];
     PutDword(link, d.FirstFree);

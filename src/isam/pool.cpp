@@ -145,6 +145,8 @@ void Unpin(Buffer* b) {
 }
 
 void MarkDirty(Buffer* b) {
+  // J1: a changed existing page has its image in the operation's entries.
+  ISAM_DEBUG_CHECK(IsFresh(b->owner, b->index, b->page) || HasImage(b->owner, b->index, b->page));
   b->dirty = true;
 }
 
@@ -243,6 +245,7 @@ bool ReleasePage(FileBlock* fb, int k, std::int32_t p) {
   }
   unsigned char link[4];
   PutDword(link, d.FirstFree);
+  ISAM_DEBUG_CHECK(BeforeImageOnDisk(fb, k, p));  // J2
   if (!Ok(fileio::WriteAt(fb->index, PageOffset(fb, k, p), link, 4))) return false;
   d.FirstFree = p;
   ++d.FreeCount;
@@ -257,6 +260,7 @@ bool WriteBuffer(Buffer& b) {
   const Descriptor& d = fb->desc[b.index];
   unsigned char raw[PageLengthFor(kMaxKeyLength)];
   PackPage(b.pg, d.KeyLength, raw);
+  ISAM_DEBUG_CHECK(BeforeImageOnDisk(fb, b.index, b.page));  // J2
   b.dirty = false;
   if (!Ok(fileio::WriteAt(fb->index, PageOffset(fb, b.index, b.page), raw,
                           UsedPageBytes(b.pg.ItemCount, d.KeyLength)))) {
