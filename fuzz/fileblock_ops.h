@@ -97,14 +97,14 @@ inline bool Change(isam::FileBlock* fb, int count, std::uint8_t salt) {
       key.resize(std::min<std::size_t>(key.size(), fb->desc[k].KeyLength));
       isam::AddKey(fb, k, no, key);
       keys[k].push_back(key);
-      if (!isam::IsamSuccess && isam::IsamError != 10230) ok = false;
+      if (!isam::IsamSuccess && isam::IsamError != isam::kDuplicateKey) ok = false;
     }
   }
   for (int k = 1; k <= fb->NrOfKeys; ++k) {
     auto seen = Walk(fb, k, 1 + salt % 4);
     if (seen.empty()) continue;
     isam::DeleteKey(fb, k, seen.back().first, seen.back().second.view());
-    if (!isam::IsamSuccess && isam::IsamError != 10220) ok = false;
+    if (!isam::IsamSuccess && isam::IsamError != isam::kDeleteKeyNotFound) ok = false;
   }
   if (!added.empty()) {
     for (int k = 1; k <= fb->NrOfKeys; ++k) isam::DeleteKey(fb, k, added[0], keys[k][0]);

@@ -26,7 +26,9 @@ LAYERS = [
     # the platform seam (Qt-free) and the printer blocks a setting stores
     ("platform", ["src/platform/host.*", "src/platform/devmode.h",
                   "src/platform/font_info.h"], [], False),
-    ("base", ["src/base/*"], ["platform"], False),
+    # the engine's error numbers, named once for the engine and the catalog
+    ("isam_errors", ["src/isam/errors.h"], [], False),
+    ("base", ["src/base/*"], ["platform", "isam_errors"], False),
     # the seam's Qt implementation and the printer object
     ("platform_qt", ["src/platform/qt_*", "src/platform/instance_lock.*"], ["base"], True),
     ("printing", ["src/platform/printing/*"], ["platform_qt"], True),

@@ -5,6 +5,7 @@
 
 #include "base/codepage.h"
 #include "base/text.h"
+#include "isam/errors.h"
 #include "platform/host.h"
 
 namespace shell {
@@ -241,77 +242,86 @@ constexpr CatalogEntry kCatalog[] = {
     {993, "Ange indexFilens filnamn:"},
     {994, "Ange extraindexFilens filnamn:"},
     {995, "Ange datafilens programtyp med piltangenterna:"},
-    {9900, "Filv\xE4gen finns inte!"},
-    {9901, "F\xF6r m\xE5nga filer \xF6ppna!"},
-    {9902, "Biblioteket fullt"},
-    {9903, "Filen ej funnen"},
-    {9904, "Ogiltig filbeskrivning"},
-    {9905, "F\xF6rs\xF6k att l\xE4sa mer \xE4n 65535 bytes"},
-    {9906, "F\xF6rs\xF6k att skriva mer \xE4n 65535 bytes"},
-    {10000, "GetPageStack: Storleken av @ \xE4r mindre \xE4n MaxHeight"},
-    {10001, "AddRec: IOerror, reparationen lyckad"},
-    {10002, "DeleteRec: IOerror, reparatonen lyckad"},
-    {10003, "AddKey: IOerror, lyckad reparation"},
-    {10004, "DeleteKey: IOerror, lyckad reparation"},
-    {10010, "OpenFileBlock: Indexfilen redan \xF6ppen"},
-    {10011, "OpenFileBlock: Skadat filhuvud"},
-    {10012, "Btree: Skadad indexsida"},
-    {10020, "MakeFileBlock: 21<DataStorleken>2147MB"},
-    {10030, "OpenFileBlock: Minnet slut"},
-    {10040, "MakeFileBlock: Minnet slut"},
-    {10050, "MakeFileBlock: 0<@>MaxNrOfKeys"},
-    {10055, "MakeFileBlock: @>MaxNrOfKeys"},
-    {10060, "OpenFileBlock: Fler \xE4n 750 index/fel dosfil"},
-    {10070, "L\xE4sning av fel antal bytes"},
-    {10075, "Skrivning av fel antal bytes"},
-    {10080, "CloseFileBlock: Filen ej \xF6ppen"},
-    {10090, "MakeFileBlock: Minnet slut"},
-    {10100, "OpenFileBlock: Minnet slut"},
-    {10120, "OpenFileBlock: Fel KeyLen/PageSize"},
-    {10140, "Generellt fel"},
-    {10150, "Ogiltigt \"opening mode\""},
-    {10160, "CloseFileBlock: Ej korrekt st\xE4ngd"},
-    {10168, "UsedKeys: Ogiltig parameter"},
-    {10169, "SearchKeyAndRef: Ogiltig parameter"},
-    {10170, "FindKeyAndRef: Ogiltig parameter"},
-    {10171, "ClearKey: Ogiltig parameter"},
-    {10172, "NextKey: Ogiltig parameter"},
-    {10173, "PrevKey: Ogiltig parameter"},
-    {10174, "FindKey: Ogiltig parameter"},
-    {10175, "SearchKey: Ogiltig parameter"},
-    {10176, "KeyExists: Ogiltig parameter"},
-    {10177, "NextDiffKey: Ogiltig parameter"},
-    {10178, "AddKey: Ogiltig parameter"},
-    {10179, "DeleteKey: Ogiltig parameter"},
-    {10180, "Reparationsf\xF6rs\xF6ket misslyckades"},
-    {10190, "IsamExtendHandles: Endast DOS-3.3 och senare"},
-    {10191, "IsamExtendHandles: Minnet slut"},
-    {10192, "IsamExtendHandles: DOSerror"},
-    {10193, "PutRec: F\x94rs\x94k att skriva record noll"},
-    {10194, "UndeleteRec: Posten ej tidigare raderad"},
-    {10200, "FindKey: Ej funnen"},
-    {10205, "GetNetRecReadOnly: Posten l\xE5st"},
-    {10210, "SearchKey: Ej funnen"},
-    {10220, "DeleteKey: Ej funnen"},
-    {10230, "AddKey: Existerar redan som unik"},
-    {10240, "NextDiffKey: Ej funnen"},
-    {10245, "PrevDiffKey: Ej funnen"},
-    {10250, "NextKey: Finns ej"},
-    {10255, "NextKey: Sekvensiellt anrop ej till\xE5ten"},
-    {10260, "PrevKey: Finns ej"},
-    {10265, "PrevKey: Sekevensiellt anrop ej till\xE5ten"},
-    {10270, "FindKeyAndRef: Ej funnen"},
-    {10310, "InitIsam:"},
-    {10315, "ExitIsam:"},
-    {10322, "CloseFileBlock: Misslyckat f\xF6rs\xF6k att avl\xE4gsna l\xE4sl\xE5set"},
-    {10330, "LockFileBlock: Misslyckat f\xF6rs\xF6k att l\xE5sa filblock"},
-    {10400, "Rebuild: Kan ej finna filen"},
-    {10401, "Rebuild: Minnesbrist f\xF6r interna buffertar"},
-    {10402, "Rebuild: Dataposten st\xF6rre \xE4n 65535"},
-    {10410, "Reorg: Kan ej finna filen"},
-    {10411, "Reorg: Minnesbrist f\xF6r interna buffertar"},
-    {10412, "Reorg: Dataposten st\xF6rre \xE4n 65535"},
+    {isam::kPathNotFound, "Filv\xE4gen finns inte!"},
+    {isam::kTooManyOpenFiles, "F\xF6r m\xE5nga filer \xF6ppna!"},
+    {isam::kDirectoryFull, "Biblioteket fullt"},
+    {isam::kFileNotFound, "Filen ej funnen"},
+    {isam::kInvalidHandle, "Ogiltig filbeskrivning"},
+    {isam::kReadTooLong, "F\xF6rs\xF6k att l\xE4sa mer \xE4n 65535 bytes"},
+    {isam::kWriteTooLong, "F\xF6rs\xF6k att skriva mer \xE4n 65535 bytes"},
+    {isam::kTooFewBuffers, "GetPageStack: Storleken av @ \xE4r mindre \xE4n MaxHeight"},
+    {isam::kAddRecUndone, "AddRec: IOerror, reparationen lyckad"},
+    {isam::kDeleteRecUndone, "DeleteRec: IOerror, reparatonen lyckad"},
+    {isam::kAddKeyUndone, "AddKey: IOerror, lyckad reparation"},
+    {isam::kDeleteKeyUndone, "DeleteKey: IOerror, lyckad reparation"},
+    {isam::kIndexOpenFailed, "OpenFileBlock: Indexfilen redan \xF6ppen"},
+    {isam::kDamagedHeader, "OpenFileBlock: Skadat filhuvud"},
+    {isam::kDamagedPage, "GetPage: Skadad indexsida"},
+    {isam::kRecLengthTooSmall, "MakeFileBlock: 21<DataStorleken>2147MB"},
+    {isam::kOpenNoMemory, "OpenFileBlock: Minnet slut"},
+    {isam::kMakeNoMemoryUnused, "MakeFileBlock: Minnet slut"},
+    {isam::kMakeTooManyKeys, "MakeFileBlock: 0<@>MaxNrOfKeys"},
+    {isam::kMakeKeyLength, "MakeFileBlock: @>MaxNrOfKeys"},
+    {isam::kOpenTooManyKeys, "OpenFileBlock: Fler \xE4n 750 index/fel dosfil"},
+    {isam::kShortRead, "L\xE4sning av fel antal bytes"},
+    {isam::kShortWrite, "Skrivning av fel antal bytes"},
+    {isam::kCloseNotOpen, "CloseFileBlock: Filen ej \xF6ppen"},
+    {isam::kMakeNoMemory, "MakeFileBlock: Minnet slut"},
+    {isam::kOpenListNoMemory, "OpenFileBlock: Minnet slut"},
+    {isam::kBadPageLength, "OpenFileBlock: Fel KeyLen/PageSize"},
+    {isam::kGeneralFailure, "Generellt fel"},
+    {isam::kBadOpeningMode, "Ogiltigt \"opening mode\""},
+    {isam::kCloseFailed, "CloseFileBlock: Ej korrekt st\xE4ngd"},
+    {isam::kUsedKeysParameter, "UsedKeys: Ogiltig parameter"},
+    {isam::kSearchKeyAndRefParameter, "SearchKeyAndRef: Ogiltig parameter"},
+    {isam::kDamagedFreeChain, "FindKeyAndRef: Ogiltig parameter"},
+    {isam::kClearKeyParameter, "ClearKey: Ogiltig parameter"},
+    {isam::kNextKeyParameter, "NextKey: Ogiltig parameter"},
+    {isam::kPrevKeyParameter, "PrevKey: Ogiltig parameter"},
+    {isam::kFindKeyParameter, "FindKey: Ogiltig parameter"},
+    {isam::kSearchKeyParameter, "SearchKey: Ogiltig parameter"},
+    {isam::kKeyExistsParameter, "KeyExists: Ogiltig parameter"},
+    {isam::kNextDiffKeyParameter, "NextDiffKey: Ogiltig parameter"},
+    {isam::kAddKeyParameter, "AddKey: Ogiltig parameter"},
+    {isam::kDeleteKeyParameter, "DeleteKey: Ogiltig parameter"},
+    {isam::kRecoveryFailed, "Reparationsf\xF6rs\xF6ket misslyckades"},
+    {isam::kExtendHandlesDosVersion, "IsamExtendHandles: Endast DOS-3.3 och senare"},
+    {isam::kExtendHandlesNoMemory, "IsamExtendHandles: Minnet slut"},
+    {isam::kExtendHandlesFailed, "IsamExtendHandles: DOSerror"},
+    {isam::kPutRecZeroUnused, "PutRec: F\x94rs\x94k att skriva record noll"},
+    {isam::kUndeleteNotDeleted, "UndeleteRec: Posten ej tidigare raderad"},
+    {isam::kKeyNotFound, "FindKey: Ej funnen"},
+    {isam::kRecordLocked, "GetNetRecReadOnly: Posten l\xE5st"},
+    {isam::kNoKeyAtOrAbove, "SearchKey: Ej funnen"},
+    {isam::kDeleteKeyNotFound, "DeleteKey: Ej funnen"},
+    {isam::kDuplicateKey, "AddKey: Existerar redan som unik"},
+    {isam::kNextDiffKeyNotFound, "NextDiffKey: Ej funnen"},
+    {isam::kPrevDiffKeyNotFound, "PrevDiffKey: Ej funnen"},
+    {isam::kNoNextKey, "NextKey: Finns ej"},
+    {isam::kNextKeySequence, "NextKey: Sekvensiellt anrop ej till\xE5ten"},
+    {isam::kNoPrevKey, "PrevKey: Finns ej"},
+    {isam::kPrevKeySequence, "PrevKey: Sekevensiellt anrop ej till\xE5ten"},
+    {isam::kFindKeyAndRefNotFound, "FindKeyAndRef: Ej funnen"},
+    {isam::kBadLockMode, "InitIsam:"},
+    {isam::kLockStopFailed, "ExitIsam:"},
+    {isam::kCloseUnlockFailed,
+     "CloseFileBlock: Misslyckat f\xF6rs\xF6k att avl\xE4gsna l\xE4sl\xE5set"},
+    {isam::kLockFileBlockFailed, "LockFileBlock: Misslyckat f\xF6rs\xF6k att l\xE5sa filblock"},
+    {isam::kRebuildFileMissing, "Rebuild: Kan ej finna filen"},
+    {isam::kRebuildNoMemory, "Rebuild: Minnesbrist f\xF6r interna buffertar"},
+    {isam::kRebuildRecordTooLong, "Rebuild: Dataposten st\xF6rre \xE4n 65535"},
+    {isam::kReorgFileMissing, "Reorg: Kan ej finna filen"},
+    {isam::kReorgNoMemory, "Reorg: Minnesbrist f\xF6r interna buffertar"},
+    {isam::kReorgRecordTooLong, "Reorg: Dataposten st\xF6rre \xE4n 65535"},
 };
+
+constexpr bool SortedOnce() {
+  for (std::size_t i = 1; i < std::size(kCatalog); ++i) {
+    if (kCatalog[i - 1].nr >= kCatalog[i].nr) return false;
+  }
+  return true;
+}
+static_assert(SortedOnce(), "the catalog is looked up by binary search: sorted, each number once");
 
 constexpr std::size_t kMsgTextMax = 100;
 constexpr std::size_t kMsgMax = 160;
@@ -324,23 +334,23 @@ const char* Lookup(std::int32_t nr) {
 
 int ShowBox(std::int32_t kind, std::string_view text, bool convert) {
   std::string t(text.substr(0, kMsgMax));
-  int cls = kind / 100;
+  const std::int32_t form = kind / 100 * 100;
   const char* caption = "error";
   unsigned flags = platform::kFlagOk;
-  if (cls == 2) {
+  if (form == kInfo) {
     caption = "info";
     flags = platform::kFlagOk | platform::kFlagIconExclamation;
-  } else if (cls == 1) {
+  } else if (form == kQuestion) {
     caption = "??";
     flags = platform::kFlagYesNo;
-  } else if (cls == 3) {
+  } else if (form == kError) {
     flags = platform::kFlagAbortRetryIgnore;
   }
   if (convert && HasDosSwedishLetter(t)) {
     t = DosToWin1252(t);
     if (t.size() > kMsgMax) t.resize(kMsgMax);
   }
-  if (cls == 0) {
+  if (form == kStatus) {
     MyMsg = t;
     return platform::kResultOk;
   }
@@ -353,9 +363,9 @@ int ShowBox(std::int32_t kind, std::string_view text, bool convert) {
 std::string msgtext(std::int32_t nr) {
   const char* entry = Lookup(nr);
   std::string out;
-  if (nr >= 9500 && nr <= 10499) {
-    if (nr == 9500) {
-      out = "Btree: IOresult=" + IntRight(nr - 9500, 3);
+  if (nr >= isam::kEngineFirst && nr <= isam::kEngineLast) {
+    if (nr == isam::kIoResult) {
+      out = "Btree: IOresult=" + IntRight(nr - isam::kIoResult, 3);
     } else if (entry != nullptr) {
       out = std::string("Btree: ") + entry;
     } else {
@@ -380,23 +390,23 @@ int MsgBoxNoConv(std::int32_t kind, std::string_view text) {
 
 bool MsgNr(std::int32_t kind) {
   switch (kind % 100) {
-    case 0:
-    case 34:
+    case kClearMsg:
+    case kClearMsgToo:
       MyMsg = "";
       break;
-    case 7:
+    case kNoDataFiles:
       MyMsg = msgtext(324);
       break;
-    case 31:
+    case kFilesOpen:
       MyMsg = msgtext(325);
       break;
-    case 33:
+    case kFilesClosed:
       MyMsg = msgtext(326);
       break;
-    case 36:
+    case kPrintDone:
       MyMsg = msgtext(329);
       break;
-    case 39:
+    case kNoDatabase:
       MyMsg = msgtext(330);
       break;
     default:

@@ -15,6 +15,22 @@
 
 namespace shell {
 
+// The form of a message: the hundreds of its kind.
+inline constexpr std::int32_t kStatus = 0;      // no box: the text becomes MyMsg
+inline constexpr std::int32_t kQuestion = 100;  // "??", Yes and No
+inline constexpr std::int32_t kInfo = 200;      // "info", OK with the exclamation icon
+inline constexpr std::int32_t kError = 300;     // "error", Abort, Retry and Ignore
+// The text MsgNr shows: the last two digits of its kind.
+inline constexpr std::int32_t kClearMsg = 0;      // MyMsg emptied
+inline constexpr std::int32_t kOwnText = 1;       // MyMsg as the caller filled it (so every
+                                                  // value not listed here)
+inline constexpr std::int32_t kNoDataFiles = 7;   // text 324
+inline constexpr std::int32_t kFilesOpen = 31;    // text 325
+inline constexpr std::int32_t kFilesClosed = 33;  // text 326
+inline constexpr std::int32_t kClearMsgToo = 34;  // MyMsg emptied
+inline constexpr std::int32_t kPrintDone = 36;    // text 329
+inline constexpr std::int32_t kNoDatabase = 39;   // text 330
+
 using MyMsgStrng = ShortString<160>;
 extern MyMsgStrng MyMsg;
 extern MyMsgStrng LastShownMsg;

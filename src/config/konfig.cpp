@@ -452,7 +452,7 @@ void StoreFontRec(const platform::FontSpec& font, TFontRec& r) {
 
 bool KonfigInit(Tappname program, bool use_file) {
   if (!shell::MemCheck(kStartMemory)) {
-    shell::MsgBox(201, "Minnesbrist!!");
+    shell::MsgBox(shell::kInfo, "Minnesbrist!!");
     return false;
   }
   g_program = program;
@@ -467,7 +467,7 @@ bool KonfigInit(Tappname program, bool use_file) {
   std::string ident = platform::Win1252ToUtf8(ProgramIdent.str());
   std::string h = ConfigHome();
   if (!h.empty() && !DirExists(Join(h, ident)) && !MakeDirs(Join(h, ident))) {
-    shell::MsgBox(201, "kan inte skapa path " + Quoted(platform::Utf8ToWin1252(h)) + " ");
+    shell::MsgBox(shell::kInfo, "kan inte skapa path " + Quoted(platform::Utf8ToWin1252(h)) + " ");
   }
   g_file_path = Join(Join(h, ident), ident + ".P64");
   std::string d = DocumentsHome();
@@ -486,8 +486,9 @@ bool KonfigInit(Tappname program, bool use_file) {
       usable = true;
     } else {
       CloseKonfigFile();
-      shell::MsgBox(201, "Versionskonflikt av konfigurationsfilen " +
-                             Quoted(platform::Utf8ToWin1252(g_file_path)) + " Nollst\xE4ller. ");
+      shell::MsgBox(shell::kInfo, "Versionskonflikt av konfigurationsfilen " +
+                                      Quoted(platform::Utf8ToWin1252(g_file_path)) +
+                                      " Nollst\xE4ller. ");
     }
     if (usable) {
       ReadArea(0, &Global, sizeof Global);
@@ -524,7 +525,7 @@ bool KonfigInit(Tappname program, bool use_file) {
     std::string want = ZText(slot);
     int code = ChangeDataDir(slot);
     if (code != 0) {
-      shell::MsgBox(1,
+      shell::MsgBox(shell::kStatus,
                     "Kan ej byta till biblioteket " + Quoted(want) + " " + shell::IntZero(code, 3));
     }
   }

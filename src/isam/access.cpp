@@ -51,12 +51,12 @@ bool InitBtree() {
   }
   if (!IsamExtendHandles(64)) {
     IsamSuccess = false;
-    IsamError = 10192;  // cleared again by InitIsam: it never reaches the user
+    IsamError = kExtendHandlesFailed;  // cleared again by InitIsam: it never reaches the user
   }
   InitIsam(lockMode, 200);
   if (IsamSuccess) return true;
   shell::MyMsg = InitBtreeMessage();  // cut to 160 characters
-  shell::MsgBox(201, shell::MyMsg.view());
+  shell::MsgBox(shell::kInfo, shell::MyMsg.view());
   return false;
 }
 

@@ -90,7 +90,7 @@ bool Enter(const Ctx& c, const Guard& g, std::int32_t page, const Page& pg) {
     if (g.hasLo && Compare(c, pg.it[1], g.lo) <= 0) sound = false;
     if (g.hasHi && Compare(c, pg.it[pg.ItemCount], g.hi) >= 0) sound = false;
   }
-  if (!sound) SetError(detail::kDamagedPage);
+  if (!sound) SetError(kDamagedPage);
   return sound;
 }
 
@@ -177,7 +177,7 @@ int Step(Ctx& c, std::int32_t* ref, IsamKeyStr* key) {
   };
   while (page != 0) {
     if (depth >= kMaxHeight || onPath(page)) {
-      SetError(detail::kDamagedPage);
+      SetError(kDamagedPage);
       return -1;
     }
     PageRef r = Get(c, page);
@@ -192,7 +192,7 @@ int Step(Ctx& c, std::int32_t* ref, IsamKeyStr* key) {
     PathEntry& e = path[depth - 1];
     if (e.pos < r.pg().ItemCount) {
       if ((hasPrev && Compare(c, r.pg().it[e.pos + 1], prev) <= 0) || steps >= d.KeysStored) {
-        SetError(detail::kDamagedPage);
+        SetError(kDamagedPage);
         return -1;
       }
       ++e.pos;
@@ -297,7 +297,7 @@ bool PutItem(Ctx& c, PageRef& self, PageRef* parent, int posInParent, int pos, c
     // this page, a page above it, or of the other kind (leaf or inner) is a
     // pointer in the wrong place. Either is a damaged tree, never a page to fill.
     if (par.ItemCount < 1) {
-      SetError(detail::kDamagedPage);
+      SetError(kDamagedPage);
       return false;
     }
     bool right = posInParent < par.ItemCount;
@@ -306,7 +306,7 @@ bool PutItem(Ctx& c, PageRef& self, PageRef* parent, int posInParent, int pos, c
     if (!sib) return false;
     if (sib.buf() == self.buf() || g.Above(sib.no()) ||
         (sib.pg().it[0].Child == 0) != (pg.it[0].Child == 0)) {
-      SetError(detail::kDamagedPage);
+      SetError(kDamagedPage);
       return false;
     }
     if (sib.pg().ItemCount < P) {
@@ -380,7 +380,7 @@ bool Insert(Ctx& c, std::int32_t page, PageRef* parent, int posInParent, const G
 bool Repair(Ctx& c, PageRef& parent, int ci, const Guard& g) {
   Page& par = parent.pg();
   if (par.ItemCount < 1) {
-    SetError(detail::kDamagedPage);
+    SetError(kDamagedPage);
     return false;
   }
   bool right = ci < par.ItemCount;
@@ -393,7 +393,7 @@ bool Repair(Ctx& c, PageRef& parent, int ci, const Guard& g) {
   if (!R) return false;
   if (L.buf() == R.buf() || L.buf() == parent.buf() || R.buf() == parent.buf() || g.Above(leftNo) ||
       g.Above(rightNo)) {
-    SetError(detail::kDamagedPage);  // a page that is its own sibling or ancestor
+    SetError(kDamagedPage);  // a page that is its own sibling or ancestor
     return false;
   }
   Page& U = right ? L.pg() : R.pg();
@@ -411,7 +411,7 @@ bool Repair(Ctx& c, PageRef& parent, int ci, const Guard& g) {
     ++treeStats().borrows;
   } else {
     if (run.n > c.P()) {
-      SetError(detail::kDamagedPage);
+      SetError(kDamagedPage);
       return false;
     }
     Page& M = L.pg();
@@ -435,7 +435,7 @@ bool RemoveLargest(Ctx& c, std::int32_t page, const Guard& g, Item* out, bool* u
   if (!self || !Enter(c, g, page, self.pg())) return false;
   Page& pg = self.pg();
   if (pg.ItemCount < 1) {
-    SetError(detail::kDamagedPage);
+    SetError(kDamagedPage);
     return false;
   }
   std::int32_t child = pg.it[pg.ItemCount].Child;
@@ -501,7 +501,9 @@ bool CommitKeyOp(FileBlock* fb, int k) {
   }
   if (!detail::JournalFlush(fb) || !detail::FlushPages(fb)) return false;
   for (int i = 1; i <= fb->NrOfKeys; ++i) {
-    if (fb->desc[i].headerChanged && !detail::WriteKeyHeader(fb, i)) return false;
+    if (!fb->desc[i].headerChanged) continue;
+    ISAM_DEBUG_CHECK(detail::BeforeImageOnDisk(fb, i, 0));  // J2
+    if (!detail::WriteKeyHeader(fb, i)) return false;
   }
   return Ok(fileio::Flush(fb->index));
 }
@@ -519,7 +521,7 @@ bool KeyOpChecks(FileBlock* fb, int index, bool change) {
 // found) is the operation's own refusal with `refusal`; it changed nothing
 // when the journal stayed empty. Otherwise a sound operation is committed,
 // and OpEnd undoes a failed one and reports `failure`.
-void FinishKeyOp(FileBlock* fb, int index, bool ok, bool refused, int refusal, int failure) {
+void FinishKeyOp(FileBlock* fb, int index, bool ok, bool refused, Error refusal, Error failure) {
   if (!fb->saveMode) {
     if (ok && refused) SetError(refusal);
     return;
@@ -537,7 +539,7 @@ void FinishKeyOp(FileBlock* fb, int index, bool ok, bool refused, int refusal, i
 
 // Steps the cursor to the next entry and hands it out in `ref` and `key`;
 // `none` is the error when there is no next entry.
-void StepOut(Ctx& c, std::int32_t& ref, IsamKeyStr& key, int none) {
+void StepOut(Ctx& c, std::int32_t& ref, IsamKeyStr& key, Error none) {
   std::int32_t r = 0;
   IsamKeyStr k;
   int got = Step(c, &r, &k);
@@ -557,7 +559,7 @@ void AddKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText
   if (!KeyOpChecks(fb, index, true)) return;
   Ctx c = MakeCtx(fb, index);
   if (key.size() > c.d.KeyLength) {
-    SetError(10125);
+    SetError(kKeyTooLong);
     return;
   }
   detail::MarkUpdate(fb);
@@ -593,7 +595,7 @@ void AddKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText
     ++c.d.KeysStored;
     c.d.headerChanged = true;
   }
-  FinishKeyOp(fb, index, ok, dup, 10230, 10003);
+  FinishKeyOp(fb, index, ok, dup, kDuplicateKey, kAddKeyUndone);
 }
 
 void DeleteKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText) {
@@ -635,7 +637,7 @@ void DeleteKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyT
       c.d.headerChanged = true;
     }
   }
-  FinishKeyOp(fb, index, ok, notFound, 10220, 10004);
+  FinishKeyOp(fb, index, ok, notFound, kDeleteKeyNotFound, kDeleteKeyUndone);
 }
 
 void ClearKey(FileBlock* fb, int index) {
@@ -657,7 +659,7 @@ void NextKey(FileBlock* fb, int index, std::int32_t& ref, IsamKeyStr& key) {
     std::int32_t r = 0;
     if (!Search(c, key, ref, &found, &r)) return;
   }
-  StepOut(c, ref, key, 10250);
+  StepOut(c, ref, key, kNoNextKey);
 }
 
 void SearchKey(FileBlock* fb, int index, std::int32_t& ref, IsamKeyStr& key) {
@@ -670,7 +672,7 @@ void SearchKey(FileBlock* fb, int index, std::int32_t& ref, IsamKeyStr& key) {
     ref = r;
     return;
   }
-  StepOut(c, ref, key, 10210);
+  StepOut(c, ref, key, kNoKeyAtOrAbove);
 }
 
 void FindKey(FileBlock* fb, int index, std::int32_t& ref, std::string_view keyText) {
@@ -693,7 +695,7 @@ void FindKey(FileBlock* fb, int index, std::int32_t& ref, std::string_view keyTe
       if (k.len == key.len && std::memcmp(k.data, key.data, key.size()) == 0) return;
     }
   }
-  SetError(10200);
+  SetError(kKeyNotFound);
 }
 
 }  // namespace isam

@@ -134,7 +134,7 @@ void MarkUpdate(FileBlock* fb) {
 namespace {
 
 // What MakeFileBlock needs in memory, had before any file is touched: when
-// memory is short the call ends with 10090 and no file deleted or created.
+// memory is short the call ends with kMakeNoMemory and no file deleted or created.
 struct MakeWork {
   FileNames n;
   std::string row0;  // row 0 of the index file: zeros with the key headers
@@ -144,7 +144,7 @@ struct MakeWork {
 };
 
 // Opens every existing file of the old fileblock with its exclusive lock. A
-// file that another holder (this process or another) has open gives 10140:
+// file that another holder (this process or another) has open gives kGeneralFailure:
 // deleting it would leave that holder writing into a file without a name.
 bool HoldOldFiles(MakeWork& w) {
   const std::string* names[3] = {&w.n.index, &w.n.journal, &w.n.data};
@@ -152,7 +152,7 @@ bool HoldOldFiles(MakeWork& w) {
     fileio::Status s = fileio::Open(w.held[i], *names[i], fileio::OpenMode::kOpenExisting, true);
     if (s) continue;
     if (s.os == fileio::kWinSharingViolation) {
-      SetError(10140, s.os);
+      SetError(kGeneralFailure, s.os);
       return false;
     }
     // Missing or unreadable: the deletion below decides, and its failure is
@@ -218,10 +218,10 @@ void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
                    const KeyDescriptions& keys) {
   if (!detail::CheckStarted()) return;
   int err = 0;
-  if (recLength <= kDataHeaderSize - 1) err = 10020;
-  if (nrOfKeys > kMaxNrOfKeys || nrOfKeys < 0) err = 10050;
+  if (recLength <= kDataHeaderSize - 1) err = kRecLengthTooSmall;
+  if (nrOfKeys > kMaxNrOfKeys || nrOfKeys < 0) err = kMakeTooManyKeys;
   std::unique_ptr<MakeWork> w(new (std::nothrow) MakeWork);
-  if (!w) err = 10090;
+  if (!w) err = kMakeNoMemory;
   if (err) {
     SetError(err);
     return;
@@ -229,7 +229,7 @@ void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
   bool filesTouched = false;
   try {
     if (!BuildFileNames(name, &w->n)) {
-      SetError(9900, fileio::kWinPathNotFound);
+      SetError(kPathNotFound, fileio::kWinPathNotFound);
       return;
     }
     // Key headers are laid out before anything is deleted, so that a
@@ -245,7 +245,7 @@ void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
           fileio::Delete(w->n.index);
           fileio::Delete(w->n.journal);
           fileio::Delete(w->n.data);
-          SetError(10055);
+          SetError(kMakeKeyLength);
         }
         ReleaseHeld(*w);
         return;
@@ -270,7 +270,7 @@ void MakeFileBlock(std::string_view name, int recLength, int nrOfKeys,
       fileio::Delete(w->n.data);
     }
     IsamError = 0;
-    SetError(10090);
+    SetError(kMakeNoMemory);
   }
   ReleaseHeld(*w);
 }
@@ -284,12 +284,12 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
   if (readOnly) saveMode = false;
   FileNames n;
   if (!BuildFileNames(name, &n)) {
-    SetError(9900, fileio::kWinPathNotFound);
+    SetError(kPathNotFound, fileio::kWinPathNotFound);
     return;
   }
   FileBlock* fb = new (std::nothrow) FileBlock;
   if (!fb) {
-    SetError(10030);
+    SetError(kOpenNoMemory);
     return;
   }
   fb->readOnly = readOnly;
@@ -316,7 +316,7 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
   bool haveJournal = false;
   fileio::Status s =
       fileio::Open(fb->journal, n.journal, fileio::OpenMode::kOpenExisting, readOnly);
-  if (!s && s.error == 9903 && saveMode) {
+  if (!s && s.error == kFileNotFound && saveMode) {
     FileEntry create;
     unsigned char zero = 0;
     // The new journal is flushed with its folder: a journal that a power loss
@@ -332,7 +332,7 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
   }
   if (s) {
     haveJournal = true;
-  } else if (!(s.error == 9903 && !saveMode)) {
+  } else if (!(s.error == kFileNotFound && !saveMode)) {
     return fail(s.error, s.os);
   }
 
@@ -343,7 +343,7 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
   unsigned char raw[kDataHeaderSize];
   if (!Ok(fileio::ReadAt(fb->data, 0, raw, sizeof raw))) return fail(0);
   DataHeader h = UnpackDataHeader(raw);
-  if (h.NrOfKeys > kMaxNrOfKeys) return fail(10060);
+  if (h.NrOfKeys > kMaxNrOfKeys) return fail(kOpenTooManyKeys);
   // A header no run of the engine can write: refuse before any offset or
   // count is computed from it. Slot 0 is always written whole, so the file
   // holds at least one RecLength; the free chain's head and count lie within
@@ -355,20 +355,21 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
       dataSize < h.RecLength || h.FreeRecs < 0 || h.FreeRecs > h.AllocatedRecs ||
       (h.FirstFreeRec != -1 && (h.FirstFreeRec < 1 || h.FirstFreeRec > h.AllocatedRecs)) ||
       (h.FirstFreeRec == -1) != (h.FreeRecs == 0)) {
-    return fail(detail::kDamagedHeader);
+    return fail(kDamagedHeader);
   }
   fb->NrOfKeys = static_cast<std::uint8_t>(h.NrOfKeys);
   try {
     fb->desc.assign(fb->NrOfKeys + 1, Descriptor{});
   } catch (const std::bad_alloc&) {
-    return fail(10030);
+    return fail(kOpenNoMemory);
   }
   fb->desc[0] = DataDescriptor(h);
 
   // 4. The index file and its key headers.
   if (fb->NrOfKeys > 0) {
     fileio::Status is = fileio::Open(fb->index, n.index, fileio::OpenMode::kOpenExisting, readOnly);
-    if (!is) return fail(is.error == 9901 ? 9901 : 10010, is.os);
+    if (!is)
+      return fail(is.error == kTooManyOpenFiles ? kTooManyOpenFiles : kIndexOpenFailed, is.os);
     std::int64_t row = 0;
     std::int32_t R = 0;
     for (int k = 1; k <= fb->NrOfKeys; ++k) {
@@ -387,7 +388,7 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
           kh.RootPage > kh.AllocatedPages || kh.KeysStored < 0 || kh.KeysStored > most ||
           kh.KeysStored >= std::numeric_limits<std::int32_t>::max() ||
           (kh.RootPage == 0) != (kh.KeysStored == 0)) {
-        return fail(detail::kDamagedHeader);
+        return fail(kDamagedHeader);
       }
       Descriptor& d = fb->desc[k];
       d.FirstFree = kh.FirstFreePage;
@@ -409,18 +410,18 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
     // send the file growing far past its end.
     std::int64_t size = 0;
     if (!Ok(fileio::Size(fb->index, &size))) return fail(0);
-    if (size < row || (R > 0 && std::int64_t(R) * row >= size)) return fail(detail::kDamagedHeader);
+    if (size < row || (R > 0 && std::int64_t(R) * row >= size)) return fail(kDamagedHeader);
   }
 
   // 5. Unsaved changes of an earlier run.
-  if (h.UpdateMark != 0) return fail(10010);
+  if (h.UpdateMark != 0) return fail(kIndexOpenFailed);
 
   // 6. Listed, then the journal checked and replayed.
   fb->updateBegun = false;
   try {
     detail::OpenList().push_back(fb);
   } catch (const std::bad_alloc&) {
-    return fail(10100);
+    return fail(kOpenListNoMemory);
   }
   fb->mark = kValidMark;
   // The data file holds every allocated slot (the last one may be cut short).
@@ -430,11 +431,11 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
   std::int64_t jsize = 1;
   if (haveJournal && !Ok(fileio::Size(fb->journal, &jsize))) return fail(0);
   if (jsize == 1 && dataSize <= std::int64_t(h.AllocatedRecs) * h.RecLength) {
-    return fail(detail::kDamagedHeader);
+    return fail(kDamagedHeader);
   }
   if (haveJournal) {
     if (jsize != 1) {
-      if (readOnly) return fail(10440);
+      if (readOnly) return fail(kReadOnlyJournal);
       if (!detail::RecoverFromFile(fb)) return fail(0);
     }
     if (!saveMode) {
@@ -449,7 +450,7 @@ void OpenFileBlock(FileBlock*& out, std::string_view name, bool readOnly, bool a
 void CloseFileBlock(FileBlock*& fb) {
   if (!detail::CheckStarted()) return;
   if (!detail::IsOpen(fb)) {
-    SetError(10080);
+    SetError(kCloseNotOpen);
     return;
   }
   bool ok = true;
@@ -468,7 +469,7 @@ void CloseFileBlock(FileBlock*& fb) {
   fb = nullptr;
   if (!ok) {
     IsamError = 0;
-    SetError(10160);
+    SetError(kCloseFailed);
   }
 }
 
@@ -488,18 +489,18 @@ void AddRec(FileBlock* fb, std::int32_t& recNo, const void* record) {
   bool reused = false;
   if (d.FirstFree == -1) {
     if ((std::int64_t(d.Allocated) + 2) * d.Length >= (std::int64_t(1) << 31)) {
-      SetError(10075);
+      SetError(kShortWrite);
     } else {
       no = ++d.Allocated;
     }
   } else if (d.FirstFree < 1 || d.FirstFree > d.Allocated || d.FreeCount < 1) {
-    SetError(10170);
+    SetError(kDamagedFreeChain);
   } else {
     unsigned char link[4];
     if (Ok(fileio::ReadAt(fb->data, std::int64_t(d.FirstFree) * d.Length, link, 4))) {
       std::int32_t next = GetDword(link);
       if (next == 0 || next < -1 || next > d.Allocated) {
-        SetError(10170);
+        SetError(kDamagedFreeChain);
       } else {
         no = d.FirstFree;
         d.FirstFree = next;
@@ -516,6 +517,9 @@ void AddRec(FileBlock* fb, std::int32_t& recNo, const void* record) {
       detail::JournalFlush(fb);
     }
   }
+  // J2: the record (over a reused slot's link) and the header are written
+  // after the header image that restores both is on disk.
+  ISAM_DEBUG_CHECK(!IsamSuccess || detail::BeforeImageOnDisk(fb, 0, 0));
   if (IsamSuccess && Ok(fileio::WriteAt(fb->data, std::int64_t(no) * d.Length, record, d.Length))) {
     if (fb->saveMode && detail::WriteDataHeader(fb)) Ok(fileio::Flush(fb->data));
   } else if (!fb->saveMode && no != 0) {
@@ -527,7 +531,7 @@ void AddRec(FileBlock* fb, std::int32_t& recNo, const void* record) {
       --d.Allocated;
     }
   }
-  if (fb->saveMode) detail::OpEnd(fb, 10001);
+  if (fb->saveMode) detail::OpEnd(fb, kAddRecUndone);
   if (IsamSuccess) recNo = no;
 }
 
@@ -541,13 +545,13 @@ void PutRec(FileBlock* fb, std::int32_t recNo, const void* record) {
   if (!detail::CheckChange(fb)) return;
   const Descriptor& d = fb->desc[0];
   if (recNo == 0) {
-    SetError(10130);
+    SetError(kPutRecZero);
     return;
   }
   // A slot that was never handed out is refused: writing it would lengthen the
   // file past its header's count (or far past its end).
   if (recNo < 0 || recNo > d.Allocated) {
-    SetError(10135);
+    SetError(kRecordOutOfRange);
     return;
   }
   if (Ok(fileio::WriteAt(fb->data, std::int64_t(recNo) * d.Length, record, d.Length)) &&
@@ -560,7 +564,7 @@ void DeleteRec(FileBlock* fb, std::int32_t recNo) {
   if (!detail::CheckChange(fb)) return;
   Descriptor& d = fb->desc[0];
   if (recNo < 1 || recNo > d.Allocated) {
-    SetError(10135);
+    SetError(kRecordOutOfRange);
     return;
   }
   detail::MarkUpdate(fb);
@@ -573,6 +577,7 @@ void DeleteRec(FileBlock* fb, std::int32_t recNo) {
     detail::JournalAppendHeader(fb, 0, copy, kNoLink);
     detail::JournalFlush(fb);
   }
+  ISAM_DEBUG_CHECK(!IsamSuccess || detail::BeforeImageOnDisk(fb, 0, 0));  // J2
   if (IsamSuccess) {
     unsigned char link[4];
     PutDword(link, d.FirstFree);
@@ -583,7 +588,7 @@ void DeleteRec(FileBlock* fb, std::int32_t recNo) {
       if (fb->saveMode && detail::WriteDataHeader(fb)) Ok(fileio::Flush(fb->data));
     }
   }
-  if (fb->saveMode) detail::OpEnd(fb, 10002);
+  if (fb->saveMode) detail::OpEnd(fb, kDeleteRecUndone);
 }
 
 std::int32_t UsedRecs(FileBlock* fb) {

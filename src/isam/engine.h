@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/short_string.h"
+#include "isam/errors.h"
 #include "isam/file_io.h"
 #include "isam/format.h"
 

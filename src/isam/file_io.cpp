@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "isam/errors.h"
+
 namespace isam {
 namespace {
 
@@ -125,10 +127,10 @@ fileio::Status Fail(int err, const char* path, int engineError) {
 }
 
 // The general rule of the mapping table for close, flush, read, write and
-// truncate: an invalid handle is 9904, anything else 10140.
+// truncate: an invalid handle is kInvalidHandle, anything else kGeneralFailure.
 fileio::Status FailIo(int err, const char* path) {
   int os = fileio::WinCodeFromErrno(err, path);
-  return {os == fileio::kWinInvalidHandle ? 9904 : 10140, os};
+  return {os == fileio::kWinInvalidHandle ? kInvalidHandle : kGeneralFailure, os};
 }
 
 }  // namespace
@@ -168,7 +170,7 @@ Status Open(FileEntry& f, const std::string& name, OpenMode mode, bool readOnly)
   std::memcpy(f.name, name.data(), std::min<std::size_t>(name.size(), 255));
   f.fd = -1;
   f.exclusive = false;
-  if (CallFails()) return {10140, kWinGeneralFailure};
+  if (CallFails()) return {kGeneralFailure, kWinGeneralFailure};
   int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   // Created without O_TRUNC: the file is cut only once the lock below is held,
   // so that creating never empties a file that another holder has open.
@@ -177,27 +179,27 @@ Status Open(FileEntry& f, const std::string& name, OpenMode mode, bool readOnly)
   if (fd < 0) {
     int err = errno;
     int os = WinCodeFromErrno(err, f.name);
-    int e = 10140;
+    int e = kGeneralFailure;
     if (os == kWinPathNotFound)
-      e = 9900;
+      e = kPathNotFound;
     else if (os == kWinTooManyOpenFiles)
-      e = 9901;
+      e = kTooManyOpenFiles;
     else if (mode == OpenMode::kOpenExisting && os == kWinFileNotFound)
-      e = 9903;
+      e = kFileNotFound;
     else if (mode == OpenMode::kOpenExisting && os == kWinInvalidAccess)
-      e = 9908;
+      e = kInvalidAccessCode;
     return {e, os};
   }
   // "No sharing": a second open of the same file fails.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     ::close(fd);
-    return Fail(err, f.name, 10140);
+    return Fail(err, f.name, kGeneralFailure);
   }
   if (mode == OpenMode::kCreateTruncate && ::ftruncate(fd, 0) != 0) {
     int err = errno;
     ::close(fd);
-    return Fail(err, f.name, 10140);
+    return Fail(err, f.name, kGeneralFailure);
   }
   f.fd = fd;
   f.exclusive = true;
@@ -205,21 +207,22 @@ Status Open(FileEntry& f, const std::string& name, OpenMode mode, bool readOnly)
 }
 
 Status Close(FileEntry& f) {
-  if (!f.open()) return {9904, kWinInvalidHandle};
+  if (!f.open()) return {kInvalidHandle, kWinInvalidHandle};
   int fd = f.fd;
   f.fd = -1;
   bool fails = CallFails();
   if (::close(fd) != 0 && !fails) return FailIo(errno, f.name);
-  if (fails) return {10140, kWinGeneralFailure};
+  if (fails) return {kGeneralFailure, kWinGeneralFailure};
   return {};
 }
 
 Status Delete(const std::string& name) {
-  if (CallFails()) return {10140, kWinGeneralFailure};
+  if (CallFails()) return {kGeneralFailure, kWinGeneralFailure};
   if (::unlink(name.c_str()) != 0) {
     int err = errno;
     int os = WinCodeFromErrno(err, name.c_str());
-    int e = os == kWinPathNotFound ? 9900 : (os == kWinFileNotFound ? 9903 : 10140);
+    int e = os == kWinPathNotFound ? kPathNotFound
+                                   : (os == kWinFileNotFound ? kFileNotFound : kGeneralFailure);
     return {e, os};
   }
   if (!seam().unflushed.empty()) seam().unflushed.erase(name);
@@ -227,11 +230,11 @@ Status Delete(const std::string& name) {
 }
 
 Status Flush(FileEntry& f) {
-  if (!f.open()) return {9904, kWinInvalidHandle};
-  if (CallFails()) return {10140, kWinGeneralFailure};
+  if (!f.open()) return {kInvalidHandle, kWinInvalidHandle};
+  if (CallFails()) return {kGeneralFailure, kWinGeneralFailure};
   if (PowerGoes()) {
     Crash();
-    return {10140, kWinGeneralFailure};
+    return {kGeneralFailure, kWinGeneralFailure};
   }
   ++g_flushes;
   if (!g_skip_sync && ::fdatasync(f.fd) != 0) return FailIo(errno, f.name);
@@ -243,8 +246,8 @@ Status Flush(FileEntry& f) {
 
 Status Size(FileEntry& f, std::int64_t* size) {
   *size = 0;
-  if (!f.open()) return {9904, kWinInvalidHandle};
-  if (CallFails()) return {10140, kWinGeneralFailure};
+  if (!f.open()) return {kInvalidHandle, kWinInvalidHandle};
+  if (CallFails()) return {kGeneralFailure, kWinGeneralFailure};
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return FailIo(errno, f.name);
   *size = st.st_size;
@@ -253,9 +256,9 @@ Status Size(FileEntry& f, std::int64_t* size) {
 
 Status ReadSome(FileEntry& f, std::int64_t off, void* buf, std::int64_t n, std::int64_t* got) {
   *got = 0;
-  if (!f.open()) return {9904, kWinInvalidHandle};
-  if (off < 0 || n < 0) return {10140, kWinGeneralFailure};
-  if (CallFails()) return {10140, kWinGeneralFailure};
+  if (!f.open()) return {kInvalidHandle, kWinInvalidHandle};
+  if (off < 0 || n < 0) return {kGeneralFailure, kWinGeneralFailure};
+  if (CallFails()) return {kGeneralFailure, kWinGeneralFailure};
   auto* p = static_cast<char*>(buf);
   while (*got < n) {
     auto r = ::pread(f.fd, p + *got, n - *got, off + *got);
@@ -273,17 +276,17 @@ Status ReadAt(FileEntry& f, std::int64_t off, void* buf, std::int64_t n) {
   std::int64_t got = 0;
   Status s = ReadSome(f, off, buf, n, &got);
   if (!s) return s;
-  if (got < n) return {10070, 0};
+  if (got < n) return {kShortRead, 0};
   return {};
 }
 
 Status Truncate(FileEntry& f, std::int64_t off) {
-  if (!f.open()) return {9904, kWinInvalidHandle};
-  if (off < 0) return {10140, kWinGeneralFailure};
-  if (CallFails()) return {10140, kWinGeneralFailure};
+  if (!f.open()) return {kInvalidHandle, kWinInvalidHandle};
+  if (off < 0) return {kGeneralFailure, kWinGeneralFailure};
+  if (CallFails()) return {kGeneralFailure, kWinGeneralFailure};
   if (PowerGoes()) {
     Crash();
-    return {10140, kWinGeneralFailure};
+    return {kGeneralFailure, kWinGeneralFailure};
   }
   LogWrite(f, off, -1);
   if (::ftruncate(f.fd, off) != 0) return FailIo(errno, f.name);
@@ -292,15 +295,15 @@ Status Truncate(FileEntry& f, std::int64_t off) {
 
 Status WriteAt(FileEntry& f, std::int64_t off, const void* buf, std::int64_t n) {
   if (n == 0) return Truncate(f, off);
-  if (!f.open()) return {9904, kWinInvalidHandle};
-  if (off < 0 || n < 0) return {10140, kWinGeneralFailure};
-  if (CallFails()) return {10140, kWinGeneralFailure};
+  if (!f.open()) return {kInvalidHandle, kWinInvalidHandle};
+  if (off < 0 || n < 0) return {kGeneralFailure, kWinGeneralFailure};
+  if (CallFails()) return {kGeneralFailure, kWinGeneralFailure};
   if (PowerGoes()) {
     if (seam().loss == fault::Loss::kTornWrite) {
       [[maybe_unused]] auto r = ::pwrite(f.fd, buf, n / 2, off);
     }
     Crash();
-    return {10140, kWinGeneralFailure};
+    return {kGeneralFailure, kWinGeneralFailure};
   }
   LogWrite(f, off, n);
   const auto* p = static_cast<const char*>(buf);
@@ -311,7 +314,7 @@ Status WriteAt(FileEntry& f, std::int64_t off, const void* buf, std::int64_t n) 
       if (errno == EINTR) continue;
       return FailIo(errno, f.name);
     }
-    if (r == 0) return {10075, 0};
+    if (r == 0) return {kShortWrite, 0};
     done += r;
   }
   return {};
@@ -333,8 +336,8 @@ Status WriteZeros(FileEntry& f, std::int64_t off, std::int64_t n) {
 
 namespace {
 Status RangeLock(FileEntry& f, std::int64_t off, std::int64_t len, short type) {
-  if (!f.open()) return {9904, kWinInvalidHandle};
-  if (CallFails()) return {10140, kWinGeneralFailure};
+  if (!f.open()) return {kInvalidHandle, kWinInvalidHandle};
+  if (CallFails()) return {kGeneralFailure, kWinGeneralFailure};
   struct flock l {};
   l.l_type = type;
   l.l_whence = SEEK_SET;
@@ -353,16 +356,16 @@ Status UnlockRange(FileEntry& f, std::int64_t off, std::int64_t len) {
 }
 
 Status SyncDirectoryOf(const std::string& name) {
-  if (CallFails()) return {10140, kWinGeneralFailure};
+  if (CallFails()) return {kGeneralFailure, kWinGeneralFailure};
   char dir[4096];
   DirectoryOf(name.c_str(), dir);
   int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Fail(errno, dir, 10140);
+  if (fd < 0) return Fail(errno, dir, kGeneralFailure);
   ++g_flushes;
   int r = g_skip_sync ? 0 : ::fsync(fd);
   int err = errno;
   ::close(fd);
-  if (r != 0) return Fail(err, dir, 10140);
+  if (r != 0) return Fail(err, dir, kGeneralFailure);
   return {};
 }
 

@@ -56,11 +56,11 @@ Status Close(FileEntry& f);
 Status Delete(const std::string& name);
 Status Flush(FileEntry& f);
 Status Size(FileEntry& f, std::int64_t* size);
-// Reads exactly n bytes at off; fewer is 10070.
+// Reads exactly n bytes at off; fewer is kShortRead.
 Status ReadAt(FileEntry& f, std::int64_t off, void* buf, std::int64_t n);
 // Reads up to n bytes at off and answers the count (a short read is no error).
 Status ReadSome(FileEntry& f, std::int64_t off, void* buf, std::int64_t n, std::int64_t* got);
-// Writes exactly n bytes at off; fewer is 10075. n = 0 truncates at off.
+// Writes exactly n bytes at off; fewer is kShortWrite. n = 0 truncates at off.
 Status WriteAt(FileEntry& f, std::int64_t off, const void* buf, std::int64_t n);
 Status Truncate(FileEntry& f, std::int64_t off);
 Status WriteZeros(FileEntry& f, std::int64_t off, std::int64_t n);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "isam/errors.h"
 
 namespace isam {
 
@@ -133,23 +134,24 @@ inline constexpr std::int32_t PageLengthFor(int keyLength, int pageKeys = kMaxPa
 }
 
 // The key length a key header implies, or the error number that refuses it:
-// 10122 PageKeys above 62 (or below 2, where no B-tree can split), 10120
-// PageLength not a whole number of items, or a page slot shorter than the key
-// header that row 0 keeps in it, 10121 key length outside 1..30. The
+// kBadPageKeys PageKeys above 62 (or below 2, where no B-tree can split),
+// kBadPageLength PageLength not a whole number of items, or a page slot shorter
+// than the key header that row 0 keeps in it, kBadKeyLength key length outside
+// 1..30. The
 // arithmetic is done in 64 bits so that no stored value can overflow it.
 struct KeyLengthCheck {
   int keyLength = 0;
   int error = 0;
 };
 inline KeyLengthCheck DeriveKeyLength(const KeyHeader& h) {
-  if (h.PageKeys > kMaxPageKeys || h.PageKeys < 2) return {0, 10122};
+  if (h.PageKeys > kMaxPageKeys || h.PageKeys < 2) return {0, kBadPageKeys};
   std::int64_t q = (std::int64_t(h.PageLength) * 10000 - 60000) / h.PageKeys;
   std::int64_t g = q - 90000;
-  if (g % 10000 != 0) return {0, 10120};
-  if (g < 10000 || g > 300000) return {0, 10121};
+  if (g % 10000 != 0) return {0, kBadPageLength};
+  if (g < 10000 || g > 300000) return {0, kBadKeyLength};
   // PageKeys 2 with key length 1 gives a 26-byte slot: the key header would
   // spill into the next index's slot (or row 1) at every write.
-  if (h.PageLength < kKeyHeaderSize) return {0, 10120};
+  if (h.PageLength < kKeyHeaderSize) return {0, kBadPageLength};
   return {int(g / 10000), 0};
 }
 

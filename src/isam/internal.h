@@ -3,23 +3,24 @@
 // and the journal. Not for callers outside src/isam.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
 #include "isam/engine.h"
 
+// ISAM_DEBUG_CHECK(cond) states an invariant of the engine's own making. A build
+// without NDEBUG (the sanitizer test build is one) aborts with the condition's
+// text when it fails; a release build compiles the condition but never runs it.
+#ifdef NDEBUG
+#define ISAM_DEBUG_CHECK(cond) static_cast<void>(sizeof((cond) ? 1 : 0))
+#else
+#define ISAM_DEBUG_CHECK(cond) assert(cond)
+#endif
+
 namespace isam::detail {
 
 // ---- result state -----------------------------------------------------------
-// Damage that no run of the engine writes, found where it is read:
-//   kDamagedHeader  a data or key header whose counts or links contradict
-//                   each other or the file's length (found at open)
-//   kDamagedPage    an index page or tree shape that no B-tree has: a page
-//                   number outside the index, an item count above PageKeys, an
-//                   inner page without items, a tree deeper than MaxHeight
-constexpr std::int32_t kDamagedHeader = 10011;
-constexpr std::int32_t kDamagedPage = 10012;
-
 void ClearState();
 // Records a failure: the first error number and the first OS code win.
 void SetError(std::int32_t error, int os = 0);
@@ -133,5 +134,17 @@ bool RecoverFromFile(FileBlock* fb);
 // succeeds.
 void OpEnd(FileBlock* fb, std::int32_t undoneError);
 bool IsFresh(const FileBlock* fb, int k, std::int32_t page);
+
+// For the debug checks of the journal rules (journal.cpp), read from the
+// running save-mode operation's entries; both answer true outside save mode.
+// J1: header k (page 0; k 0 is the data file's) or page p of index k has an
+// image in this operation.
+bool HasImage(const FileBlock* fb, int k, std::int32_t page);
+// J2: a write of header k (page 0) or of page p of index k may go to its file
+// now: the entry that holds what the write overwrites is on disk. That is the
+// header's image; an existing page's image; for a new page taken from the free
+// chain the header image that carries its link. An appended page overwrites
+// nothing. An existing page or a header without an image fails (J1).
+bool BeforeImageOnDisk(const FileBlock* fb, int k, std::int32_t page);
 
 }  // namespace isam::detail

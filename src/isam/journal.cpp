@@ -24,7 +24,7 @@
 //     index, its page inside the index file, its header's counts and links
 //     inside the slots the files hold, and the state it leaves) before the
 //     first byte of any file changes: a damaged journal fails the open with
-//     10180 and leaves all three files as they were.
+//     kRecoveryFailed and leaves all three files as they were.
 #include <algorithm>
 
 #include "isam/internal.h"
@@ -185,7 +185,78 @@ bool Quietly(F body) {
   return ok;
 }
 
+// One entry of the running operation, as the debug checks need it.
+struct EntryView {
+  bool header = false;  // a header image, else a page image
+  int k = 0;
+  std::int32_t page = 0;       // page images
+  std::int32_t firstFree = 0;  // header images: the slot a reuse took
+  std::int32_t link = kNoLink;
+  std::size_t end = 0;  // offset in op.entries just past the entry
+};
+
+// The running operation's entries in order; stops at anything it cannot read
+// (every entry there was written by this file, so nothing is left out).
+std::vector<EntryView> Entries(const FileBlock* fb) {
+  std::vector<EntryView> out;
+  const auto* p = reinterpret_cast<const unsigned char*>(fb->op.entries.data());
+  const std::size_t n = fb->op.entries.size();
+  std::size_t at = 0;
+  while (n - at >= 4) {
+    EntryView e;
+    std::uint16_t code = GetWord(p + at);
+    e.k = GetWord(p + at + 2);
+    if (code == kHeaderImageCode && n - at >= kHeaderImageSize) {
+      e.header = true;
+      e.firstFree = GetDword(p + at + 4);  // FirstFreeRec / FirstFreePage
+      e.link = GetDword(p + at + 32);
+      e.end = at + kHeaderImageSize;
+    } else if (code >= 1 && code <= kMaxPageKeys && e.k >= 1 && e.k <= fb->NrOfKeys) {
+      std::size_t items = std::size_t(code) * ItemSize(fb->desc[e.k].KeyLength);
+      if (n - at < 6 + items + 8) break;
+      e.page = GetDword(p + at + 6 + items);
+      e.end = at + 6 + items + 8;
+    } else {
+      break;
+    }
+    out.push_back(e);
+    at = e.end;
+  }
+  return out;
+}
+
+// Bytes at the start of op.entries that are on disk: those written to the
+// journal file less the tail written since its last flush.
+std::int64_t DurableEntryBytes(const FileBlock* fb) {
+  const auto& op = fb->op;
+  return op.pendingFrom - (op.journalEnd - op.durableEnd);
+}
+
 }  // namespace
+
+bool HasImage(const FileBlock* fb, int k, std::int32_t page) {
+  if (!fb->saveMode) return true;
+  for (const EntryView& e : Entries(fb)) {
+    if (e.k == k && (page == 0 ? e.header : !e.header && e.page == page)) return true;
+  }
+  return false;
+}
+
+bool BeforeImageOnDisk(const FileBlock* fb, int k, std::int32_t page) {
+  if (!fb->saveMode) return true;
+  const bool fresh = page != 0 && IsFresh(fb, k, page);
+  for (const EntryView& e : Entries(fb)) {
+    bool holds = false;
+    if (page == 0)
+      holds = e.header && e.k == k;
+    else if (fresh)
+      holds = e.header && e.k == k && e.link != kNoLink && e.firstFree == page;
+    else
+      holds = !e.header && e.k == k && e.page == page;
+    if (holds) return std::int64_t(e.end) <= DurableEntryBytes(fb);
+  }
+  return fresh;
+}
 
 bool IsFresh(const FileBlock* fb, int k, std::int32_t page) {
   return Contains(fb->op.fresh, PageId(k, page));
@@ -205,6 +276,7 @@ void OpBegin(FileBlock* fb) {
 }
 
 void JournalAppendHeader(FileBlock* fb, int k, const unsigned char* header28, std::int32_t link) {
+  ISAM_DEBUG_CHECK(!fb->saveMode || !HasImage(fb, k, 0));  // J1: once per operation
   unsigned char e[kHeaderImageSize] = {};
   PutWord(e, kHeaderImageCode);
   PutWord(e + 2, static_cast<std::uint16_t>(k));
@@ -217,6 +289,9 @@ bool JournalPage(FileBlock* fb, Buffer& b) {
   if (!fb->saveMode) return true;
   std::uint64_t id = PageId(b.index, b.page);
   if (Contains(fb->op.fresh, id) || Contains(fb->op.copied, id)) return true;  // J1
+  // J1: imaged before its first change. A save-mode operation starts with no
+  // dirty page (the last one wrote them all or dropped them).
+  ISAM_DEBUG_CHECK(!b.dirty && !HasImage(fb, b.index, b.page));
   const Descriptor& d = fb->desc[b.index];
   const Page& pg = b.pg;
   if (pg.ItemCount < 1 || pg.ItemCount > d.PageKeys) {
@@ -299,7 +374,7 @@ bool RecoverOp(FileBlock* fb) {
 
 bool RecoverFromFile(FileBlock* fb) {
   if (fb->readOnly) {
-    SetError(10430);
+    SetError(kReadOnlyRecovery);
     return false;
   }
   bool ok = Quietly([&] {
@@ -332,7 +407,7 @@ bool RecoverFromFile(FileBlock* fb) {
     if (!Replay(fb, j.data(), std::size_t(got), sizes, true, &dataTouched, &sawEnd)) return false;
     return FinishReplay(fb, dataTouched);
   });
-  if (!ok) SetError(10180);
+  if (!ok) SetError(kRecoveryFailed);
   return ok;
 }
 
@@ -342,7 +417,7 @@ void OpEnd(FileBlock* fb, std::int32_t undoneError) {
   }
   bool undone = RecoverOp(fb);
   IsamSuccess = false;
-  IsamError = undone ? undoneError : 10180;
+  IsamError = undone ? undoneError : kRecoveryFailed;
 }
 
 }  // namespace isam::detail

@@ -90,7 +90,7 @@ Buffer* TakeBuffer() {
     Forget(x);
     return &x;
   }
-  SetError(10000);
+  SetError(kTooFewBuffers);
   return nullptr;
 }
 
@@ -145,6 +145,8 @@ void Unpin(Buffer* b) {
 }
 
 void MarkDirty(Buffer* b) {
+  // J1: a changed existing page has its image in the operation's entries.
+  ISAM_DEBUG_CHECK(IsFresh(b->owner, b->index, b->page) || HasImage(b->owner, b->index, b->page));
   b->dirty = true;
 }
 
@@ -185,14 +187,14 @@ Buffer* NewPage(FileBlock* fb, int k, bool fromChain) {
   if (fromChain && d.FirstFree != -1) {
     // Take the head of the free chain; its link sits in the slot's first 4 bytes.
     if (d.FirstFree < 1 || d.FirstFree > d.Allocated || d.FreeCount < 1) {
-      SetError(10170);
+      SetError(kDamagedFreeChain);
       return nullptr;
     }
     unsigned char link[4];
     if (!Ok(fileio::ReadAt(fb->index, PageOffset(fb, k, d.FirstFree), link, 4))) return nullptr;
     std::int32_t next = GetDword(link);
     if (next == 0 || next < -1 || next > d.Allocated) {
-      SetError(10170);
+      SetError(kDamagedFreeChain);
       return nullptr;
     }
     p = d.FirstFree;
@@ -201,7 +203,7 @@ Buffer* NewPage(FileBlock* fb, int k, bool fromChain) {
     d.reused = true;
   } else {
     if (d.Allocated >= 0x7FFFFFFE) {
-      SetError(10140);
+      SetError(kGeneralFailure);
       return nullptr;
     }
     p = ++d.Allocated;
@@ -243,6 +245,7 @@ bool ReleasePage(FileBlock* fb, int k, std::int32_t p) {
   }
   unsigned char link[4];
   PutDword(link, d.FirstFree);
+  ISAM_DEBUG_CHECK(BeforeImageOnDisk(fb, k, p));  // J2
   if (!Ok(fileio::WriteAt(fb->index, PageOffset(fb, k, p), link, 4))) return false;
   d.FirstFree = p;
   ++d.FreeCount;
@@ -257,6 +260,7 @@ bool WriteBuffer(Buffer& b) {
   const Descriptor& d = fb->desc[b.index];
   unsigned char raw[PageLengthFor(kMaxKeyLength)];
   PackPage(b.pg, d.KeyLength, raw);
+  ISAM_DEBUG_CHECK(BeforeImageOnDisk(fb, b.index, b.page));  // J2
   b.dirty = false;
   if (!Ok(fileio::WriteAt(fb->index, PageOffset(fb, b.index, b.page), raw,
                           UsedPageBytes(b.pg.ItemCount, d.KeyLength)))) {

@@ -85,7 +85,7 @@ bool UnlockRange(FileEntry& f, std::int64_t off, std::int64_t len) {
 bool CheckStarted() {
   ClearState();
   if (!engine().started) {
-    SetError(10455);
+    SetError(kNotStarted);
     return false;
   }
   return true;
@@ -106,7 +106,7 @@ bool IsOpen(const FileBlock* fb) {
 bool CheckHandle(FileBlock* fb) {
   if (!CheckStarted()) return false;
   if (!IsOpen(fb) || fb->mark != kValidMark) {
-    SetError(10445);
+    SetError(kNotOpen);
     return false;
   }
   return true;
@@ -115,7 +115,7 @@ bool CheckHandle(FileBlock* fb) {
 bool CheckChange(FileBlock* fb) {
   if (!CheckHandle(fb)) return false;
   if (fb->readOnly) {
-    SetError(10065);
+    SetError(kReadOnlyChange);
     return false;
   }
   return true;
@@ -123,7 +123,7 @@ bool CheckChange(FileBlock* fb) {
 
 bool CheckIndex(FileBlock* fb, int index) {
   if (index < 1 || index > fb->NrOfKeys) {
-    SetError(10164);
+    SetError(kIndexOutOfRange);
     return false;
   }
   return true;
@@ -135,11 +135,11 @@ int InitIsam(int lockMode, int pageBuffers) {
   detail::ClearState();
   EngineState& e = engine();
   if (e.started) {
-    detail::SetError(10450);
+    detail::SetError(kAlreadyStarted);
     return 0;
   }
   if (pageBuffers <= 7) {
-    detail::SetError(10451);
+    detail::SetError(kBuffersAsked);
     return 0;
   }
   e.open.clear();
@@ -148,12 +148,12 @@ int InitIsam(int lockMode, int pageBuffers) {
   } else if (lockMode == 2) {
     e.stations = 50;
   } else {
-    detail::SetError(10310);
+    detail::SetError(kBadLockMode);
     return 0;
   }
   e.lockMode = lockMode;
   if (!detail::PoolInit(pageBuffers)) {
-    detail::SetError(10000);
+    detail::SetError(kTooFewBuffers);
     LockServiceStop();
     return 0;
   }
@@ -165,7 +165,7 @@ void ExitIsam() {
   detail::ClearState();
   EngineState& e = engine();
   if (!e.started) {
-    detail::SetError(10455);
+    detail::SetError(kNotStarted);
     return;
   }
   // The first failing close is reported with the operating-system code of
@@ -187,7 +187,7 @@ void ExitIsam() {
   }
   e.started = false;
   detail::PoolFree();
-  if (!LockServiceStop()) detail::SetError(10315);
+  if (!LockServiceStop()) detail::SetError(kLockStopFailed);
 }
 
 bool IsamStarted() {
@@ -200,25 +200,13 @@ int IsamStations() {
 int IsamErrorClass() {
   const std::int32_t e = IsamError;
   if (e == 0) return 0;
-  if (e == 9903 || (e >= 10200 && e <= 10299) || e == 10410) return 1;
-  switch (e) {
-    case 9900:
-    case 10065:
-    case 10110:
-    case 10306:
-    case 10330:
-    case 10332:
-    case 10335:
-    case 10355:
-    case 10360:
-    case 10390:
-    case 10397:
-    case 10399:
-      return 2;
-    default:
-      break;
-  }
-  if (e >= 10001 && e <= 10009) return 3;
+  if (e == kFileNotFound || (e >= kNotFoundFirst && e <= kNotFoundLast) || e == kReorgFileMissing)
+    return 1;
+  if (e == kPathNotFound || e == kReadOnlyChange || e == kLockFileBlockFailed ||
+      std::find(std::begin(kUnproducedAccessRefusals), std::end(kUnproducedAccessRefusals), e) !=
+          std::end(kUnproducedAccessRefusals))
+    return 2;
+  if (e >= kUndoneFirst && e <= kUndoneLast) return 3;
   return 4;
 }
 

@@ -53,7 +53,7 @@ void OpenCounter(QWidget* owner, bool cancellable, int lines, std::string_view c
   } catch (const std::bad_alloc&) {
     delete form;
     shell::MyMsg = "Kan ej skapa dialog";
-    shell::MsgNr(1);
+    shell::MsgNr(shell::kStatus + shell::kOwnText);
     return;
   }
   CounterStack[static_cast<std::size_t>(CounterLevel - 1)] = form;

@@ -219,7 +219,7 @@ void TMainForm::mnuRegSkickaClick() {
 
 void TMainForm::skapanya1Click() {
   shell::MyMsg = shell::msgtext(504);
-  if (shell::MsgNr(101)) {
+  if (shell::MsgNr(shell::kQuestion + shell::kOwnText)) {
     ClosePackFiles();
     OpenPackFiles(true);
   }

@@ -51,7 +51,7 @@ std::string KeyOf(std::string_view key) {
 // caller gives up.
 void BufferShortage(const char* record) {
   shell::MyMsg = std::string("Minnet slut vid allokering av \"") + record + "\"";
-  shell::MsgBox(1, shell::MyMsg.view());
+  shell::MsgBox(shell::kStatus, shell::MyMsg.view());
 }
 
 template <typename Rec>
@@ -68,7 +68,7 @@ void Open(PackFile<Rec> f, const char* base, bool create) {
     isam::CloseFileBlock(f.fb);
     f.open = false;
     isam::IsamSuccess = false;
-    isam::IsamError = 10011;
+    isam::IsamError = isam::kDamagedHeader;
   }
   if (create && !f.open) {
     isam::CreateFileBlock(name, sizeof(Rec), 1, PackKeys);
@@ -133,7 +133,7 @@ void Add(PackFile<Rec> f, bool recs, std::int32_t& dRec) {
     dRec = 0;
     shell::MyMsg =
         "Maxantalet [" + shell::IntRight(kMaxLiveRecords + 1, 4) + "] uppn\xE5tt. Kan ej addera!";
-    shell::MsgNr(1);
+    shell::MsgNr(shell::kStatus + shell::kOwnText);
     return;
   }
   if (recs) {
@@ -187,7 +187,7 @@ bool PackInit() {
   EngineStarted = isam::InitBtree();
   if (!EngineStarted) {
     shell::MyMsg = shell::msgtext(isam::IsamError);
-    shell::MsgNr(201);
+    shell::MsgNr(shell::kInfo + shell::kOwnText);
   }
   for (auto [size, record] : {std::pair<std::size_t, const char*>{sizeof SkickaBuf, "SkickaRec"},
                               {sizeof PaketBuf, "PaketRec"}}) {
@@ -253,7 +253,7 @@ void PaketDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec
   if (Del(Paket(), delRtn, key, dRec, recs) == 0 || !recs) return;
   bool ok = isam::IsamSuccess;
   shell::MyMsg = "Kartong \"" + PaketBuf.pnamn.str() + "\", raderad...";
-  shell::MsgNr(1);
+  shell::MsgNr(shell::kStatus + shell::kOwnText);
   isam::IsamSuccess = ok;
 }
 
@@ -279,7 +279,7 @@ void SkickaDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRe
   if (Del(Skicka(), delRtn, key, dRec, recs) == 0 || !recs) return;
   bool ok = isam::IsamSuccess;
   shell::MyMsg = "S\xE4ndningen \"" + SkickaBuf.Date.str() + "\", raderad...";
-  shell::MsgNr(1);
+  shell::MsgNr(shell::kStatus + shell::kOwnText);
   isam::IsamSuccess = ok;
 }
 

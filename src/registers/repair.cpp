@@ -113,22 +113,22 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
   rep.base = reg.base;
   const std::string name = dir + "/" + reg.base;
   const std::string files[3] = {name + ".DAT", name + ".IX", name + ".DIA"};
-  if (reg.recLength > 65535) return Fail(rep, 10412, "posterna");
-  if (!fs::exists(files[0])) return Fail(rep, 10410, "datafilen saknas");
+  if (reg.recLength > 65535) return Fail(rep, isam::kReorgRecordTooLong, "posterna");
+  if (!fs::exists(files[0])) return Fail(rep, isam::kReorgFileMissing, "datafilen saknas");
 
   // 1. Held against every other holder while the files are copied and read.
   Held held;
   for (int i = 0; i < 3; ++i) {
     fileio::Status s = fileio::Open(held.f[i], files[i], fileio::OpenMode::kOpenExisting, true);
     if (!s && s.os == fileio::kWinSharingViolation) {
-      return Fail(rep, 10140, "filerna anv\xE4nds av ett annat program");
+      return Fail(rep, isam::kGeneralFailure, "filerna anv\xE4nds av ett annat program");
     }
-    if (!s && i == 0) return Fail(rep, 10410, "datafilen kan inte l\xE4sas");
+    if (!s && i == 0) return Fail(rep, isam::kReorgFileMissing, "datafilen kan inte l\xE4sas");
   }
   // The data file's length and header, before anything is copied.
   FileEntry& dat = held.f[0];
   std::int64_t size = 0;
-  if (!fileio::Size(dat, &size)) return Fail(rep, 10400, "datafilen");
+  if (!fileio::Size(dat, &size)) return Fail(rep, isam::kRebuildFileMissing, "datafilen");
   unsigned char raw[isam::kDataHeaderSize] = {};
   std::int64_t got = 0;
   fileio::ReadSome(dat, 0, raw, sizeof raw, &got);
@@ -138,7 +138,7 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
   // register's slots it would be cut into nonsense and set aside piecemeal.
   if (got == sizeof raw && h.RecLength != reg.recLength && h.RecLength >= isam::kDataHeaderSize &&
       h.AllocatedRecs >= 0 && (std::int64_t(h.AllocatedRecs) + 1) * h.RecLength == size) {
-    return Fail(rep, 10410,
+    return Fail(rep, isam::kReorgFileMissing,
                 "datafilen har postl\xE4ngden " + std::to_string(h.RecLength) + ", registret " +
                     std::to_string(reg.recLength));
   }
@@ -147,7 +147,7 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
     if (!held.f[i].open()) continue;
     const char* ext = i == 0 ? ".DAT" : i == 1 ? ".IX" : ".DIA";
     if (!CopyFlushed(files[i], dir + "/" + rep.copy + ext)) {
-      return Fail(rep, 10140, "kopian kunde inte skrivas");
+      return Fail(rep, isam::kGeneralFailure, "kopian kunde inte skrivas");
     }
   }
   if (held.f[2].open()) {
@@ -250,10 +250,10 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
   if (!error && !isam::IsamSuccess) error = isam::IsamError;
   if (!error) {
     isam::CheckReport check = isam::CheckFileBlock(fresh, true);
-    if (!check.sound()) error = 10400;
+    if (!check.sound()) error = isam::kRebuildFileMissing;
   }
   for (const char* ext : {".DAT", ".IX"}) {
-    if (!error && fs::exists(fresh + ext) && !FlushFile(fresh + ext)) error = 10140;
+    if (!error && fs::exists(fresh + ext) && !FlushFile(fresh + ext)) error = isam::kGeneralFailure;
   }
   if (error) {
     Fail(rep, error, "nya filer");
@@ -276,7 +276,7 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
     std::int32_t e = isam::IsamSuccess ? 0 : isam::IsamError;
     if (af) isam::CloseFileBlock(af);
     if (!e && !isam::IsamSuccess) e = isam::IsamError;
-    if (!e && !FlushFile(an + ".DAT")) e = 10140;
+    if (!e && !FlushFile(an + ".DAT")) e = isam::kGeneralFailure;
     if (e) {
       Fail(rep, e, "posterna som l\xE4ggs undan");
       return dropFresh();
@@ -290,7 +290,7 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
   if (fs::exists(fresh + ".IX")) fs::rename(fresh + ".IX", files[1], ec);
   if (!ec) fs::rename(fresh + ".DAT", files[0], ec);
   fileio::SyncDirectoryOf(files[0]);
-  if (ec) return Fail(rep, 10140, "de nya filerna kunde inte ta de gamlas namn");
+  if (ec) return Fail(rep, isam::kGeneralFailure, "de nya filerna kunde inte ta de gamlas namn");
 }
 
 }  // namespace

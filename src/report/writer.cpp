@@ -70,7 +70,7 @@ platform::FontSpec ColumnFont(const config::TFontRec& r, int cols) {
 void RefreshMetrics() {
   platform::TextMetrics m;
   if (!P().GetTextMetrics(&m)) {
-    shell::MsgBoxNoConv(1, "Kan ej finna textinformation om denna font!");
+    shell::MsgBoxNoConv(shell::kStatus, "Kan ej finna textinformation om denna font!");
     return;
   }
   g_job.line_height = m.height + m.external_leading;
@@ -335,7 +335,7 @@ bool printerinit(std::string_view job_name, const config::TSkrivarRec& r, QWidge
   p.BeginDoc();
   p.TextOut(0, 0, "  ");
   if (!p.HasHandle())
-    shell::MsgBoxNoConv(201, "Kan ej skapa vald skrivare enligt inst\xE4llningar");
+    shell::MsgBoxNoConv(shell::kInfo, "Kan ej skapa vald skrivare enligt inst\xE4llningar");
 
   g_owner = owner;
   if (owner) owner->setEnabled(false);
@@ -402,7 +402,7 @@ void printerexit(bool no_footer) {
     g_dlg.reset();
   }
   if (g_job.savefontc != 0) {
-    shell::MsgBoxNoConv(201, shell::IntRight(g_job.savefontc, 3) + " savefontc<>0 prexit");
+    shell::MsgBoxNoConv(shell::kInfo, shell::IntRight(g_job.savefontc, 3) + " savefontc<>0 prexit");
     while (g_job.savefontc != 0) PopFont();
   }
   P().SetUpdatePos(false);

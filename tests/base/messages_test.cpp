@@ -29,6 +29,7 @@ TEST_F(MessagesTest, CatalogTextsAndFallbacks) {
       // Wider numbers are cut to their first six characters.
       {-1234567, "Ok\xE4nt nummer i msgtextanrop= -12345"},
       {10200, "Btree: FindKey: Ej funnen"},
+      {10012, "Btree: GetPage: Skadad indexsida"},
       {9999, "Btree: errornr=  9999"},
       {9500, "Btree: IOresult=  0"},
       {9900, "Btree: Filv\xE4gen finns inte!"},

@@ -176,7 +176,7 @@ class Tool {
       if (!IsamSuccess) break;
       std::printf("%d\t%s\n", ref, Utf8(key.view()).c_str());
     }
-    if (IsamError != 10250) EngineFailure("keys");
+    if (IsamError != kNoNextKey) EngineFailure("keys");
     return kExitOk;
   }
 
@@ -184,7 +184,7 @@ class Tool {
     OpenForReading();
     std::int32_t ref = 0;
     FindKey(fb_, index, ref, Win(key));
-    if (!IsamSuccess && IsamError == 10200) {
+    if (!IsamSuccess && IsamError == kKeyNotFound) {
       std::printf("not found\n");
       return kExitNo;
     }
