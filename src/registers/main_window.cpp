@@ -15,6 +15,7 @@
 #include "config/konfig.h"
 #include "config/printer_settings.h"
 #include "isam/access.h"
+#include "labels/label_register.h"
 #include "platform/codepage.h"
 #include "platform/instance_lock.h"
 #include "platform/qt_host.h"
@@ -214,6 +215,11 @@ void TMainForm::mnuRegPaketClick() {
 
 void TMainForm::mnuRegSkickaClick() {
   if (FilesOpen) OpenSkickaRegister(this);
+  UpdateMenus();
+}
+
+void TMainForm::etikettMenuClick() {
+  if (FilesOpen) labels::OpenEtikettReg(this);
   UpdateMenus();
 }
 
