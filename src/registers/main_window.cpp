@@ -19,6 +19,7 @@
 #include "config/konfig.h"
 #include "config/printer_settings.h"
 #include "isam/access.h"
+#include "labels/label_register.h"
 #include "platform/instance_lock.h"
 #include "platform/qt_host.h"
 #include "platform/qt_text.h"
@@ -214,6 +215,11 @@ void TMainForm::mnuRegPaketClick() {
 
 void TMainForm::mnuRegSkickaClick() {
   if (FilesOpen) OpenSkickaRegister(this);
+  UpdateMenus();
+}
+
+void TMainForm::etikettMenuClick() {
+  if (FilesOpen) labels::OpenEtikettReg(this);
   UpdateMenus();
 }
 

@@ -38,6 +38,8 @@ class TMainForm : public shell::TKvistMainForm {
 
   void mnuRegPaketClick();
   void mnuRegSkickaClick();
+  // "etikettregister": the label register (labels/label_register.h).
+  void etikettMenuClick() override;
   void skapanya1Click();
   // "reparera register": the files closed, every register rebuilt from its
   // data file (registers/repair.h), reopened, and the report in an

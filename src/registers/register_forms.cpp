@@ -1,8 +1,13 @@
 #include "registers/register_forms.h"
 
+#include <QBoxLayout>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include "base/text.h"
+#include "labels/label_sheet.h"
+#include "report/writer.h"
+
 #include "platform/qt_text.h"
 
 namespace registers {
@@ -68,7 +73,45 @@ void TPaketRegForm::FixtSelect(isam::FixtRtnTypes FixtRtn, std::string_view sStr
 TSkickaRegForm::TSkickaRegForm(QWidget* owner) : TPackRegister<SkickaOps>(owner) {
   setObjectName(QStringLiteral("TSkickaRegForm"));
   setWindowTitle(QStringLiteral("SkickaKartonger Register"));
+  adressetiketterButton = new QPushButton(QStringLiteral("adressetiketter"), this);
+  adressetiketterButton->setObjectName(QStringLiteral("adressetiketterButton"));
+  const QString hint = QString::fromUtf8("skriv ut adressetiketter för valda sändningar");
+  adressetiketterButton->setToolTip(hint);
+  adressetiketterButton->setStatusTip(hint);
+  // Below the print button, in the base's column of buttons.
+  for (QBoxLayout* column : findChildren<QBoxLayout*>()) {
+    const int at = column->indexOf(printbtn);
+    if (at >= 0) {
+      column->insertWidget(at + 1, adressetiketterButton);
+      break;
+    }
+  }
+  connect(adressetiketterButton, &QPushButton::clicked, this,
+          &TSkickaRegForm::adressetiketterClick);
   FormCreate();
+}
+
+void TSkickaRegForm::adressetiketterClick() {
+  if (SelectedCount() > 0) {
+    if (labels::EtikettStart("etiketter", this)) {
+      const int n = LineCount();
+      for (int i = 0; i < n && !report::Aborted(); ++i) {
+        if (!LineSelected(i)) continue;
+        std::int32_t rec = LineRec(i).rec;
+        bool exst = false;
+        bool file_end = false;
+        FixtSelect(isam::RcRtn, "", rec, exst, file_end);
+        if (!exst) continue;
+        const std::string text = AddressLabelText(SkickaBuf);
+        // A shipment without an address gets no empty label.
+        if (text.empty()) continue;
+        report::ShowCount(i + 1, n);
+        labels::EtikettPrint(labels::DrawLabel, text, "", 0);
+      }
+    }
+    labels::EtikettStop();
+  }
+  UpdateStatusMsg();
 }
 
 regform::allStrng TSkickaRegForm::FormRegStr() {

@@ -91,6 +91,13 @@ class TSkickaRegForm : public TPackRegister<SkickaOps> {
   explicit TSkickaRegForm(QWidget* owner);
   // Number, "." to 5, a blank, date with "." to 11, a blank, first address line with "." to 31.
   regform::allStrng FormRegStr() override;
+
+  // "adressetiketter": the address labels of the selected shipments, in list
+  // order, one label each, in one label job "etiketter". Nothing selected:
+  // no job, as for the print button.
+  void adressetiketterClick();
+
+  QPushButton* adressetiketterButton = nullptr;
 };
 
 // The opening routines of the main window's register commands: each shows its

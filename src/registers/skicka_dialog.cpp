@@ -11,8 +11,10 @@
 #include <limits>
 #include <new>
 
+#include "base/messages.h"
 #include "base/text.h"
 #include "isam/engine.h"
+#include "labels/label_sheet.h"
 #include "packing/search.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
@@ -20,6 +22,7 @@
 #include "registers/pack_files.h"
 #include "registers/select_dialog.h"
 #include "registers/tritapaketform.h"
+#include "report/writer.h"
 #include "shell/scale.h"
 
 namespace registers {
@@ -52,6 +55,16 @@ bool Fits16(std::int64_t v) {
 }
 
 }  // namespace
+
+std::string AddressLabelText(const packing::SkickaRec& s) {
+  std::string text;
+  for (const auto& line : s.adr) {
+    if (line.empty()) continue;
+    if (!text.empty()) text += "\r\n";
+    text += line.view();
+  }
+  return text;
+}
 
 TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
     : TRecordDialog(owner), adding(add), tmpSkicka(SkickaBuf) {
@@ -92,6 +105,12 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   }
   edadr1->setToolTip(Utf("adressat"));
   edadr1->setStatusTip(Utf("adressat"));
+  adressetikettButton = new QPushButton(Utf("adressetikett"), GroupBox1);
+  adressetikettButton->setObjectName(QStringLiteral("adressetikettButton"));
+  adressetikettButton->setToolTip(Utf("skriv ut adressen som etikett"));
+  adressetikettButton->setStatusTip(Utf("skriv ut adressen som etikett"));
+  adressetikettButton->setAutoDefault(true);
+  adrLayout->addWidget(adressetikettButton, 0, Qt::AlignRight);
   top->addWidget(GroupBox1);
 
   GroupBox2 = new QGroupBox(Utf("innerpaket"), this);
@@ -154,6 +173,7 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(adressetikettButton, &QPushButton::clicked, this, [this] { adressetikettClick(); });
 
   FormCreate();
 }
@@ -272,6 +292,29 @@ void TSkickaDlgForm::Button1Click() {
   packing::DrawPacking(*PackGrid, bm, ToolTipColour());
   ShowFoundCarton();
   ShowPackingPicture(this, bm);
+}
+
+}  // namespace registers
+
+namespace registers {
+
+void TSkickaDlgForm::adressetikettClick() {
+  packing::SkickaRec shown = SkickaBuf;
+  const QLineEdit* adr[4] = {edadr1, edadr2, edadr3, edadr4};
+  for (int i = 0; i < 4; ++i) shown.adr[i] = platform::ToWin(adr[i]->text());
+  const std::string text = AddressLabelText(shown);
+  if (text.empty()) {
+    ShowStatus(Utf(kNoAddressText));
+    shell::ErrBeep();
+    return;
+  }
+  if (labels::EtikettStart("etiketter", this)) {
+    report::ShowCount(1, 1);
+    labels::EtikettPrint(labels::DrawLabel, text, "", 0);
+  }
+  labels::EtikettStop();
+  // Where the job went ("sparad som ..."), or why it did not go.
+  if (std::string msg; shell::TakeStatusMsg(&msg)) ShowStatus(Win(msg));
 }
 
 }  // namespace registers

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "packing/picture.h"
 #include "packing/records.h"
@@ -23,6 +24,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace registers {
+
+// The text of a shipment's address label: its non-empty address lines, CR LF
+// between them (Windows-1252).
+std::string AddressLabelText(const packing::SkickaRec& s);
 
 class TSkickaDlgForm : public TRecordDialog {
   Q_OBJECT
@@ -36,6 +41,8 @@ class TSkickaDlgForm : public TRecordDialog {
   static constexpr const char* kNoCartonsText = "Inga kartonger i registret!";
   static constexpr const char* kNoInnerText =
       "Inga innerpaket att packa! Välj ingående paket först.";
+  // Shown instead of an address label when every address line is empty.
+  static constexpr const char* kNoAddressText = "Ingen adress att skriva ut!";
 
   // Takes the copy of SkickaBuf and builds the window; `add` tells a new shipment.
   TSkickaDlgForm(QWidget* owner, bool add);
@@ -63,6 +70,7 @@ class TSkickaDlgForm : public TRecordDialog {
   QLineEdit* edName = nullptr;
   QLineEdit* edVol = nullptr;
   QLineEdit* edLuft = nullptr;
+  QPushButton* adressetikettButton = nullptr;
   QPushButton* okButton = nullptr;
   QPushButton* cancelButton = nullptr;
 
@@ -82,6 +90,10 @@ class TSkickaDlgForm : public TRecordDialog {
   // picture window. Refused (status text, beep) when the carton register or
   // the shipment's list is empty; a failed search clears the picture.
   void Button1Click();
+  // "adressetikett": the four address lines as they stand (empty ones
+  // dropped) printed as one label on the selected label setting, in a job
+  // "etiketter". Refused (status text, beep) when every line is empty.
+  void adressetikettClick();
 
  public slots:
   void reject() override;

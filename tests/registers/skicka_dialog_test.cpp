@@ -143,16 +143,17 @@ TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
   EXPECT_EQ(d.bm.height(), 500);
   EXPECT_TRUE(Blank(d.bm));
 
-  // Tab: date, the four address lines, the two buttons of the inner cartons,
-  // OK and cancel.
+  // Tab: date, the four address lines, the address label button, the two
+  // buttons of the inner cartons, OK and cancel.
   d.show();
   d.edDatum->setFocus();
   QList<QWidget*> order;
-  for (QWidget* w = d.edDatum; order.size() < 9; w = w->nextInFocusChain()) {
+  for (QWidget* w = d.edDatum; order.size() < 10; w = w->nextInFocusChain()) {
     if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(&d)) order.push_back(w);
   }
-  EXPECT_EQ(order, (QList<QWidget*>{d.edDatum, d.edadr1, d.edadr2, d.edadr3, d.edadr4, d.BitBtn1,
-                                    d.Button1, d.okButton, d.cancelButton}));
+  EXPECT_EQ(order, (QList<QWidget*>{d.edDatum, d.edadr1, d.edadr2, d.edadr3, d.edadr4,
+                                    d.adressetikettButton, d.BitBtn1, d.Button1, d.okButton,
+                                    d.cancelButton}));
 }
 
 TEST_F(SkickaDialogTest, InnerCartonsChosenInTheGrid) {

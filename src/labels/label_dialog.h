@@ -1,0 +1,83 @@
+// TEtikettDlg: the record dialog "etikett" of the label register, where a
+// label's text is written (a memo of at most 240 characters, CR LF between
+// lines, in the selected label setting's normal font) or a picture is chosen
+// by a click on the picture area (the text then becomes "BITMAP" and the
+// picture's path). Its print button prints the label as it stands, the
+// number of times its count field says, on the selected label setting.
+//
+// The dialog edits EtikettBuf: a picture choice writes the buffer at once,
+// OK writes the memo's text into it; cancel puts back the copy `tmpEtikett`
+// taken at creation (also undoing a picture choice). OK refuses a label
+// whose key another label has already: the index holds no duplicates, and a
+// record stored without its key could never be listed again.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "labels/label_file.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+
+namespace labels {
+
+class TEtikettDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The status text of a refused duplicate is this, the key in double
+  // quotes, and kDuplicateTail.
+  static constexpr const char* kDuplicateHead = "Etiketten finns redan registrerad. ";
+  static constexpr const char* kDuplicateTail = " Måste vara unik.";
+
+  // `rec`: the record number being changed, 0 for a new label.
+  TEtikettDlg(QWidget* owner, std::int32_t rec = 0);
+
+  // The open-picture dialog: given the present picture path (UTF-8), answers
+  // the chosen file's full path, or an empty text when cancelled. Tests
+  // replace it; by default the platform's dialog, filtered to the picture
+  // formats the platform reads, existing files only.
+  static std::function<QString(QWidget* owner, const QString& start)> OpenPictureDialog1;
+
+  TEtikettRec tmpEtikett{};
+
+  QGroupBox* etikettGroupBox = nullptr;
+  QPlainTextEdit* etikettMemo = nullptr;
+  QLabel* pictureArea = nullptr;        // "Image1"
+  QPushButton* okButton = nullptr;      // "BitBtn1"
+  QPushButton* cancelButton = nullptr;  // "BitBtn2"
+  QPushButton* printbtn = nullptr;
+  QSpinBox* countEdit = nullptr;  // "Edit1" with its up-down
+  QStatusBar* StatusBar1 = nullptr;
+
+  // The memo's text as stored: Windows-1252, CR LF between lines, at most 240.
+  std::string MemoText() const;
+  void ShowPicture();
+  void pictureAreaClick();
+  void okButtonClick();
+  void cancelButtonClick();
+  void printbtnClick();
+  QString StatusText() const;
+
+ public slots:
+  void reject() override;
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void LimitMemo();
+  std::int32_t rec_;
+  QPixmap picture_;
+};
+
+}  // namespace labels

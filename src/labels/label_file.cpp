@@ -1,0 +1,194 @@
+#include "labels/label_file.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "base/messages.h"
+#include "base/text.h"
+#include "config/konfig.h"
+
+namespace labels {
+
+TEtikettRec EtikettBuf{};
+isam::FileBlock* EtikettFB = nullptr;
+bool EtikettOpen = false;
+
+namespace {
+
+constexpr std::int32_t kDamagedHeader = 10011;
+
+bool AnyFileExists(const std::string& name) {
+  isam::FileNames files;
+  if (!isam::BuildFileNames(name, &files)) return false;
+  std::error_code ec;
+  for (const std::string* f : {&files.data, &files.index, &files.journal}) {
+    if (std::filesystem::exists(*f, ec)) return true;
+  }
+  return false;
+}
+
+void ClearBuf() {
+  std::memset(&EtikettBuf, 0, sizeof EtikettBuf);
+}
+
+}  // namespace
+
+std::string_view FirstLine(std::string_view etk) {
+  return etk.substr(0, etk.find_first_of("\r\n"));
+}
+
+std::string LabelKey(std::string_view etk) {
+  return std::string(FirstLine(etk).substr(0, kEtikettKeyLength));
+}
+
+std::string StoredKey(std::string_view etk) {
+  return LabelKey(etk.empty() ? std::string_view(kEmptyLabelText) : etk);
+}
+
+bool IsPictureLabel(std::string_view etk) {
+  return shell::SweUpperStr(FirstLine(etk)).find("BITMAP") != std::string::npos;
+}
+
+std::string PicturePath(std::string_view etk) {
+  const std::string_view first = FirstLine(etk);
+  const std::size_t at = shell::SweUpperStr(first).find("BITMAP");
+  if (at == std::string::npos) return {};
+  return std::string(first.substr(at + 6));
+}
+
+std::string EtikettFileName() {
+  const config::TGlobalRec& g = config::Global;
+  std::string dir(g.datadir, strnlen(g.datadir, sizeof g.datadir));
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return (dir + kEtikettFileName).substr(0, 255);
+}
+
+void OpenEtikettFile(bool create) {
+  ClearBuf();
+  if (EtikettOpen) CloseEtikettFile();
+  const std::string name = EtikettFileName();
+  isam::OpenFileBlock(EtikettFB, name);
+  EtikettOpen = isam::IsamSuccess;
+  // Every read fills EtikettBuf with the file's record length: a file of
+  // another length under the name (foreign or damaged) is refused.
+  if (EtikettOpen && EtikettFB->desc[0].Length != kEtikettRecLength) {
+    isam::CloseFileBlock(EtikettFB);
+    EtikettOpen = false;
+    isam::IsamSuccess = false;
+    isam::IsamError = kDamagedHeader;
+  }
+  // The files are made only when none of the three is there: a damaged or
+  // foreign file under the name is reported, never replaced.
+  if (!EtikettOpen && create && !AnyFileExists(name)) {
+    isam::KeyDescriptions keys{};
+    keys[1].KeyLength = kEtikettKeyLength;
+    keys[1].AllowDuplicates = 0;
+    isam::CreateFileBlock(name, kEtikettRecLength, 1, keys);
+    if (isam::IsamSuccess) {
+      isam::OpenFileBlock(EtikettFB, name);
+      EtikettOpen = isam::IsamSuccess;
+    }
+  }
+  if (!EtikettOpen) EtikettFB = nullptr;
+}
+
+void CloseEtikettFile() {
+  if (EtikettOpen) isam::CloseFileBlock(EtikettFB);
+  EtikettOpen = false;
+  EtikettFB = nullptr;
+}
+
+void EtikettFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
+                 bool& file_end) {
+  const std::string k(key.substr(0, kEtikettKeyLength));
+  const std::int32_t last = isam::FileLen(EtikettFB) - 1;
+  file_end = false;
+  isam::IsamSuccess = true;
+  switch (rtn) {
+    case isam::FindRtn:
+      isam::FindKey(EtikettFB, 1, rc, k);
+      break;
+    case isam::NextRtn: {
+      IsamKeyStr found(k);
+      isam::NextKey(EtikettFB, 1, rc, found);
+      file_end = !isam::IsamSuccess;
+      break;
+    }
+    case isam::SearchRtn: {
+      IsamKeyStr found(k);
+      isam::SearchKey(EtikettFB, 1, rc, found);
+      break;
+    }
+    case isam::ClearRtn:
+      isam::ClearKey(EtikettFB, 1);
+      rc = 0;
+      break;
+    default:  // FindRcRtn, RcRtn, PrevRtn: the record number as given
+      break;
+  }
+  file_end = file_end || rc > last;
+  exst = isam::IsamSuccess && !file_end && rc != 0;
+  file_end = !exst;
+  if (exst) {
+    isam::GetRec(EtikettFB, rc, &EtikettBuf);
+    // A free slot starts with its free-chain link; a record that could not
+    // be read counts as absent too.
+    exst = isam::IsamSuccess && EtikettBuf.DataStatus == 0;
+  }
+}
+
+void EtikettPut(std::int32_t dRec) {
+  isam::PutRec(EtikettFB, dRec, &EtikettBuf);
+}
+
+void EtikettAdd(bool recs, std::int32_t& dRec) {
+  if (recs) {
+    EtikettBuf.DataStatus = 0;
+    isam::AddRec(EtikettFB, dRec, &EtikettBuf);
+    if (!isam::IsamSuccess) return;
+  }
+  if (EtikettBuf.Etk.empty()) EtikettBuf.Etk = kEmptyLabelText;
+  std::memset(EtikettBuf.filler, 0, sizeof EtikettBuf.filler);
+  isam::PutRec(EtikettFB, dRec, &EtikettBuf);
+  if (!isam::IsamSuccess) return;
+  isam::AddKey(EtikettFB, 1, dRec, LabelKey(EtikettBuf.Etk.view()));
+}
+
+void EtikettDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs) {
+  if (delRtn == isam::FindRtn) {
+    isam::FindKey(EtikettFB, 1, dRec, key.substr(0, kEtikettKeyLength));
+    if (!isam::IsamSuccess) dRec = 0;
+  }
+  if (dRec <= 0 || dRec >= isam::FileLen(EtikettFB)) {
+    isam::IsamSuccess = false;
+    return;
+  }
+  isam::GetRec(EtikettFB, dRec, &EtikettBuf);
+  // A slot that is already free is left alone: deleting it again would put
+  // it into the free chain twice.
+  if (!isam::IsamSuccess || EtikettBuf.DataStatus != 0) {
+    isam::IsamSuccess = false;
+    return;
+  }
+  isam::DeleteKey(EtikettFB, 1, dRec, LabelKey(EtikettBuf.Etk.view()));
+  if (!recs) return;
+  isam::DeleteRec(EtikettFB, dRec);
+  const bool ok = isam::IsamSuccess;
+  // The status line names the label by its first line, as the list shows it.
+  shell::MyMsg = ("Etikett \"" + LabelKey(EtikettBuf.Etk.view()) + "\", raderad...").substr(0, 160);
+  shell::MsgNr(1);
+  isam::IsamSuccess = ok;
+}
+
+bool EtikettFull() {
+  ClearBuf();
+  return isam::UsedRecs(EtikettFB) >= kMaxEtiketter;
+}
+
+std::int32_t FindEtikett(std::string_view key) {
+  std::int32_t rc = 0;
+  isam::FindKey(EtikettFB, 1, rc, key.substr(0, kEtikettKeyLength));
+  return isam::IsamSuccess ? rc : 0;
+}
+
+}  // namespace labels

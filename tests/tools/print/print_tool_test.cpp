@@ -1,0 +1,214 @@
+// bolviken-print run as a program: labels entered through the real label
+// register and dialog, printed with the tool to a PDF file and read back
+// with pdftotext -bbox, each label's words inside its cell; its refusals.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/dates.h"
+#include "config/konfig.h"
+#include "isam/access.h"
+#include "labels/label_dialog.h"
+#include "labels/label_register.h"
+#include "labels/label_sheet.h"
+#include "support/global_state.h"
+#include "support/recording_host.h"
+#include "support/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct Result {
+  int status = -1;
+  std::string out;  // standard output and standard error together
+};
+
+Result RunTool(const std::string& args) {
+  const std::string cmd = std::string(BOLVIKEN_PRINT_TOOL) + " " + args + " 2>&1";
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+struct Word {
+  std::string text;
+  double x0, y0, x1, y1;  // points from the top left of the page
+};
+
+std::vector<Word> ReadWords(const std::string& pdf) {
+  QProcess proc;
+  proc.start(QStringLiteral("pdftotext"), {"-bbox", QString::fromStdString(pdf), "-"});
+  EXPECT_TRUE(proc.waitForFinished(30000));
+  const QString html = QString::fromUtf8(proc.readAllStandardOutput());
+  static const QRegularExpression re(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<Word> words;
+  for (auto it = re.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    words.push_back({m.captured(5).toStdString(), m.captured(1).toDouble(),
+                     m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
+  }
+  return words;
+}
+
+class PrintToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(data_);
+    std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+    std::memcpy(config::Global.datadir, data_.data(), data_.size());
+    ASSERT_TRUE(isam::InitBtree());
+    config::DefaultEtikettInst(1);
+  }
+  void TearDown() override {
+    labels::CloseEtikettFile();
+    isam::ExitIsam();
+  }
+
+  // Enters the labels through the label register window and its dialog.
+  void EnterLabels(const std::vector<std::string>& texts) {
+    host_.modal_script = [this](QDialog& d) {
+      if (auto* reg = dynamic_cast<labels::TEEtikettRegForm*>(&d)) {
+        for (const std::string& t : pending_) {
+          next_ = t;
+          reg->ERegFrameDlgnewbtnClick();
+        }
+        return 1;
+      }
+      auto& dlg = dynamic_cast<labels::TEtikettDlg&>(d);
+      dlg.etikettMemo->setPlainText(QString::fromStdString(next_));
+      dlg.okButtonClick();
+      return dlg.result();
+    };
+    pending_ = texts;
+    labels::OpenEtikettReg(nullptr);
+  }
+
+  test_support::TempHome home_;
+  test_support::GlobalState state_;
+  test_support::RecordingHost host_;
+  const std::string data_ = home_.path() + "/data";
+  std::vector<std::string> pending_;
+  std::string next_;
+};
+
+// Points of a PDF page from the printable area's tenths of a millimetre,
+// y up, on the "PDF" printer (5 mm margins).
+double PtX(int tenths) {
+  return (50 + tenths) / 254.0 * 72.0;
+}
+double PtY(int tenths) {
+  return (50 - tenths) / 254.0 * 72.0;
+}
+
+TEST_F(PrintToolTest, LabelsEnteredInTheWindowPrintIntoTheirCells) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  EnterLabels({"Cecilia Carlsson\nByv\u00e4gen 2\n452 00 Str\u00f6mstad",
+               "Anna Andersson\nStorgatan 1", "Bo Berg\nLysekil"});
+  ASSERT_FALSE(labels::EtikettOpen);  // closed with the window
+
+  const std::string pdf = home_.path() + "/labels.pdf";
+  const Result r = RunTool("labels --data-dir " + data_ + " --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("3 labels printed to " + pdf));
+  ASSERT_TRUE(fs::exists(pdf));
+  // Nothing else was left behind beside the file.
+  for (const auto& e : fs::directory_iterator(home_.path()))
+    EXPECT_FALSE(e.path().filename().string().rfind(".bolviken-print", 0) == 0) << e.path();
+
+  // Key order: Anna, Bo, Cecilia in the first three cells of setting 1.
+  const std::map<std::string, int> column = {
+      {"Anna", 1},     {"Andersson", 1},     {"Storgatan", 1}, {"1", 1},
+      {"Bo", 2},       {"Berg", 2},          {"Lysekil", 2},   {"Cecilia", 3},
+      {"Carlsson", 3}, {"Byv\u00e4gen", 3},  {"2", 3},         {"452", 3},
+      {"00", 3},       {"Str\u00f6mstad", 3}};
+  const std::vector<Word> words = ReadWords(pdf);
+  std::map<std::string, int> seen;
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.text);
+    auto it = column.find(w.text);
+    ASSERT_NE(it, column.end());
+    ++seen[w.text];
+    const labels::CellRect c = labels::CellOf(config::EtikettInst, 1, it->second);
+    EXPECT_GE(w.x0, PtX(c.left) - 0.5);
+    EXPECT_LE(w.x1, PtX(c.right) + 0.5);
+    EXPECT_GE(w.y0, PtY(c.top) - 0.5);
+    EXPECT_LE(w.y1, PtY(c.bottom) + 0.5);
+  }
+  EXPECT_EQ(seen.size(), column.size());
+}
+
+TEST_F(PrintToolTest, NamedLabelsAndTheirRefusals) {
+  EnterLabels({"Anna Andersson\nStorgatan 1", "Bo Berg"});
+  const std::string pdf = home_.path() + "/bo.pdf";
+  Result r = RunTool("labels --data-dir " + data_ + " --out " + pdf + " 'Bo Berg'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("1 labels printed"));
+
+  // A key that is not there: exit 1 and nothing printed.
+  const std::string none = home_.path() + "/none.pdf";
+  r = RunTool("labels --data-dir " + data_ + " --out " + none + " 'Bo Berg' Dora");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("no label \"Dora\""));
+  EXPECT_FALSE(fs::exists(none));
+
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"labels --data-dir " + home_.path() + "/saknas", "no data directory"},
+      {"labels --data-dir " + home_.path(), "cannot open the label file"},
+      {"labels --data-dir " + data_ + " --setting 0", "--setting must be"},
+      {"list --data-dir " + data_, "--register is required"},
+      {"list --data-dir " + data_ + " --register bankgiro", "giro"},
+      {"print --data-dir " + data_, "unknown command"},
+  };
+  for (const Case& c : cases) {
+    r = RunTool(c.args);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.says)) << c.args;
+  }
+  r = RunTool("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr("usage: bolviken-print labels"));
+  r = RunTool("--version");
+  EXPECT_THAT(r.out, HasSubstr("bolviken-print "));
+}
+
+TEST_F(PrintToolTest, TheLabelRegistersListPrintsItsNames) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  EnterLabels({"Anna Andersson\nStorgatan 1", "Bo Berg"});
+  const std::string pdf = home_.path() + "/lista.pdf";
+  const Result r = RunTool("list --data-dir " + data_ + " --register etikett --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string text;
+  for (const Word& w : ReadWords(pdf)) text += w.text + " ";
+  EXPECT_THAT(text, HasSubstr("etikettegister"));
+  EXPECT_THAT(text, HasSubstr("Anna Andersson Bo Berg"));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("Storgatan")));
+}
+
+}  // namespace

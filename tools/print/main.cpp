@@ -1,0 +1,314 @@
+// bolviken-print: label sheets and register lists from the command line, for
+// batch printing and scripts, through the same printing code as the windows
+// (report writer, label sheet printing).
+//
+//   bolviken-print labels --data-dir DIR [--setting N] [--out FILE.pdf] [KEY...]
+//   bolviken-print list   --data-dir DIR --register paket|skicka|etikett|plusgiro|bankgiro
+//                         [--setting N] [--out FILE.pdf]
+//
+// The configuration file is read as the program reads it at start (and made
+// when it is missing); nothing is written back. --setting N selects label
+// setting N (labels) or report setting N (list) for this run only. --out
+// prints on the "PDF" printer into FILE instead of the setting's printer.
+//
+// labels: one job "etiketter" with the labels named by KEY (a label's first
+// line cut to 30 characters, as the register lists it) in the order given,
+// or every label in key order; each label takes the setting's copies of
+// cells and the labels follow each other on the sheets.
+// list: the register's list as its register window prints it with every
+// line selected (for the label register: the list of label names).
+//
+// Exit status: 0 printed; 1 a KEY was not found (nothing printed); 2 any
+// other failure, the reason (the engine's error number and text where it
+// has one) on standard error.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/codepage.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "config/konfig.h"
+#include "config/printer_settings.h"
+#include "isam/access.h"
+#include "labels/label_file.h"
+#include "labels/label_register.h"
+#include "labels/label_sheet.h"
+#include "platform/printing/qt_printer.h"
+#include "registers/main_window.h"
+#include "registers/pack_files.h"
+#include "registers/register_forms.h"
+#include "report/writer.h"
+#include "shell/frame.h"
+
+namespace {
+
+constexpr int kExitPrinted = 0;
+constexpr int kExitNotFound = 1;
+constexpr int kExitFailure = 2;
+
+const char kUsage[] =
+    "usage: bolviken-print labels --data-dir DIR [--setting N] [--out FILE.pdf] [KEY...]\n"
+    "       bolviken-print list   --data-dir DIR --register "
+    "paket|skicka|etikett|plusgiro|bankgiro\n"
+    "                             [--setting N] [--out FILE.pdf]\n";
+
+struct Failure {
+  int code;
+  std::string text;  // UTF-8
+};
+
+struct Args {
+  std::string command;
+  std::string data_dir;
+  int setting = 0;
+  std::string out;
+  std::string reg;
+  std::vector<std::string> keys;  // UTF-8
+};
+
+Args ParseArgs(int argc, char** argv) {
+  Args a;
+  a.command = argv[1];
+  if (a.command != "labels" && a.command != "list")
+    throw Failure{kExitFailure, "unknown command \"" + a.command + "\""};
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw Failure{kExitFailure, arg + " needs a value"};
+      return argv[++i];
+    };
+    if (arg == "--data-dir") {
+      a.data_dir = value();
+    } else if (arg == "--setting") {
+      const std::string v = value();
+      const int n = std::atoi(v.c_str());
+      if (v.size() > 2 || n < 1 || n > 10 || v.find_first_not_of("0123456789") != std::string::npos)
+        throw Failure{kExitFailure, "--setting must be a number from 1 to 10, not \"" + v + "\""};
+      a.setting = n;
+    } else if (arg == "--out") {
+      a.out = value();
+    } else if (arg == "--register" && a.command == "list") {
+      a.reg = value();
+    } else if (arg.rfind("--", 0) == 0) {
+      throw Failure{kExitFailure, "unknown option \"" + arg + "\""};
+    } else if (a.command == "labels") {
+      a.keys.push_back(arg);
+    } else {
+      throw Failure{kExitFailure, "unexpected argument \"" + arg + "\""};
+    }
+  }
+  if (a.data_dir.empty()) throw Failure{kExitFailure, "--data-dir is required"};
+  if (a.command == "list" && a.reg.empty()) throw Failure{kExitFailure, "--register is required"};
+  return a;
+}
+
+std::string EngineError() {
+  return "error " + std::to_string(isam::IsamError) + " " +
+         platform::Win1252ToUtf8(shell::msgtext(isam::IsamError));
+}
+
+// The configuration as the program reads it, the setting of this run, the
+// data directory and the engine.
+void SetUp(const Args& a, bool label_setting) {
+  config::ProgramIdent = std::string_view(registers::kProgramIdentText).substr(0, 10);
+  config::InstallPrinterHooks();
+  if (!config::KonfigInit(config::kPackProgram, true))
+    throw Failure{kExitFailure, "memory is short"};
+  if (a.setting != 0) {
+    config::OpenKonfigFile();
+    if (label_setting)
+      config::ReadEtikettInst(a.setting);
+    else
+      config::ReadRapportInst(a.setting);
+    config::CloseKonfigFile();
+  }
+  const QFileInfo dir(QString::fromLocal8Bit(a.data_dir.c_str()));
+  if (!dir.isDir()) throw Failure{kExitFailure, "no data directory \"" + a.data_dir + "\""};
+  const std::string path = dir.absoluteFilePath().toLocal8Bit().toStdString();
+  if (path.size() >= sizeof config::Global.datadir)
+    throw Failure{kExitFailure, "data directory name too long"};
+  std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+  std::memcpy(config::Global.datadir, path.data(), path.size());
+  if (!isam::InitBtree()) throw Failure{kExitFailure, "cannot start the engine: " + EngineError()};
+}
+
+// With --out the job goes to the "PDF" printer, into a folder of its own
+// beside FILE, and is moved to FILE when it ends.
+class PdfOut {
+ public:
+  PdfOut(const std::string& out, config::TSkrivarRec& skrivare) : out_(out) {
+    if (out_.empty()) return;
+    const QFileInfo file(QString::fromLocal8Bit(out_.c_str()));
+    folder_ = std::make_unique<QTemporaryDir>(file.absolutePath() + "/.bolviken-print-XXXXXX");
+    if (!folder_->isValid())
+      throw Failure{kExitFailure, "cannot write into " + file.absolutePath().toStdString()};
+    config::SetZText(skrivare.device, platform::QtPrinter::kPdfName);
+    if (auto* qt = dynamic_cast<platform::QtPrinter*>(&platform::printer()))
+      qt->SetPdfFolder(folder_->path().toStdString());
+  }
+  // Where the job went, for the report on standard output.
+  std::string Finish() {
+    const std::string written = platform::printer().WrittenFile();
+    if (out_.empty()) return written.empty() ? "the printer" : written;
+    if (written.empty()) throw Failure{kExitFailure, "no PDF file was written"};
+    const QString target = QString::fromLocal8Bit(out_.c_str());
+    QFile::remove(target);
+    if (!QFile::rename(QString::fromStdString(written), target))
+      throw Failure{kExitFailure, "cannot write " + out_};
+    return out_;
+  }
+
+ private:
+  std::string out_;
+  std::unique_ptr<QTemporaryDir> folder_;
+};
+
+int PrintLabels(const Args& a) {
+  SetUp(a, true);
+  labels::OpenEtikettFile(false);
+  if (!labels::EtikettOpen)
+    throw Failure{kExitFailure,
+                  "cannot open the label file " + labels::EtikettFileName() + ": " + EngineError()};
+  std::vector<std::int32_t> recs;
+  if (a.keys.empty()) {
+    std::int32_t rc = 0;
+    bool exst = false, end = false;
+    labels::EtikettFixt(isam::ClearRtn, "", rc, exst, end);
+    for (labels::EtikettFixt(isam::NextRtn, "", rc, exst, end); !end;
+         labels::EtikettFixt(isam::NextRtn, "", rc, exst, end))
+      if (exst) recs.push_back(rc);
+  } else {
+    for (const std::string& key : a.keys) {
+      const std::int32_t rc = labels::FindEtikett(platform::Utf8ToWin1252(key));
+      if (rc == 0) throw Failure{kExitNotFound, "no label \"" + key + "\""};
+      recs.push_back(rc);
+    }
+  }
+  PdfOut pdf(a.out, config::EtikettInst.skrivare);
+  int printed = 0;
+  if (labels::EtikettStart("etiketter", nullptr)) {
+    const int n = static_cast<int>(recs.size());
+    for (int i = 0; i < n && !report::Aborted(); ++i) {
+      std::int32_t rc = recs[i];
+      bool exst = false, end = false;
+      labels::EtikettFixt(isam::RcRtn, "", rc, exst, end);
+      if (!exst) continue;
+      report::ShowCount(i + 1, n);
+      labels::EtikettPrint(labels::DrawLabel, labels::EtikettBuf.Etk.view(), "", 0);
+      ++printed;
+    }
+    labels::EtikettStop();
+  } else {
+    labels::EtikettStop();
+    throw Failure{kExitFailure,
+                  "the label job could not start (no printer, or the label "
+                  "setting cannot lay out a sheet)"};
+  }
+  const std::string where = pdf.Finish();
+  std::cout << printed << " labels printed to " << where << "\n";
+  return kExitPrinted;
+}
+
+int PrintList(const Args& a) {
+  if (a.reg == "plusgiro" || a.reg == "postgiro" || a.reg == "bankgiro")
+    throw Failure{kExitFailure, "the giro registers are not part of this version"};
+  if (a.reg != "paket" && a.reg != "skicka" && a.reg != "etikett")
+    throw Failure{kExitFailure, "unknown register \"" + a.reg + "\""};
+  SetUp(a, false);
+  // The job is named after the main window's caption, as in the program.
+  QMainWindow main;
+  main.setWindowTitle(QString::fromLatin1(registers::kProgramIdentText) +
+                      QString::fromLatin1(shell::VersionText));
+  std::unique_ptr<regform::TERegFormDlg> reg;
+  if (a.reg == "etikett") {
+    labels::OpenEtikettFile(false);
+    if (!labels::EtikettOpen)
+      throw Failure{kExitFailure, "cannot open the label file " + labels::EtikettFileName() + ": " +
+                                      EngineError()};
+    reg = std::make_unique<labels::TEEtikettRegForm>(&main);
+  } else {
+    registers::PackKeys = isam::KeyDescriptions{};
+    registers::PackKeys[1].KeyLength = 4;
+    registers::OpenPackFiles(false);
+    if (!registers::FilesOpen)
+      throw Failure{kExitFailure, "cannot open the carton and shipment files in " + a.data_dir +
+                                      ": " + EngineError()};
+    if (a.reg == "paket")
+      reg = std::make_unique<registers::TPaketRegForm>(&main);
+    else
+      reg = std::make_unique<registers::TSkickaRegForm>(&main);
+  }
+  PdfOut pdf(a.out, config::RapportInst.skrivare);
+  // The register window's list print, every line selected; the label
+  // register's own print makes label sheets, so its list is printed by the
+  // base's list hooks here.
+  using Base = regform::TERegFormDlg;
+  const int n = reg->LineCount();
+  if (!reg->Base::StartPrint()) {
+    reg->Base::StopPrint();
+    throw Failure{kExitFailure, "no printer"};
+  }
+  for (int i = 0; i < n && !report::Aborted(); ++i) {
+    std::int32_t rec = reg->LineRec(i).rec;
+    bool exst = false, end = false;
+    reg->FixtSelect(isam::RcRtn, reg->LineText(i).substr(0, 30), rec, exst, end);
+    if (exst) reg->Base::DoThePrint(i + 1, n);
+  }
+  reg->Base::StopPrint();
+  reg.reset();
+  const std::string where = pdf.Finish();
+  std::cout << n << " lines printed to " << where << "\n";
+  return kExitPrinted;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::cout << kUsage
+              << "\n"
+                 "labels  label sheets of the label register on the selected label setting:\n"
+                 "        the labels named by KEY (a label's first line, as listed), or all\n"
+                 "list    a register's list on the selected report setting\n"
+                 "--setting N uses label or report setting N for this run only;\n"
+                 "--out FILE.pdf prints on the \"PDF\" printer into FILE.\n"
+                 "Exit status: 0 printed, 1 a KEY was not found, 2 error.\n";
+    return 0;
+  }
+  if (first == "--version") {
+    std::cout << "bolviken-print " << BOLVIKEN_VERSION << "\n";
+    return 0;
+  }
+  if (argc < 2) {
+    std::cerr << kUsage;
+    return kExitFailure;
+  }
+  // A command-line tool shows no windows: the progress window lives offscreen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  int rc = kExitFailure;
+  try {
+    const Args a = ParseArgs(argc, argv);
+    rc = a.command == "labels" ? PrintLabels(a) : PrintList(a);
+  } catch (const Failure& f) {
+    std::cerr << "bolviken-print: " << f.text << "\n";
+    if (f.code == kExitFailure && f.text.find("--") != std::string::npos) std::cerr << kUsage;
+    rc = f.code;
+  }
+  labels::CloseEtikettFile();
+  registers::ClosePackFiles();
+  if (isam::IsamStarted()) isam::ExitIsam();
+  return rc;
+}
