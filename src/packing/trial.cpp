@@ -371,6 +371,14 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
     unwritten = false;
   };
 
+  // Room for every box the trial can place (each fills at least one cell),
+  // so that recording a placement never allocates after the first trial.
+  std::int64_t copies = 0;
+  for (const PackItem& item : items) copies += item.antal > 0 ? item.antal : item.antal < 0;
+  grid.placements.clear();
+  grid.placements.reserve(static_cast<std::size_t>(std::min<std::int64_t>(copies, kGridCells)));
+  grid.unplaced_item = 0;
+
   bool result = true;
   bool abort = false;
   const int n = static_cast<int>(items.size());
@@ -380,8 +388,11 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
     if (cnt == 0) continue;
     // The extents of the six orientations tried, in the order tried.
     std::array<std::array<std::int32_t, 3>, 6> extents;
+    std::array<std::uint8_t, 6> orient;  // as Orient reads it
     for (int l = 1; l <= 6; ++l) {
-      const Placement d = Orient(item.box, order[static_cast<std::size_t>(l - 1)]);
+      const int v = order[static_cast<std::size_t>(l - 1)];
+      orient[static_cast<std::size_t>(l - 1)] = static_cast<std::uint8_t>(v >= 1 && v <= 6 ? v : 1);
+      const Placement d = Orient(item.box, v);
       extents[static_cast<std::size_t>(l - 1)] = {CellExtent(d.along_len, cl),
                                                   CellExtent(d.along_width, cw),
                                                   CellExtent(d.along_height, ch)};
@@ -415,6 +426,12 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
           // Colour 3..16; the first copy of the first item gets 5.
           const auto colour = static_cast<std::uint8_t>((k + i) % 14 + 3);
           Mark(grid, p, sc, colour);
+          grid.placements.push_back(
+              {static_cast<std::int16_t>(i), static_cast<std::int16_t>(k),
+               orient[static_cast<std::size_t>(l - 1)], static_cast<std::uint8_t>(p.x),
+               static_cast<std::uint8_t>(p.y), static_cast<std::uint8_t>(p.z),
+               static_cast<std::uint8_t>(sc.c), static_cast<std::uint8_t>(sc.a),
+               static_cast<std::uint8_t>(sc.b)});
           placed = true;
           start = p.x - 1;
           nfailed = 0;
@@ -430,7 +447,10 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
           start = 0;
         }
       }
-      if (!placed) result = false;
+      if (!placed) {
+        result = false;
+        grid.unplaced_item = static_cast<std::int16_t>(i);
+      }
       if (progress.RefreshDue()) write();
       abort = progress.CounterAborted();
       if (k >= cnt || !result || abort) break;

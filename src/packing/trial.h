@@ -21,6 +21,22 @@
 
 namespace packing {
 
+// One box a trial placed: which inner carton (the item's 1-based index in the
+// trial's item list) and which copy of it, how it lies (orientation v 1..6,
+// see Orient) and the block of cells it fills: from cell (x, y, z) on, cx
+// cells along the height axis x, cy along the length axis y and cz along the
+// width axis z (the extents of its orientation, at least one cell each).
+struct PlacedBox {
+  std::int16_t item = 0;
+  std::int16_t copy = 0;
+  std::uint8_t orientation = 0;
+  std::uint8_t x = 0, y = 0, z = 0;
+  std::uint8_t cx = 0, cy = 0, cz = 0;
+  // The colour number its cells hold in the grid, 3..16.
+  std::uint8_t colour() const { return static_cast<std::uint8_t>((copy + item) % 14 + 3); }
+  friend bool operator==(const PlacedBox&, const PlacedBox&) = default;
+};
+
 // PackGrid, 512000 bytes: cell [x, y, z] (each 1..80) is byte
 // (x-1)*6400 + (y-1)*80 + (z-1).
 //   x  height axis, layer 1 the bottom; one cell spans outer height / 80 cm
@@ -36,6 +52,13 @@ struct PackGrid {
   // set exact. Code that writes cells any other way calls MarkAllUsed(). A
   // new grid counts every row as used.
   std::array<std::uint64_t, 2 * kGridSide> used_rows;
+  // What the last trial of Packer placed, box by box in the order placed, and
+  // the item (1-based) whose copy then found no place in any orientation (0
+  // when every copy found one, or the trial was aborted first). Every
+  // nonzero cell lies in exactly one of these blocks. The plain oracle of the
+  // tests keeps neither and leaves both empty.
+  std::vector<PlacedBox> placements;
+  std::int16_t unplaced_item = 0;
 
   PackGrid() { MarkAllUsed(); }
   void MarkAllUsed() { used_rows.fill(~std::uint64_t{0}); }
@@ -113,7 +136,7 @@ class Packer {
   // `order`. Zeroes `grid`, then places every copy of every item with antal
   // != 0 (a negative antal places one copy) and answers whether all found a
   // place; false also when the counter was aborted. `grid` keeps the
-  // placements afterwards.
+  // placements afterwards, cell by cell and as `grid.placements`.
   //
   // Progress lines 3..9: 3 the outer carton and its cell sizes, 4 and 5 the
   // copy and orientation tried, 6 the start cell, 7 the block tested, 8 the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "line_recorder.h"
@@ -49,6 +50,68 @@ struct Generator {
   }
 };
 
+// The trial's record of what it placed against the grid it filled: every
+// nonzero cell lies in exactly one recorded block, of the box's colour; each
+// block has the cells of its orientation; the copies of each item are counted
+// up in order, every copy of the items before the one that found no place
+// was placed, and none after it.
+void ExpectPlacementsMatchGrid(std::span<const PackItem> items, const packing::PaketRec& outer,
+                               bool ok, const PackGrid& grid) {
+  std::vector<std::uint8_t> owners(packing::kGridCells, 0);
+  std::vector<int> placed(items.size() + 1, 0);
+  const double cl = outer.box.len / 80.0, cw = outer.box.width / 80.0, ch = outer.box.height / 80.0;
+  for (const packing::PlacedBox& p : grid.placements) {
+    ASSERT_GE(p.item, 1);
+    ASSERT_LE(p.item, static_cast<int>(items.size()));
+    ASSERT_EQ(p.copy, ++placed[static_cast<std::size_t>(p.item)]);
+    const auto d = packing::Orient(items[static_cast<std::size_t>(p.item - 1)].box, p.orientation);
+    ASSERT_EQ(p.cy, packing::BlockCells(packing::CellExtent(d.along_len, cl)));
+    ASSERT_EQ(p.cz, packing::BlockCells(packing::CellExtent(d.along_width, cw)));
+    ASSERT_EQ(p.cx, packing::BlockCells(packing::CellExtent(d.along_height, ch)));
+    ASSERT_LE(p.x + p.cx - 1, 80);
+    ASSERT_LE(p.y + p.cy - 1, 80);
+    ASSERT_LE(p.z + p.cz - 1, 80);
+    for (int x = p.x; x < p.x + p.cx; ++x) {
+      for (int y = p.y; y < p.y + p.cy; ++y) {
+        for (int z = p.z; z < p.z + p.cz; ++z) {
+          ASSERT_EQ(grid.at(x, y, z), p.colour()) << "cell " << x << "," << y << "," << z;
+          ++owners[static_cast<std::size_t>(PackGrid::Index(x, y, z))];
+        }
+      }
+    }
+  }
+  for (int c = 0; c < packing::kGridCells; ++c) {
+    ASSERT_EQ(owners[static_cast<std::size_t>(c)], grid.cells[static_cast<std::size_t>(c)] != 0)
+        << "cell index " << c;
+  }
+  // Items are placed in order: whole ones, then at most one cut short (the
+  // one whose copy found no place, or where the trial was aborted), then none.
+  const int unplaced = grid.unplaced_item;
+  if (ok) {
+    ASSERT_EQ(unplaced, 0);
+  }
+  bool stopped = false;
+  for (std::size_t i = 1; i <= items.size(); ++i) {
+    const int cnt = items[i - 1].antal;
+    const int want = cnt > 0 ? cnt : cnt < 0 ? 1 : 0;
+    const int got = placed[i];
+    if (stopped) {
+      ASSERT_EQ(got, 0) << "item " << i << ", after the trial stopped";
+    } else if (got < want) {
+      stopped = true;
+      ASSERT_FALSE(ok);
+      if (unplaced != 0) {
+        ASSERT_EQ(static_cast<int>(i), unplaced);
+      }
+    } else {
+      ASSERT_EQ(got, want) << "item " << i;
+    }
+  }
+  if (unplaced != 0) {
+    ASSERT_TRUE(stopped);
+  }
+}
+
 TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
   Generator gen(20240611);
   packing::Packer packer;
@@ -78,6 +141,8 @@ TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
                                       << " order " << g << " abort at " << abort_at);
     ASSERT_EQ(fast_ok, plain_ok);
     ASSERT_TRUE(fast_grid->cells == plain_grid->cells);
+    ExpectPlacementsMatchGrid(items, outer, fast_ok, *fast_grid);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(fast_lines.polls, plain_lines.polls);
     for (std::size_t p = 0; p < plain_lines.snapshots.size(); ++p) {
       ASSERT_EQ(fast_lines.snapshots[p], plain_lines.snapshots[p]) << "at poll " << p + 1;
