@@ -1,5 +1,6 @@
 #include "packing/search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -79,7 +80,30 @@ FixtAnswer CartonList::PaketFixt(std::int32_t rec) {
   return {true, false};
 }
 
-bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
+std::string VerdictText(const SearchLog& log, const CartonVerdict& v) {
+  const std::string of =
+      std::to_string(v.placed) + " av " + std::to_string(v.total) + " paket fick plats";
+  switch (v.verdict) {
+    case Verdict::kTooSmall:
+      return "f\xF6r liten volym";
+    case Verdict::kNoFit: {
+      std::string text = of;
+      if (v.unplaced_item >= 1 && static_cast<std::size_t>(v.unplaced_item) <= log.items.size()) {
+        text += ", " + Quoted(log.items[static_cast<std::size_t>(v.unplaced_item - 1)].namn) +
+                " fick ej plats";
+      }
+      return text;
+    }
+    case Verdict::kAborted:
+      return "packprovet avbr\xF6ts, " + of;
+    case Verdict::kChosen:
+      return "vald, alla " + std::to_string(v.total) + " paket fick plats";
+  }
+  return {};
+}
+
+bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, SearchLog* log) {
+  if (log != nullptr) *log = SearchLog{};
   // The item list must be had before anything changes.
   if (!shell::MemCheck(sizeof(PackItem) * kMaxPackItems)) {
     shell::MyMsg = kNoMemory;
@@ -142,6 +166,11 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
       item.namn = PaketBuf.pnamn.view();
       item.box = PaketBuf.box;
       item.antal = static_cast<std::int16_t>(entry.antal);
+      if (log != nullptr) {
+        log->items.push_back(item);
+        log->item_recs.push_back(entry.prec);
+        log->total += entry.antal;
+      }
     }
   }
 
@@ -162,12 +191,24 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
         if (got.file_end) break;
         if (!got.exists) continue;
         ui.SetCounterLine(4, AntalLine(r, m));
-        if (CubicCm(PaketBuf.box) >= sum_cc && k < kMaxCandidates) {
-          candidates[static_cast<std::size_t>(k++)] = {r, PaketBuf.box.volume};
-          ui.SetCounterLine(3, "Funnen " + PaketBuf.Lnr.str() + " " + Quoted(PaketBuf.pnamn) +
-                                   " luft " + shell::RealRight2(Air(PaketBuf.box.volume, sum), 4));
+        if (CubicCm(PaketBuf.box) >= sum_cc) {
+          if (k < kMaxCandidates) {
+            candidates[static_cast<std::size_t>(k++)] = {r, PaketBuf.box.volume};
+            ui.SetCounterLine(3, "Funnen " + PaketBuf.Lnr.str() + " " + Quoted(PaketBuf.pnamn) +
+                                     " luft " +
+                                     shell::RealRight2(Air(PaketBuf.box.volume, sum), 4));
+          }
+        } else if (log != nullptr) {
+          log->cartons.push_back({r, PaketBuf.pnamn, PaketBuf.box, Verdict::kTooSmall});
         }
       }
+    }
+    // The cartons too small, in the order the candidates are sorted in.
+    if (log != nullptr) {
+      std::sort(log->cartons.begin(), log->cartons.end(),
+                [](const CartonVerdict& a, const CartonVerdict& b) {
+                  return a.box.volume != b.box.volume ? a.box.volume < b.box.volume : a.rec > b.rec;
+                });
     }
 
     // Ascending by volume; of equal volumes the higher record number first.
@@ -193,9 +234,24 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid) {
         ui.SetCounterLine(3, "Testar Paket " + shell::IntRight(pos, 3) + " [" +
                                  shell::IntRight(k, 3) + "]" + " PackProv " +
                                  Quoted(PaketBuf.pnamn) + " luft " + shell::RealZero2(air, 0));
+        CartonVerdict verdict{found, PaketBuf.pnamn, PaketBuf.box, Verdict::kNoFit, -1, 0, 0};
         for (int g = 1; g <= 6 && !ok; ++g) {
           ok = packer->PackTrial(used, g, kOrientOrders[static_cast<std::size_t>(g - 1)], PaketBuf,
                                  grid, ui);
+          if (log != nullptr) {
+            // A trial that failed with no box unplaced was cancelled.
+            if (!ok && grid.unplaced_item == 0) verdict.verdict = Verdict::kAborted;
+            const auto placed = static_cast<std::int32_t>(grid.placements.size());
+            if (placed > verdict.placed) {
+              verdict.placed = placed;
+              verdict.unplaced_item = grid.unplaced_item;
+            }
+          }
+        }
+        if (log != nullptr) {
+          if (ok) verdict.verdict = Verdict::kChosen;
+          verdict.total = log->total;
+          log->cartons.push_back(verdict);
         }
       }
       if (!ok) found = 0;

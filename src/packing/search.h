@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,50 @@ class NullSearchUi : public SearchUi {
   bool RefreshDue() override { return false; }
 };
 
+// Why the search passed over a carton, or that it chose it.
+enum class Verdict : std::uint8_t {
+  kTooSmall,  // its volume is below the inner cartons' together: never tried
+  kNoFit,     // no trial placed every box (the best placed `placed` of `total`)
+  kAborted,   // the trials were cancelled before one succeeded
+  kChosen,    // the carton found
+};
+
+// One carton of the search's account: its record number, name, dimensions
+// and why it was not, or was, the carton.
+struct CartonVerdict {
+  std::int32_t rec = 0;
+  IsamKeyStr pnamn;
+  BoxRec box{};
+  Verdict verdict = Verdict::kTooSmall;
+  // kNoFit, kAborted, kChosen: the boxes the best of its trials (the one that
+  // placed most, the first of equals) placed, of `total`; kNoFit also the
+  // inner carton (1-based index into SearchLog::items) whose box that trial
+  // could not place.
+  std::int32_t placed = 0;
+  std::int32_t total = 0;
+  std::int16_t unplaced_item = 0;
+};
+
+// What a search leaves for the picture window, the packing slip and
+// `bolviken-pack --explain`, beside SkickaBuf, PaketBuf and the grid:
+//  - items: the search's item list; `item_recs` the carton record number of
+//    each. PlacedBox::item of the grid's placements indexes both (1-based).
+//  - cartons: every carton tried or passed over before the one chosen, by
+//    ascending volume (the search's order), and the chosen one last; every
+//    live carton of the register when none was chosen. Empty when the
+//    shipment lists no inner carton (nothing was looked for).
+struct SearchLog {
+  std::vector<PackItem> items;
+  std::vector<std::int32_t> item_recs;
+  std::vector<CartonVerdict> cartons;
+  std::int32_t total = 0;  // boxes to place: the items' counts together
+};
+
+// The reason of a verdict as the clerk reads it (Windows-1252): "för liten
+// volym"; "7 av 9 paket fick plats, "Sko" fick ej plats"; "packprovet
+// avbröts, 3 av 9 paket fick plats"; "vald, alla 9 paket fick plats".
+std::string VerdictText(const SearchLog& log, const CartonVerdict& v);
+
 // Most items and candidates a search holds.
 constexpr int kMaxPackItems = 2000;
 constexpr int kMaxCandidates = 2000;
@@ -78,7 +123,10 @@ constexpr int kMaxCandidates = 2000;
 // Answers true when a carton was found. The status message (shell::MyMsg) is
 // "Packtiden= mmm[:ss]" on success, otherwise the not-found text, or the
 // memory text when the lists cannot be had (SkickaBuf then untouched).
-bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid);
+// With `log`, also keeps the account of the search there (its old content is
+// replaced); the search's course and results are the same either way.
+bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid,
+                       SearchLog* log = nullptr);
 
 // A carton's volume in whole cubic centimetres (len x width x height), in
 // 64-bit integers, saturating on damaged dimensions.

@@ -308,4 +308,112 @@ TEST_F(SearchTest, LeavesTheFoundCartonAndItsPackingBehind) {
   EXPECT_EQ(grid_->at(1, 1, 1), 5);
 }
 
+TEST_F(SearchTest, AccountsForEveryCartonUpToTheChosenOne) {
+  using packing::Verdict;
+  struct Row {
+    int rec;
+    Verdict verdict;
+    int placed, total, unplaced_item;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    int abort_at_poll;
+    std::vector<Row> rows;
+  };
+  // Register: 1 lang 50 x 10 x 10 (5 L), 2 liten 30 x 20 x 10 (6 L), 3 kub22
+  // (10.648 L), 8 bred 35 x 35 x 10 (12.25 L), 4 avlang 60 x 20 x 20 (24 L),
+  // 5 and 6 kub30 (27 L both), 7 stor 60 x 40 x 20 (48 L), 9 deleted.
+  const std::vector<Case> cases = {
+      {"too small by volume, then a trial that placed 1 of 2, then the chosen one",
+       {{2, 1}, {1, 1}},
+       0,
+       {{1, Verdict::kTooSmall, 0, 0, 0},
+        {2, Verdict::kTooSmall, 0, 0, 0},
+        {3, Verdict::kTooSmall, 0, 0, 0},
+        {8, Verdict::kNoFit, 1, 2, 2},
+        {4, Verdict::kChosen, 2, 2, 0}}},
+      {"none fits: every live carton, equal volumes the higher number first",
+       {{2, 9}},
+       0,
+       {{1, Verdict::kTooSmall, 0, 0, 0},
+        {2, Verdict::kTooSmall, 0, 0, 0},
+        {3, Verdict::kTooSmall, 0, 0, 0},
+        {8, Verdict::kTooSmall, 0, 0, 0},
+        {4, Verdict::kTooSmall, 0, 0, 0},
+        {6, Verdict::kTooSmall, 0, 0, 0},
+        {5, Verdict::kTooSmall, 0, 0, 0},
+        {7, Verdict::kTooSmall, 0, 0, 0}}},
+      {"cancelled: a box that found no place still reads as such, the rest as cancelled",
+       {{1, 2}},
+       1,
+       {{1, Verdict::kTooSmall, 0, 0, 0},
+        {2, Verdict::kTooSmall, 0, 0, 0},
+        {3, Verdict::kNoFit, 0, 2, 1},
+        {8, Verdict::kNoFit, 0, 2, 1},
+        {4, Verdict::kAborted, 1, 2, 0},
+        {6, Verdict::kNoFit, 0, 2, 1},
+        {5, Verdict::kNoFit, 0, 2, 1},
+        {7, Verdict::kAborted, 1, 2, 0}}},
+      {"nothing listed: nothing looked for", {}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = [&](packing::SearchLog* log) {
+      SetUp();
+      cartons_ = {};
+      Add(1, "lang", 50, 10, 10);
+      Add(2, "liten", 30, 20, 10);
+      Add(3, "kub22", 22, 22, 22);
+      Add(4, "avlang", 60, 20, 20);
+      Add(5, "kub30a", 30, 30, 30);
+      Add(6, "kub30b", 30, 30, 30);
+      Add(7, "stor", 60, 40, 20);
+      Add(8, "bred", 35, 35, 10);
+      Add(9, "borta", 10, 10, 10);
+      cartons_.records[8]->DataStatus = -1;
+      Ship(c.entries);
+      ui_.abort_at_poll = c.abort_at_poll;
+      return packing::SearchOuterCarton(cartons_, ui_, *grid_, log);
+    };
+    // Keeping the account changes nothing the search does.
+    const bool plain_ok = run(nullptr);
+    const packing::SkickaRec plain_shipment = SkickaBuf;
+    const auto plain_lines = ui_.lines;
+    packing::SearchLog log;
+    log.cartons.resize(3);  // what an earlier search left is replaced
+    EXPECT_EQ(run(&log), plain_ok);
+    EXPECT_EQ(std::memcmp(&plain_shipment, &SkickaBuf, sizeof SkickaBuf), 0);
+    EXPECT_EQ(ui_.lines, plain_lines);
+
+    ASSERT_EQ(log.cartons.size(), c.rows.size());
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      SCOPED_TRACE("row " + std::to_string(i));
+      const auto& v = log.cartons[i];
+      EXPECT_EQ(v.rec, c.rows[i].rec);
+      EXPECT_EQ(v.verdict, c.rows[i].verdict);
+      EXPECT_EQ(v.placed, c.rows[i].placed);
+      EXPECT_EQ(v.total, c.rows[i].total);
+      EXPECT_EQ(v.unplaced_item, c.rows[i].unplaced_item);
+      EXPECT_EQ(v.pnamn.view(),
+                cartons_.records[static_cast<std::size_t>(v.rec - 1)]->pnamn.view());
+    }
+    EXPECT_EQ(log.items.size(), log.item_recs.size());
+  }
+}
+
+TEST_F(SearchTest, VerdictTexts) {
+  packing::SearchLog log;
+  log.items.push_back(packing_test::Item("liten", 30, 20, 10, 1));
+  log.items.push_back(packing_test::Item("lang", 50, 10, 10, 1));
+  using packing::Verdict;
+  const std::pair<packing::CartonVerdict, std::string> cases[] = {
+      {{1, {}, {}, Verdict::kTooSmall}, "f\xF6r liten volym"},
+      {{8, {}, {}, Verdict::kNoFit, 1, 2, 2}, "1 av 2 paket fick plats, \"lang\" fick ej plats"},
+      {{4, {}, {}, Verdict::kAborted, 1, 2, 0}, "packprovet avbr\xF6ts, 1 av 2 paket fick plats"},
+      {{4, {}, {}, Verdict::kChosen, 2, 2, 0}, "vald, alla 2 paket fick plats"},
+  };
+  for (const auto& [verdict, text] : cases) EXPECT_EQ(packing::VerdictText(log, verdict), text);
+}
+
 }  // namespace
