@@ -2,9 +2,11 @@
 // command line.
 //
 //   bolviken-pack trial --outer LxWxH --item LxWxH*COUNT... [--order G]
-//                       [--grid FILE] [--png FILE]
+//                       [--grid FILE] [--png FILE] [--png3d FILE [--view V]]
 //   bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]
+//                        [--png3d FILE [--view V]] [--explain]
 //   bolviken-pack search --data-dir DIR --shipment N [--png FILE]
+//                        [--png3d FILE [--view V]] [--explain]
 //   bolviken-pack repair --data-dir DIR
 //
 // Dimensions are whole centimetres. `trial` runs one packing trial with
@@ -17,7 +19,10 @@
 // files in DIR for stored shipment N, and prints what the shipment dialog
 // would show after "leta ytterkartong"; nothing is stored.
 // --grid writes the occupancy grid as its raw 512000 bytes; --png the
-// packing picture (500 x 500).
+// packing picture (500 x 500); --png3d the 3D picture (800 x 600) in view V
+// (1..4, default 1), its texts drawn here (the packing library has no font).
+// --explain prints, for every carton up to the one chosen (or every carton
+// when none fits), why it would not do.
 // `repair` rebuilds the carton and shipment files of DIR from their record
 // slots (registers/repair.h): the old files are copied aside, records that
 // cannot be rebuilt are set aside, and the report says what was done. The
@@ -26,7 +31,10 @@
 // Exit status: 0 all fit / a carton found / every register repaired, 1 not
 // all fit / none found, 2 bad arguments, a file that cannot be read or
 // written, or a register that could not be repaired.
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +43,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +54,7 @@
 #include "config/konfig.h"
 #include "isam/access.h"
 #include "packing/picture.h"
+#include "packing/picture3d.h"
 #include "packing/records.h"
 #include "packing/search.h"
 #include "packing/trial.h"
@@ -68,8 +78,11 @@ struct UsageError {
 const char kUsage[] =
     "usage: bolviken-pack trial --outer LxWxH --item LxWxH*COUNT... [--order G]"
     " [--grid FILE] [--png FILE]\n"
+    "                          [--png3d FILE [--view V]]\n"
     "       bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]\n"
+    "                          [--png3d FILE [--view V]] [--explain]\n"
     "       bolviken-pack search --data-dir DIR --shipment N [--png FILE]\n"
+    "                          [--png3d FILE [--view V]] [--explain]\n"
     "       bolviken-pack repair --data-dir DIR\n";
 
 std::optional<long long> ParseInt(std::string_view s) {
@@ -128,10 +141,12 @@ std::pair<std::string_view, std::int16_t> ParseCounted(std::string_view s) {
 
 struct Args {
   std::string command;
-  std::optional<std::string> outer, cartons, grid, png, data_dir;
+  std::optional<std::string> outer, cartons, grid, png, png3d, data_dir;
   std::int32_t shipment = 0;
   std::vector<std::string> items;
   int order = 1;
+  int view = 1;
+  bool explain = false;
 };
 
 Args ParseArgs(int argc, char** argv) {
@@ -165,6 +180,12 @@ Args ParseArgs(int argc, char** argv) {
       a.shipment = static_cast<std::int32_t>(IntIn(value(i), 1, 9999, "--shipment"));
     } else if (opt == "--png") {
       a.png = value(i);
+    } else if (opt == "--png3d" && a.command != "repair") {
+      a.png3d = value(i);
+    } else if (opt == "--view" && a.command != "repair") {
+      a.view = static_cast<int>(IntIn(value(i), 1, packing::kViews3d, "--view"));
+    } else if (opt == "--explain" && a.command == "search") {
+      a.explain = true;
     } else {
       throw UsageError{"unknown option \"" + opt + "\" for " + a.command};
     }
@@ -216,7 +237,53 @@ bool WriteGrid(const std::string& path, const packing::PackGrid& grid) {
   return static_cast<bool>(out);
 }
 
-int Outputs(const Args& a, const packing::PackGrid& grid) {
+// The 3D picture with its texts drawn over it. Qt draws text only with a
+// GUI application, which a tool without a display runs offscreen.
+bool WritePng3d(const std::string& path, const packing::PaketRec& outer,
+                std::span<const packing::PackItem> items, const packing::PackGrid& grid, int view) {
+  const packing::Picture3d p = packing::DrawPacking3d(outer, items, grid.placements, view - 1);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The platform's remarks (no runtime folder, and the like) are no business
+  // of the tool's output.
+  const QtMessageHandler before =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << msg.toStdString() << "\n";
+      });
+  struct Restore {
+    QtMessageHandler h;
+    ~Restore() { qInstallMessageHandler(h); }
+  } restore{before};
+  int argc = 1;
+  char name[] = "bolviken-pack";
+  char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+  QImage image(p.picture.width(), p.picture.height(), QImage::Format_RGB32);
+  for (int y = 0; y < p.picture.height(); ++y) {
+    for (int x = 0; x < p.picture.width(); ++x) {
+      const packing::Rgb c = p.picture.pixel(x, y);
+      image.setPixel(x, y, qRgb(c.r, c.g, c.b));
+    }
+  }
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::black);
+    for (const packing::PictureText& t : p.texts) {
+      QFont font("Liberation Sans");
+      font.setPixelSize(t.size);
+      font.setBold(t.bold);
+      painter.setFont(font);
+      painter.drawText(QRect(t.x, t.y, image.width() - t.x, 2 * t.size),
+                       Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(Utf8(t.text)));
+    }
+  }
+  return image.save(QString::fromStdString(path), "PNG");
+}
+
+// The outputs of a trial or of a search that found a carton: `outer` the
+// carton, `items` the item list the grid's placements index.
+int Outputs(const Args& a, const packing::PackGrid& grid, const packing::PaketRec& outer,
+            std::span<const packing::PackItem> items) {
   if (a.grid && !WriteGrid(*a.grid, grid)) {
     std::cerr << "bolviken-pack: cannot write " << *a.grid << "\n";
     return kExitUsage;
@@ -225,7 +292,22 @@ int Outputs(const Args& a, const packing::PackGrid& grid) {
     std::cerr << "bolviken-pack: cannot write " << *a.png << "\n";
     return kExitUsage;
   }
+  if (a.png3d && !WritePng3d(*a.png3d, outer, items, grid, a.view)) {
+    std::cerr << "bolviken-pack: cannot write " << *a.png3d << "\n";
+    return kExitUsage;
+  }
   return -1;
+}
+
+// "varför inte mindre": one line per carton of the search's account.
+void PrintExplanation(const packing::SearchLog& log) {
+  std::cout << Utf8("varf\xF6r inte mindre:") << "\n";
+  if (log.cartons.empty()) std::cout << Utf8("  (ingen kartong pr\xF6vad)") << "\n";
+  for (const packing::CartonVerdict& v : log.cartons) {
+    std::cout << "  " << shell::IntZero(v.rec, 4) << " \"" << Utf8(v.pnamn.view()) << "\" "
+              << Dims(v.box) << " cm, " << shell::RealZero2(v.box.volume, 0)
+              << " L: " << Utf8(packing::VerdictText(log, v)) << "\n";
+  }
 }
 
 int RunTrial(const Args& a) {
@@ -256,7 +338,7 @@ int RunTrial(const Args& a) {
   std::cout << "outer " << Dims(outer.box) << " cm, order " << a.order << ": "
             << (ok ? "all fit" : "not all fit") << "\n"
             << "cells used: " << used << " of " << packing::kGridCells << "\n";
-  if (const int failed = Outputs(a, *grid); failed >= 0) return failed;
+  if (const int failed = Outputs(a, *grid, outer, items); failed >= 0) return failed;
   return ok ? kExitFound : kExitNotFound;
 }
 
@@ -307,7 +389,8 @@ int RunSearch(const Args& a) {
   }
   auto grid = std::make_unique<packing::PackGrid>();
   packing::NullSearchUi ui;
-  const bool found = packing::SearchOuterCarton(cartons, ui, *grid);
+  packing::SearchLog log;
+  const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
   const auto& s = packing::SkickaBuf;
   std::cout << "inner cartons: " << s.npakets << ", " << shell::RealZero2(s.innervolume, 0)
             << " l\n";
@@ -319,8 +402,10 @@ int RunSearch(const Args& a) {
               << "air: " << shell::RealZero2(s.airvolume, 0) << " l\n";
   }
   std::cout << Utf8(shell::MyMsg.view()) << "\n";
+  if (a.explain) PrintExplanation(log);
   if (found) {
-    if (const int failed = Outputs(a, *grid); failed >= 0) return failed;
+    if (const int failed = Outputs(a, *grid, packing::PaketBuf, log.items); failed >= 0)
+      return failed;
   }
   return found ? kExitFound : kExitNotFound;
 }
@@ -366,7 +451,8 @@ int RunSearchDataDir(const Args& a) {
   auto grid = std::make_unique<packing::PackGrid>();
   registers::PaketFileSelect cartons;
   packing::NullSearchUi ui;
-  const bool found = packing::SearchOuterCarton(cartons, ui, *grid);
+  packing::SearchLog log;
+  const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
   // The fields of the shipment dialog, in its number forms.
   const auto& s = packing::SkickaBuf;
   std::cout << "nummer: " << Utf8(s.Lnr.view()) << "\n"
@@ -384,8 +470,10 @@ int RunSearchDataDir(const Args& a) {
               << "Luft (L): " << shell::RealZero0(s.airvolume, 0) << "\n";
   }
   std::cout << Utf8(shell::MyMsg.view()) << "\n";
+  if (a.explain) PrintExplanation(log);
   if (found) {
-    if (const int failed = Outputs(a, *grid); failed >= 0) return failed;
+    if (const int failed = Outputs(a, *grid, packing::PaketBuf, log.items); failed >= 0)
+      return failed;
   }
   return found ? kExitFound : kExitNotFound;
 }
@@ -415,7 +503,9 @@ int main(int argc, char** argv) {
                  "search  the smallest carton that the items fit into, from a list (one\n"
                  "        carton a line: number;name;length;width;height) or from a\n"
                  "        data directory's carton file for a stored shipment\n"
-                 "--grid FILE writes the occupancy grid, --png FILE the packing picture.\n"
+                 "--grid FILE writes the occupancy grid, --png FILE the packing picture,\n"
+                 "--png3d FILE the 3D picture in view V (--view 1..4, default 1).\n"
+                 "--explain prints why each smaller carton would not do.\n"
                  "Exit status: 0 fits or found, 1 does not fit or none found, 2 error.\n";
     return 0;
   }

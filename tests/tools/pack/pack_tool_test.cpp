@@ -18,6 +18,7 @@
 
 #include "config/konfig.h"
 #include "isam/access.h"
+#include "packing/picture3d.h"
 #include "packing/trial.h"
 #include "registers/pack_files.h"
 #include "support/temp_home.h"
@@ -114,6 +115,45 @@ TEST_F(PackToolTest, SearchOverACartonList) {
       << none.out;
 }
 
+TEST_F(PackToolTest, SearchExplainsAndDrawsThe3dPicture) {
+  Write("cartons.txt",
+        "1;lang;50;10;10\n"
+        "2;liten;30;20;10\n"
+        "3;kub22;22;22;22\n"
+        "4;avl\xC3\xA5ng;60;20;20\n"
+        "8;bred;35;35;10\n");
+  const auto r = RunTool("search --cartons " + Path("cartons.txt") +
+                         " --item 2*1 1*1 --explain --png3d " + Path("k.png") + " --view 2");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, ::testing::EndsWith(
+                         "varf\xC3\xB6r inte mindre:\n"
+                         "  0001 \"lang\" 50x10x10 cm, 5.00 L: f\xC3\xB6r liten volym\n"
+                         "  0002 \"liten\" 30x20x10 cm, 6.00 L: f\xC3\xB6r liten volym\n"
+                         "  0003 \"kub22\" 22x22x22 cm, 10.65 L: f\xC3\xB6r liten volym\n"
+                         "  0008 \"bred\" 35x35x10 cm, 12.25 L: 1 av 2 paket fick plats, "
+                         "\"lang\" fick ej plats\n"
+                         "  0004 \"avl\xC3\xA5ng\" 60x20x20 cm, 24.00 L: vald, alla 2 paket "
+                         "fick plats\n"));
+  // The picture, with its texts drawn: dark pixels in the title's place,
+  // none where no text or carton is.
+  const QImage png(QString::fromStdString(Path("k.png")));
+  ASSERT_EQ(png.size(), QSize(800, 600));
+  auto dark = [&](QRect area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) n += qGray(png.pixel(x, y)) < 100;
+    return n;
+  };
+  EXPECT_GT(dark(QRect(12, 10, 150, 18)), 20);
+  EXPECT_EQ(dark(QRect(300, 580, 200, 15)), 0);
+  bool first_colour = false;
+  const packing::Rgb c = packing::ItemColour(1);
+  for (int y = 0; y < png.height() && !first_colour; ++y)
+    for (int x = 0; x < png.width() && !first_colour; ++x)
+      first_colour = png.pixel(x, y) == qRgb(c.r, c.g, c.b);
+  EXPECT_TRUE(first_colour);
+}
+
 TEST_F(PackToolTest, HelpAndVersion) {
   for (const char* help : {"--help", "-h"}) {
     const Result r = RunTool(help);
@@ -146,6 +186,8 @@ TEST_F(PackToolTest, BadArgumentsAreRefused) {
       {"trial --outer 10x10x10 --item 1x1x1*1 --order 7", "--order must be"},
       {"trial --outer 10x10x10 --item 1x1x1*1 --cartons x", "unknown option \"--cartons\""},
       {"trial --outer 10x10x10 --item 1x1x1*1 --png", "--png needs a value"},
+      {"trial --outer 10x10x10 --item 1x1x1*1 --view 5", "--view must be"},
+      {"trial --outer 10x10x10 --item 1x1x1*1 --explain", "unknown option \"--explain\""},
       {"search --item 1*1", "--cartons is missing"},
       {"search --cartons " + Path("missing.txt") + " --item 1*1", "cannot read"},
       {"search --cartons " + Path("bad.txt") + " --item 1*1", "bad.txt:2: a width must be"},
