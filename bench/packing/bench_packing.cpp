@@ -1,8 +1,8 @@
 // The packing trial against the plain cell-by-cell trial on the same inputs,
 // and the outer-carton search over 1999 cartons with and without the counter
-// window. The two sides of each pair alternate within every iteration and are
-// timed by the thread's CPU clock, so that both see the same machine load; the
-// ratios are printed at the end. Build it optimised (a Release build).
+// window, and with and without keeping the search's account. The two sides of each pair alternate
+// within every iteration and are timed by the thread's CPU clock, so that both see the same machine
+// load; the ratios are printed at the end. Build it optimised (a Release build).
 //
 //   bench_packing [--benchmark_filter=trial|search]   (runs on Qt's offscreen platform)
 #include <benchmark/benchmark.h>
@@ -168,14 +168,17 @@ void Ship() {
 struct SearchTotals {
   double quiet_cpu = 0, window_cpu = 0, every_line_cpu = 0;
   int pairs = 0, every_line_runs = 0;
+  double plain_cpu = 0, log_cpu = 0;  // quiet, without and with the account
+  int log_pairs = 0;
 } search_totals;
 
 // One search per call: without a window (`ui` quiet) or with the counter
 // window; answers the thread's CPU seconds it took.
-double TimedSearch(packing::CartonList& cartons, packing::SearchUi& ui, packing::PackGrid& grid) {
+double TimedSearch(packing::CartonList& cartons, packing::SearchUi& ui, packing::PackGrid& grid,
+                   packing::SearchLog* log = nullptr) {
   Ship();
   const double t0 = ThreadCpuSeconds();
-  const bool found = packing::SearchOuterCarton(cartons, ui, grid);
+  const bool found = packing::SearchOuterCarton(cartons, ui, grid, log);
   const double t = ThreadCpuSeconds() - t0;
   if (!found || packing::SkickaBuf.prec == 0) std::fprintf(stderr, "search found nothing\n");
   return t;
@@ -199,6 +202,21 @@ void BM_SearchWindowShare(benchmark::State& state) {
   state.counters["found"] = packing::SkickaBuf.prec;
   state.counters["quiet_ms"] = 1e3 * search_totals.quiet_cpu / search_totals.pairs;
   state.counters["window_ms"] = 1e3 * search_totals.window_cpu / search_totals.pairs;
+}
+
+// The search without a window, keeping its account (why each smaller carton
+// would not do) or not, alternating within each iteration.
+void BM_SearchLogShare(benchmark::State& state) {
+  packing::CartonList cartons = Register();
+  auto grid = std::make_unique<packing::PackGrid>();
+  packing::NullSearchUi quiet;
+  packing::SearchLog log;
+  for (auto _ : state) {
+    search_totals.plain_cpu += TimedSearch(cartons, quiet, *grid);
+    search_totals.log_cpu += TimedSearch(cartons, quiet, *grid, &log);
+    ++search_totals.log_pairs;
+  }
+  state.counters["cartons_in_account"] = static_cast<double>(log.cartons.size());
 }
 
 // The same search with the window repainted and events processed on every
@@ -236,6 +254,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("search/1999/quiet_and_window", BM_SearchWindowShare)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(8);
+  benchmark::RegisterBenchmark("search/1999/without_and_with_account", BM_SearchLogShare)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(8);
   benchmark::RegisterBenchmark("search/1999/window_every_line", BM_SearchEveryLine)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
@@ -264,6 +285,13 @@ int main(int argc, char** argv) {
       std::printf("  the window refreshed on every line: %.1f times the search time\n",
                   st.every_line_cpu / st.every_line_runs / quiet);
     }
+  }
+  if (st.log_pairs > 0) {
+    std::printf(
+        "search over 1999 cartons: %.0f ms without the account, %.0f ms keeping it (CPU, %d "
+        "pairs): without / with = %.3f\n",
+        1e3 * st.plain_cpu / st.log_pairs, 1e3 * st.log_cpu / st.log_pairs, st.log_pairs,
+        st.plain_cpu / st.log_cpu);
   }
   platform::SetHost(nullptr);
   return 0;

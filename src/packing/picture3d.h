@@ -1,4 +1,4 @@
-// The 3D packing picture: the boxes a trial placed (PackGrid::placements)
+// The 3D packing picture: the boxes a trial placed (PackGrid::placements())
 // drawn as solid blocks in the outer carton, in the carton's real
 // proportions, seen from above at an angle; one colour per inner carton, a
 // legend, and the carton's name and inner size. Four views, each turned by

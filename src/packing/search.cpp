@@ -241,7 +241,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
           if (log != nullptr) {
             // A trial that failed with no box unplaced was cancelled.
             if (!ok && grid.unplaced_item == 0) verdict.verdict = Verdict::kAborted;
-            const auto placed = static_cast<std::int32_t>(grid.placements.size());
+            const auto placed = static_cast<std::int32_t>(grid.placed);
             if (placed > verdict.placed) {
               verdict.placed = placed;
               verdict.unplaced_item = grid.unplaced_item;

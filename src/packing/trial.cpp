@@ -333,6 +333,55 @@ void WriteLines(const TrialLines& t, Progress& progress) {
 
 }  // namespace
 
+namespace {
+
+// The copies of an item a trial places when all fit: a negative count places one.
+int Copies(const PackItem& item) {
+  return item.antal > 0 ? item.antal : item.antal < 0 ? 1 : 0;
+}
+
+}  // namespace
+
+// Room for every box the trial can place (each fills at least one cell).
+// The slots only grow, and are written here and in Record, not cleared.
+[[gnu::noinline]] void Packer::StartRecord(std::span<const PackItem> items, PackGrid& grid) {
+  std::int64_t copies = 0;
+  for (const PackItem& item : items) copies += Copies(item);
+  const auto need = static_cast<std::size_t>(std::min<std::int64_t>(copies, kGridCells));
+  if (grid.placement_slots.size() < need) grid.placement_slots.resize(need);
+  grid.placed = 0;
+  grid.unplaced_item = 0;
+  next_ = grid.placement_slots.data();
+}
+
+inline void Packer::Record(int i, int k, int v, const Pos& p, const Scan& sc) {
+  *next_++ = {static_cast<std::int16_t>(i),
+              static_cast<std::int16_t>(k),
+              static_cast<std::uint8_t>(v >= 1 && v <= 6 ? v : 1),
+              static_cast<std::uint8_t>(p.x),
+              static_cast<std::uint8_t>(p.y),
+              static_cast<std::uint8_t>(p.z),
+              static_cast<std::uint8_t>(sc.c),
+              static_cast<std::uint8_t>(sc.a),
+              static_cast<std::uint8_t>(sc.b)};
+}
+
+// The trial ends at the first copy that found no place: the one after the
+// last recorded box, or the first copy of the first item with copies when
+// none was placed.
+[[gnu::noinline]] void Packer::EndRecord(PackGrid& grid, std::span<const PackItem> items,
+                                         bool all_placed) {
+  grid.placed = static_cast<std::size_t>(next_ - grid.placement_slots.data());
+  if (all_placed) return;
+  const auto done = grid.placements();
+  int item = done.empty() ? 0 : done.back().item;
+  if (done.empty() || done.back().copy >= Copies(items[static_cast<std::size_t>(item - 1)])) {
+    do ++item;
+    while (items[static_cast<std::size_t>(item - 1)].antal == 0);
+  }
+  grid.unplaced_item = static_cast<std::int16_t>(item);
+}
+
 bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder& order,
                        const PaketRec& outer, PackGrid& grid, Progress& progress) {
   Reset(grid);
@@ -371,13 +420,7 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
     unwritten = false;
   };
 
-  // Room for every box the trial can place (each fills at least one cell),
-  // so that recording a placement never allocates after the first trial.
-  std::int64_t copies = 0;
-  for (const PackItem& item : items) copies += item.antal > 0 ? item.antal : item.antal < 0;
-  grid.placements.clear();
-  grid.placements.reserve(static_cast<std::size_t>(std::min<std::int64_t>(copies, kGridCells)));
-  grid.unplaced_item = 0;
+  StartRecord(items, grid);
 
   bool result = true;
   bool abort = false;
@@ -388,11 +431,8 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
     if (cnt == 0) continue;
     // The extents of the six orientations tried, in the order tried.
     std::array<std::array<std::int32_t, 3>, 6> extents;
-    std::array<std::uint8_t, 6> orient;  // as Orient reads it
     for (int l = 1; l <= 6; ++l) {
-      const int v = order[static_cast<std::size_t>(l - 1)];
-      orient[static_cast<std::size_t>(l - 1)] = static_cast<std::uint8_t>(v >= 1 && v <= 6 ? v : 1);
-      const Placement d = Orient(item.box, v);
+      const Placement d = Orient(item.box, order[static_cast<std::size_t>(l - 1)]);
       extents[static_cast<std::size_t>(l - 1)] = {CellExtent(d.along_len, cl),
                                                   CellExtent(d.along_width, cw),
                                                   CellExtent(d.along_height, ch)};
@@ -426,12 +466,7 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
           // Colour 3..16; the first copy of the first item gets 5.
           const auto colour = static_cast<std::uint8_t>((k + i) % 14 + 3);
           Mark(grid, p, sc, colour);
-          grid.placements.push_back(
-              {static_cast<std::int16_t>(i), static_cast<std::int16_t>(k),
-               orient[static_cast<std::size_t>(l - 1)], static_cast<std::uint8_t>(p.x),
-               static_cast<std::uint8_t>(p.y), static_cast<std::uint8_t>(p.z),
-               static_cast<std::uint8_t>(sc.c), static_cast<std::uint8_t>(sc.a),
-               static_cast<std::uint8_t>(sc.b)});
+          Record(i, k, order[static_cast<std::size_t>(l - 1)], p, sc);
           placed = true;
           start = p.x - 1;
           nfailed = 0;
@@ -447,16 +482,14 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
           start = 0;
         }
       }
-      if (!placed) {
-        result = false;
-        grid.unplaced_item = static_cast<std::int16_t>(i);
-      }
+      if (!placed) result = false;
       if (progress.RefreshDue()) write();
       abort = progress.CounterAborted();
       if (k >= cnt || !result || abort) break;
     }
   }
   if (unwritten && progress.RefreshDue()) write();
+  EndRecord(grid, items, result);
   return result && !abort;
 }
 

@@ -52,13 +52,18 @@ struct PackGrid {
   // set exact. Code that writes cells any other way calls MarkAllUsed(). A
   // new grid counts every row as used.
   std::array<std::uint64_t, 2 * kGridSide> used_rows;
-  // What the last trial of Packer placed, box by box in the order placed, and
-  // the item (1-based) whose copy then found no place in any orientation (0
-  // when every copy found one, or the trial was aborted first). Every
-  // nonzero cell lies in exactly one of these blocks. The plain oracle of the
-  // tests keeps neither and leaves both empty.
-  std::vector<PlacedBox> placements;
+  // What the last trial of Packer placed, box by box in the order placed:
+  // the first `placed` entries of `placement_slots` (placements() gives
+  // them); the slots are kept from trial to trial so that recording never
+  // allocates once they are large enough. `unplaced_item`: the item
+  // (1-based) whose copy found no place in any orientation (0 when every
+  // copy found one, or the trial was aborted first). Every nonzero cell lies
+  // in exactly one of the placed blocks. The plain oracle of the tests
+  // records nothing and leaves `placed` and `unplaced_item` 0.
+  std::vector<PlacedBox> placement_slots;
+  std::size_t placed = 0;
   std::int16_t unplaced_item = 0;
+  std::span<const PlacedBox> placements() const { return {placement_slots.data(), placed}; }
 
   PackGrid() { MarkAllUsed(); }
   void MarkAllUsed() { used_rows.fill(~std::uint64_t{0}); }
@@ -136,7 +141,7 @@ class Packer {
   // `order`. Zeroes `grid`, then places every copy of every item with antal
   // != 0 (a negative antal places one copy) and answers whether all found a
   // place; false also when the counter was aborted. `grid` keeps the
-  // placements afterwards, cell by cell and as `grid.placements`.
+  // placements afterwards, cell by cell and as `grid.placements()`.
   //
   // Progress lines 3..9: 3 the outer carton and its cell sizes, 4 and 5 the
   // copy and orientation tried, 6 the start cell, 7 the block tested, 8 the
@@ -176,6 +181,13 @@ class Packer {
   };
   bool FindKnown(const Scan& scan, Known& known, Pos* found);
   void Mark(PackGrid& grid, const Pos& p, const Scan& scan, std::uint8_t colour);
+  // Recording the placements: StartRecord makes room in the grid's slots
+  // for every copy of `items` and points next_ at the first; Record writes
+  // the box of copy k of item i, placed in orientation v at p; EndRecord
+  // sets the grid's count.
+  void StartRecord(std::span<const PackItem> items, PackGrid& grid);
+  void Record(int i, int k, int v, const Pos& p, const Scan& scan);
+  void EndRecord(PackGrid& grid, std::span<const PackItem> items, bool all_placed);
   bool LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const;
 
   Mask& occ(int x, int y) { return occ_[(x - 1) * kGridSide + (y - 1)]; }
@@ -185,6 +197,7 @@ class Packer {
   std::array<Mask, kGridSide> rows_with_free_;  // per layer, bit y-1: row y has a free cell
   int occ_top_ = 0;                             // layers above this have no bit set in occ_
   std::array<Mask, kGridSide> col_;             // Find's OR of a row over the block's layers
+  PlacedBox* next_ = nullptr;                   // the slot for the next placed box
 };
 
 }  // namespace packing

@@ -34,7 +34,7 @@ struct Packing {
     EXPECT_TRUE(packer.PackTrial(items, 1, packing::kOrientOrders[0], outer, *grid, quiet));
   }
   Picture3d Draw(int turn) const {
-    return packing::DrawPacking3d(outer, items, grid->placements, turn);
+    return packing::DrawPacking3d(outer, items, grid->placements(), turn);
   }
 };
 

@@ -34,7 +34,7 @@ bool PackTrial(std::span<const packing::PackItem> items, int g, const packing::O
                const packing::PaketRec& outer, PackGrid& grid, packing::Progress& progress) {
   grid.cells.fill(0);
   grid.MarkAllUsed();
-  grid.placements.clear();
+  grid.placed = 0;
   grid.unplaced_item = 0;
   std::uint8_t* const cells = grid.cells.data();
   // Cell [x, y, z], each 1..80.

@@ -60,7 +60,7 @@ void ExpectPlacementsMatchGrid(std::span<const PackItem> items, const packing::P
   std::vector<std::uint8_t> owners(packing::kGridCells, 0);
   std::vector<int> placed(items.size() + 1, 0);
   const double cl = outer.box.len / 80.0, cw = outer.box.width / 80.0, ch = outer.box.height / 80.0;
-  for (const packing::PlacedBox& p : grid.placements) {
+  for (const packing::PlacedBox& p : grid.placements()) {
     ASSERT_GE(p.item, 1);
     ASSERT_LE(p.item, static_cast<int>(items.size()));
     ASSERT_EQ(p.copy, ++placed[static_cast<std::size_t>(p.item)]);

@@ -241,7 +241,7 @@ bool WriteGrid(const std::string& path, const packing::PackGrid& grid) {
 // GUI application, which a tool without a display runs offscreen.
 bool WritePng3d(const std::string& path, const packing::PaketRec& outer,
                 std::span<const packing::PackItem> items, const packing::PackGrid& grid, int view) {
-  const packing::Picture3d p = packing::DrawPacking3d(outer, items, grid.placements, view - 1);
+  const packing::Picture3d p = packing::DrawPacking3d(outer, items, grid.placements(), view - 1);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The platform's remarks (no runtime folder, and the like) are no business
   // of the tool's output.
