@@ -6,7 +6,7 @@
 #pragma once
 
 #include "labels/label_file.h"
-#include "regform/reg_form.h"
+#include "regform/register_dialog.h"
 
 namespace labels {
 

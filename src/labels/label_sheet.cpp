@@ -10,9 +10,9 @@
 #include "labels/label_file.h"
 #include "platform/printing/printer.h"
 #include "platform/qt_text.h"
-#include "report/rapport_dlg.h"
+#include "report/report_progress_dialog.h"
 #include "report/writer.h"
-#include "shell/getlong_dialog.h"
+#include "shell/number_dialog.h"
 
 namespace labels {
 

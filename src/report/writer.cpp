@@ -18,7 +18,7 @@
 #include "platform/devmode.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
-#include "report/rapport_dlg.h"
+#include "report/report_progress_dialog.h"
 
 namespace report {
 

@@ -1,4 +1,4 @@
-// The data-directory chooser: a drive (file-system root) list bound to a
+// Tedatadir: the data-directory chooser, a drive (file-system root) list bound to a
 // directory tree, "ny mapp", OK and Cancel, and a status line that shows
 // hints.
 //

@@ -15,7 +15,7 @@
 #include "config/konfig.h"
 #include "platform/devmode.h"
 #include "platform/printing/recording_printer.h"
-#include "report/rapport_dlg.h"
+#include "report/report_progress_dialog.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"

@@ -1,4 +1,4 @@
-#include "regform/reg_form.h"
+#include "regform/register_dialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "registers/register_forms.h"
+#include "registers/carton_shipment_registers.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "report/rapport_dlg.h"
+#include "report/report_progress_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

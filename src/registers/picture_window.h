@@ -1,6 +1,7 @@
-// The packing picture window "ritar och packar paket": shows a copy of the
-// shipment dialog's packing picture, stretched to fill the window above a
-// one-panel status line. Resizable; closed with its title-bar close box.
+// Tritapaketform: the packing picture window "ritar och packar paket". It
+// shows a copy of the shipment dialog's packing picture, stretched to fill the
+// window above a one-panel status line. Resizable; closed with its title-bar
+// close box.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "registers/select_dialog.h"
+#include "registers/inner_carton_grid.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

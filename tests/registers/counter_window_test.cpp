@@ -2,7 +2,7 @@
 // numbering, the DOS-letter conversion, nesting beyond four, the abort flag's
 // life, owner and cursor, and the throttled refresh that still shows the
 // last line written.
-#include "registers/counter.h"
+#include "registers/counter_window.h"
 
 #include <gtest/gtest.h>
 

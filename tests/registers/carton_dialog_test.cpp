@@ -1,7 +1,7 @@
 // The carton dialog on real carton files: its controls, the dimension rules
 // (zero, unparsable, beyond 32 bits), the derived areas and volume in their
 // two number forms, the buffer following the fields on exit, and cancel.
-#include "registers/paket_dialog.h"
+#include "registers/carton_dialog.h"
 
 #include <gtest/gtest.h>
 

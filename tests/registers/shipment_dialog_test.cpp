@@ -2,7 +2,7 @@
 // what a new or stored shipment shows, the inner-carton grid through the
 // modal seam, the search with its counter and picture windows, OK with its
 // number forms, cut texts and the 16-bit count, and cancel.
-#include "registers/skicka_dialog.h"
+#include "registers/shipment_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@
 #include "base/messages.h"
 #include "config/konfig.h"
 #include "isam/access.h"
-#include "registers/counter.h"
+#include "registers/counter_window.h"
+#include "registers/inner_carton_grid.h"
 #include "registers/pack_files.h"
 #include "registers/pack_fixture.h"
-#include "registers/select_dialog.h"
+#include "registers/picture_window.h"
 #include "registers/tool_tip_colour.h"
-#include "registers/tritapaketform.h"
 #include "support/recording_host.h"
 
 namespace registers {

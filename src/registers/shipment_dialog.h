@@ -1,4 +1,4 @@
-// The shipment dialog "paketpackning": the shipment's date and addressee,
+// TSkickaDlgForm: the shipment dialog "paketpackning": the shipment's date and addressee,
 // the inner cartons chosen in the inner-carton grid with their count and
 // volume, and the outer carton the search finds, with its volume and the
 // unused volume ("luft"), drawn into the 500 x 500 packing picture.
@@ -17,7 +17,7 @@
 #include "packing/picture.h"
 #include "packing/records.h"
 #include "packing/trial.h"
-#include "registers/paket_dialog.h"
+#include "registers/record_dialog.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "registers/skicka_dialog.h"
+#include "registers/shipment_dialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,10 +18,10 @@
 #include "packing/search.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
-#include "registers/counter.h"
+#include "registers/counter_window.h"
+#include "registers/inner_carton_grid.h"
 #include "registers/pack_files.h"
-#include "registers/select_dialog.h"
-#include "registers/tritapaketform.h"
+#include "registers/picture_window.h"
 #include "report/writer.h"
 #include "shell/scale.h"
 

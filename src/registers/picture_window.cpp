@@ -1,4 +1,4 @@
-#include "registers/tritapaketform.h"
+#include "registers/picture_window.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "registers/counter.h"
+#include "registers/counter_window.h"
 
 #include <QGuiApplication>
 #include <QLabel>

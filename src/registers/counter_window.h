@@ -1,5 +1,5 @@
-// The progress counter: a small always-on-top window with up to eight
-// one-line status fields (`TCountForm`) and, when asked for, a cancel button.
+// TCountForm: the progress counter, a small always-on-top window with up to
+// eight one-line status fields and, when asked for, a cancel button.
 // A long computation writes numbered lines into it and polls the global abort
 // flag. Counters nest up to four deep; the innermost one receives the lines,
 // and the outermost disables its owner while it is open. Each window is a

@@ -2,7 +2,7 @@
 // earlier counts, cartons added or deleted since, record numbers above 998),
 // the totals line as counts are edited, and what OK and cancel leave in the
 // shipment and carton buffers.
-#include "registers/select_dialog.h"
+#include "registers/inner_carton_grid.h"
 
 #include <gtest/gtest.h>
 

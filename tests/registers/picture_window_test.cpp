@@ -1,6 +1,6 @@
 // The packing picture window: caption, size, the picture it shows, and the
 // modal showing through the platform seam.
-#include "registers/tritapaketform.h"
+#include "registers/picture_window.h"
 
 #include <gtest/gtest.h>
 
