@@ -43,7 +43,7 @@ int TPaketRegForm::EraseEntry() {
   const int result = TPackRegister<PaketOps>::EraseEntry();
   if (!refusal_.empty()) {
     shell::ErrBeep();
-    StatusBar1->showMessage(platform::FromWin(refusal_));
+    statusBar->showMessage(platform::FromWin(refusal_));
   }
   in_use_.clear();
   return result;

@@ -94,7 +94,7 @@ class TCountForm : public QDialog {
   int tmpcursor = 0;
   QPointer<QWidget> pOwner;  // cleared by Qt if the owner goes first
 
-  QLabel* Image1 = nullptr;
+  QLabel* backgroundImage = nullptr;
   QPushButton* cancelbtn = nullptr;
   std::array<QLabel*, kCounterFields> countW{};
 

@@ -91,10 +91,10 @@ TPaketSelectDlg::TPaketSelectDlg(QWidget* owner) : TRecordDialog(owner) {
 
   auto* top = new QVBoxLayout(this);
   top->addWidget(sgPaketSkicka, 1);
-  AddButtonRow(top, btnOk, "btnOk", BitBtn2, "BitBtn2");
+  AddButtonRow(top, btnOk, "btnOk", cancelButton, "BitBtn2");
 
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { cancelClick(); });
   connect(sgPaketSkicka, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (!filling_) sgPaketSkickaSetEditText(item->row(), item->column());
   });
@@ -229,13 +229,13 @@ void TPaketSelectDlg::btnOkClick() {
   QDialog::accept();
 }
 
-void TPaketSelectDlg::BitBtn2Click() {
+void TPaketSelectDlg::cancelClick() {
   SkickaBuf = tmpSkicka;
   QDialog::reject();
 }
 
 void TPaketSelectDlg::reject() {
-  BitBtn2Click();
+  cancelClick();
 }
 
 }  // namespace registers

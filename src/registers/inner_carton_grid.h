@@ -41,7 +41,7 @@ class TPaketSelectDlg : public TRecordDialog {
 
   QTableWidget* sgPaketSkicka = nullptr;
   QPushButton* btnOk = nullptr;
-  QPushButton* BitBtn2 = nullptr;
+  QPushButton* cancelButton = nullptr;
 
   packing::SkickaRec tmpSkicka{};
   packing::PaketRec tmpPaket{};
@@ -58,7 +58,7 @@ class TPaketSelectDlg : public TRecordDialog {
   // A cell's text was changed by the user: the totals again from the grid.
   void sgPaketSkickaSetEditText(int row, int col);
   void btnOkClick();
-  void BitBtn2Click();
+  void cancelClick();
 
  public slots:
   void reject() override;

@@ -45,8 +45,8 @@ class Tritapaketform : public QDialog {
   // Replaces the image's picture by a copy of `picture`.
   void SetPicture(const packing::Picture& picture);
 
-  StretchImage* Image1 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
+  StretchImage* pictureView = nullptr;
+  QStatusBar* statusBar = nullptr;
 };
 
 // Creates the window owned by `owner`, gives it a copy of `picture`, shows it

@@ -16,27 +16,27 @@
 namespace registers {
 
 TRecordDialog::TRecordDialog(QWidget* owner) : QDialog(owner) {
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setSizeGripEnabled(false);
-  StatusMessage1 = new QLabel(StatusBar1);
-  StatusMessage1->setObjectName(QStringLiteral("StatusMessage1"));
-  StatusMessage1->setTextFormat(Qt::PlainText);
-  StatusBar1->addWidget(StatusMessage1, 1);
+  statusBar = new QStatusBar(this);
+  statusBar->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar->setSizeGripEnabled(false);
+  messageLabel = new QLabel(statusBar);
+  messageLabel->setObjectName(QStringLiteral("StatusMessage1"));
+  messageLabel->setTextFormat(Qt::PlainText);
+  statusBar->addWidget(messageLabel, 1);
 }
 
 QString TRecordDialog::StatusText() const {
-  const QString hint = StatusBar1->currentMessage();
-  return hint.isEmpty() ? StatusMessage1->text() : hint;
+  const QString hint = statusBar->currentMessage();
+  return hint.isEmpty() ? messageLabel->text() : hint;
 }
 
 QString TRecordDialog::StatusMessage() const {
-  return StatusMessage1->text();
+  return messageLabel->text();
 }
 
 void TRecordDialog::ShowStatus(const QString& text) {
-  StatusMessage1->setText(text);
-  StatusBar1->clearMessage();
+  messageLabel->setText(text);
+  statusBar->clearMessage();
 }
 
 void TRecordDialog::AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char* ok_name,
@@ -55,7 +55,7 @@ void TRecordDialog::AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char*
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   top->addLayout(buttons);
-  top->addWidget(StatusBar1);
+  top->addWidget(statusBar);
 }
 
 bool TRecordDialog::event(QEvent* e) {
@@ -65,9 +65,9 @@ bool TRecordDialog::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
     if (tip.isEmpty()) {
-      StatusBar1->clearMessage();
+      statusBar->clearMessage();
     } else {
-      StatusBar1->showMessage(tip);
+      statusBar->showMessage(tip);
     }
     return true;
   }

@@ -29,8 +29,8 @@ class TRecordDialog : public QDialog {
  public:
   explicit TRecordDialog(QWidget* owner);
 
-  QStatusBar* StatusBar1 = nullptr;
-  QLabel* StatusMessage1 = nullptr;  // the message, inside StatusBar1
+  QStatusBar* statusBar = nullptr;
+  QLabel* messageLabel = nullptr;  // the message, inside statusBar
 
   // The text the status line shows now: the hint under the mouse, if any,
   // otherwise the message.

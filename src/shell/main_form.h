@@ -75,7 +75,7 @@ class TKvistMainForm : public QMainWindow {
 
   // Controls.
   QLabel* bg_mainframe[12];
-  TInfoBar* emainstatusbar1;
+  TInfoBar* messageBar;
   TInfoBar* datadirstatusbar;
   TInfoBar* PrEnvStatusbar;
   TInfoBar* etikettenvstatusbar;
@@ -86,16 +86,16 @@ class TKvistMainForm : public QMainWindow {
   QPushButton* infobutton;
   QPushButton* quitbutton;
   QLineEdit* EditFormScale;
-  TUpDown* UpDown1;
-  TLinkLabel* Label1;
-  TLinkLabel* Label2;
-  TLinkLabel* Label5;
+  TUpDown* zoomSpin;
+  TLinkLabel* webLink;
+  TLinkLabel* mailLink;
+  TLinkLabel* manualLink;
   QMenu* emainformmenu;
   QMenu* xregister;
   QAction* plusgiroMenu;
   QAction* postgiroMenu;
   QAction* bankgiroMenu;
-  QAction* N9main;
+  QAction* registerSeparator;
   QAction* etikettMenu;
 
   // The background picture shown (1..11), 0 before KvistFormCreate.

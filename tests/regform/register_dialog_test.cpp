@@ -277,14 +277,14 @@ TEST_F(RegFormTest, PrintsSelectedLinesInListOrderOnTheReportPrinter) {
   EXPECT_EQ(Count(printer, platform::Drawing::kBegin), 1);
   EXPECT_EQ(Count(printer, platform::Drawing::kEnd), 1);
   // This printer wrote no file: nothing is said about one.
-  EXPECT_FALSE(reg.StatusBar1->currentMessage().contains(QStringLiteral("sparad")));
+  EXPECT_FALSE(reg.statusBar->currentMessage().contains(QStringLiteral("sparad")));
 
   // A printer that writes a file: the status line names it under the home folder.
   platform::RecordingPrinter pdf;
   pdf.written_file = (QDir::homePath() + QStringLiteral("/Dokument/lista.pdf")).toStdString();
   UsePrinter use_pdf(&pdf);
   reg.ERegFrameDlgprintbtnClick();
-  EXPECT_EQ(reg.StatusBar1->currentMessage(), QStringLiteral("sparad som ~/Dokument/lista.pdf"));
+  EXPECT_EQ(reg.statusBar->currentMessage(), QStringLiteral("sparad som ~/Dokument/lista.pdf"));
 
   // Nothing selected: no report is begun or ended.
   platform::RecordingPrinter idle;

@@ -92,8 +92,8 @@ class EndToEndTest : public ::testing::Test {
     }
     dlg.edadr1->setText(QStringLiteral("Kund AB"));
     dlg.edadr2->setText(QString::fromUtf8("Storgatan 1, 123 45 Småby"));
-    dlg.BitBtn1Click();
-    dlg.Button1Click();
+    dlg.innerCartonsClick();
+    dlg.searchClick();
     search_status = dlg.StatusText();
     dlg.okButtonClick();
     return dlg.result();
@@ -115,7 +115,7 @@ class EndToEndTest : public ::testing::Test {
 TEST_F(EndToEndTest, CartonsShipmentSearchStoreReopenAndPrint) {
   TMainForm form;
   host.box_answers = {platform::kResultYes};
-  form.skapanya1Click();
+  form.createFilesClick();
   ASSERT_TRUE(FilesOpen);
 
   // Three cartons through the carton register and its dialog.

@@ -188,7 +188,7 @@ TEST_F(SelectDialogTest, CancelLeavesTheShipmentAsItWas) {
     if (escape) {
       d.reject();
     } else {
-      d.BitBtn2Click();
+      d.cancelClick();
     }
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(std::memcmp(&shipment, &SkickaBuf, sizeof shipment), 0);
@@ -261,7 +261,7 @@ TEST_F(SelectDialogTest, EnterPressesTheFocusedButton) {
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     Type(d, 1, "5");
-    QWidget* focus = on_cancel ? static_cast<QWidget*>(d.BitBtn2) : d.sgPaketSkicka;
+    QWidget* focus = on_cancel ? static_cast<QWidget*>(d.cancelButton) : d.sgPaketSkicka;
     focus->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(focus->hasFocus());
     QTest::keyClick(d.windowHandle(), Qt::Key_Return);

@@ -271,7 +271,7 @@ TEST_F(WriterTest, CancelStopsDrawingAndEndsAtExit) {
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->windowTitle(), "rapport");
   report::ShowCount(3, 4);
-  EXPECT_EQ(dlg->ProgressBar1->value(), 75);
+  EXPECT_EQ(dlg->progressBar->value(), 75);
   EXPECT_EQ(dlg->sbAntal[1]->text(), "    3");
   EXPECT_EQ(dlg->sbAntal[2]->text(), "[    4]");
   report::PrintLn("före");
