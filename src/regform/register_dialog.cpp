@@ -158,12 +158,12 @@ void TERegFormDlg::LoadEntries() {
   platform::host().SetCursor(platform::kCursorWait);
   std::int32_t rc = 0;
   bool exst = false;
-  bool file_end = false;
-  FixtSelect(isam::ClearRtn, "", rc, exst, file_end);
-  FixtSelect(isam::NextRtn, "", rc, exst, file_end);
-  while (!file_end) {
+  bool fileEnd = false;
+  FixtSelect(isam::ClearRtn, "", rc, exst, fileEnd);
+  FixtSelect(isam::NextRtn, "", rc, exst, fileEnd);
+  while (!fileEnd) {
     if (exst) AddLine(FormRegStr(), rc);
-    FixtSelect(isam::NextRtn, "", rc, exst, file_end);
+    FixtSelect(isam::NextRtn, "", rc, exst, fileEnd);
   }
   UpdateStatusMsg();
   shell::PopCursor();
@@ -189,8 +189,8 @@ void TERegFormDlg::EditEntry(bool add) {
     if (ix >= 0) {
       std::int32_t rec = LineRec(ix).rec;
       bool exst = false;
-      bool file_end = false;
-      FixtSelect(isam::RcRtn, KeyOf(LineText(ix)), rec, exst, file_end);
+      bool fileEnd = false;
+      FixtSelect(isam::RcRtn, KeyOf(LineText(ix)), rec, exst, fileEnd);
       if (exst) DoTheDialog(false, ix, rec);
     }
   }
@@ -205,8 +205,8 @@ int TERegFormDlg::EraseEntry() {
       if (!LineSelected(i)) continue;
       std::int32_t rec = LineRec(i).rec;
       bool exst = false;
-      bool file_end = false;
-      FixtSelect(isam::RcRtn, KeyOf(LineText(i)), rec, exst, file_end);
+      bool fileEnd = false;
+      FixtSelect(isam::RcRtn, KeyOf(LineText(i)), rec, exst, fileEnd);
       if (exst && CheckBeforeDeleting()) {
         ERegListBox->item(i)->setData(kRecRole, QVariant());
         DelRecSelect(isam::RcRtn, "", rec, true);
@@ -256,8 +256,8 @@ void TERegFormDlg::PrintSelected() {
         if (!LineSelected(i)) continue;
         std::int32_t rec = LineRec(i).rec;
         bool exst = false;
-        bool file_end = false;
-        FixtSelect(isam::RcRtn, KeyOf(LineText(i)), rec, exst, file_end);
+        bool fileEnd = false;
+        FixtSelect(isam::RcRtn, KeyOf(LineText(i)), rec, exst, fileEnd);
         if (exst) DoThePrint(i + 1, n);
       }
     }

@@ -132,11 +132,11 @@ bool TPaketDlgForm::ReadDimensions(std::int32_t& l, std::int32_t& w, std::int32_
   l = 1;
   w = 1;
   h = 1;
-  bool too_large = false;
-  auto read = [&too_large](const QLineEdit* e, std::int32_t& v) {
+  bool tooLarge = false;
+  auto read = [&tooLarge](const QLineEdit* e, std::int32_t& v) {
     bool out = false;
     if (auto n = ParseInt32(e->text(), &out)) v = *n;
-    too_large = too_large || out;
+    tooLarge = tooLarge || out;
   };
   read(edLength, l);
   read(edwidth, w);
@@ -151,7 +151,7 @@ bool TPaketDlgForm::ReadDimensions(std::int32_t& l, std::int32_t& w, std::int32_
     trial.len = l;
     trial.width = w;
     trial.height = h;
-    if (too_large || !packing::DeriveBox(trial)) refusal = kTooLargeText;
+    if (tooLarge || !packing::DeriveBox(trial)) refusal = kTooLargeText;
   }
   if (refusal != nullptr) {
     ShowStatus(Utf(refusal));

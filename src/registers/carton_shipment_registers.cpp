@@ -99,8 +99,8 @@ void TSkickaRegForm::adressetiketterClick() {
         if (!LineSelected(i)) continue;
         std::int32_t rec = LineRec(i).rec;
         bool exst = false;
-        bool file_end = false;
-        FixtSelect(isam::RcRtn, "", rec, exst, file_end);
+        bool fileEnd = false;
+        FixtSelect(isam::RcRtn, "", rec, exst, fileEnd);
         if (!exst) continue;
         const std::string text = AddressLabelText(SkickaBuf);
         // A shipment without an address gets no empty label.

@@ -139,13 +139,14 @@ TCountForm::~TCountForm() {
   }
 }
 
-void TCountForm::Init(QWidget* Aowner, bool Acanc, int Ahg, int Acount, std::string_view Aname) {
-  canc = Acanc;
-  hg = Ahg;
-  count = Acount;
-  name = std::string(Aname.substr(0, 255));
-  pOwner = Aowner;
-  if (Aowner != nullptr) setParent(Aowner, windowFlags());
+void TCountForm::Init(QWidget* owner, bool cancellable, int lines, int level,
+                      std::string_view caption) {
+  canc = cancellable;
+  hg = lines;
+  count = level;
+  name = std::string(caption.substr(0, 255));
+  pOwner = owner;
+  if (owner != nullptr) setParent(owner, windowFlags());
   FormCreate();
 }
 

@@ -75,7 +75,7 @@ class TCountForm : public QDialog {
   TCountForm();
   ~TCountForm() override;
 
-  void Init(QWidget* Aowner, bool Acanc, int Ahg, int Acount, std::string_view Aname);
+  void Init(QWidget* owner, bool cancellable, int lines, int level, std::string_view caption);
   bool AbortedCounter() const;
   void cancelbtnClick();
 
@@ -112,11 +112,11 @@ class TCountForm : public QDialog {
 
 // The shipment dialog's side of the outer-carton search over the counter
 // window: a cancellable counter of 10 lines with an empty caption owned by
-// `owner`, and the status line through `show_status`.
+// `owner`, and the status line through `showStatus`.
 class CounterSearchUi : public packing::SearchUi {
  public:
-  CounterSearchUi(QWidget* owner, std::function<void(std::string_view)> show_status)
-      : owner_(owner), show_status_(std::move(show_status)) {}
+  CounterSearchUi(QWidget* owner, std::function<void(std::string_view)> showStatus)
+      : owner_(owner), show_status_(std::move(showStatus)) {}
   void OpenCounter() override;
   void CloseCounter() override;
   void ShowStatus(std::string_view msg) override;

@@ -143,14 +143,14 @@ void TPaketSelectDlg::FillGrid() {
   platform::host().SetCursor(platform::kCursorWait);
   std::int32_t rec = 0;
   bool exst = false;
-  bool file_end = false;
-  PaketFixt(isam::ClearRtn, "", rec, exst, file_end);
+  bool fileEnd = false;
+  PaketFixt(isam::ClearRtn, "", rec, exst, fileEnd);
   // Each key names one record, so a sound index yields at most FileLen keys;
   // the bound only keeps a damaged index from walking forever.
   const std::int64_t bound = std::int64_t{isam::FileLen(PaketFB)} + 1;
   for (std::int64_t steps = 0; steps < bound; ++steps) {
-    PaketFixt(isam::NextRtn, "", rec, exst, file_end);
-    if (file_end) break;
+    PaketFixt(isam::NextRtn, "", rec, exst, fileEnd);
+    if (fileEnd) break;
     if (!exst || rec < 1 || rec > kMaxListedRec) continue;
     if (nitems >= kMaxListedRec) break;
     const int row = nitems + 1;
@@ -211,9 +211,9 @@ void TPaketSelectDlg::btnOkClick() {
     const QTableWidgetItem* n = sgPaketSkicka->item(r, kColCount);
     std::int32_t rec = 0;
     bool exst = false;
-    bool file_end = false;
+    bool fileEnd = false;
     PaketFixt(isam::FindRtn, platform::ToWin(nr != nullptr ? nr->text() : QString()), rec, exst,
-              file_end);
+              fileEnd);
     if (!exst) continue;
     const auto count = ParseCount(n != nullptr ? n->text() : QString());
     if (!count) continue;

@@ -325,10 +325,10 @@ int RunPackProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   SetUpApplication();
   // The toolkit's own texts (message-box buttons, standard dialogs) in Swedish.
-  QTranslator toolkit_texts;
-  if (toolkit_texts.load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qt"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&toolkit_texts);
+  QTranslator toolkitTexts;
+  if (toolkitTexts.load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qt"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&toolkitTexts);
   }
   platform::QtHost host;
   platform::Host* previous = platform::SetHost(&host);

@@ -39,13 +39,13 @@ void TRecordDialog::ShowStatus(const QString& text) {
   statusBar->clearMessage();
 }
 
-void TRecordDialog::AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char* ok_name,
-                                 QPushButton*& cancel, const char* cancel_name) {
+void TRecordDialog::AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char* okName,
+                                 QPushButton*& cancel, const char* cancelName) {
   ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QString::fromLatin1(ok_name));
+  ok->setObjectName(QString::fromLatin1(okName));
   ok->setDefault(true);
   cancel = new QPushButton(QStringLiteral("Avbryt"), this);
-  cancel->setObjectName(QString::fromLatin1(cancel_name));
+  cancel->setObjectName(QString::fromLatin1(cancelName));
   // Enter on the focused "Avbryt" is Avbryt: an auto-default button becomes
   // the default while it has the focus, and OK is the default again as soon
   // as the focus is back in a field.
@@ -113,35 +113,35 @@ void SetReadOnlyField(QLineEdit* edit) {
   edit->setPalette(p);
 }
 
-SingleLineValidator::SingleLineValidator(QObject* parent, const QString& pattern, int max_value)
+SingleLineValidator::SingleLineValidator(QObject* parent, const QString& pattern, int maxValue)
     : QValidator(parent),
       pattern_(QRegularExpression::anchoredPattern(pattern)),
       has_pattern_(!pattern.isEmpty()),
-      max_value_(max_value) {}
+      max_value_(maxValue) {}
 
 QValidator::State SingleLineValidator::validate(QString& input, int& pos) const {
-  auto is_break = [](QChar c) {
+  auto isBreak = [](QChar c) {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
            c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
   };
   QString out;
   out.reserve(input.size());
-  int new_pos = -1;
+  int newPos = -1;
   for (qsizetype i = 0; i < input.size();) {
-    if (i == pos) new_pos = static_cast<int>(out.size());
-    if (!is_break(input[i])) {
+    if (i == pos) newPos = static_cast<int>(out.size());
+    if (!isBreak(input[i])) {
       out += input[i++];
       continue;
     }
     qsizetype j = i;
-    while (j < input.size() && is_break(input[j])) ++j;
+    while (j < input.size() && isBreak(input[j])) ++j;
     if (i > 0 && j < input.size()) out += QLatin1Char(' ');
-    if (pos > i && pos <= j) new_pos = static_cast<int>(out.size());
+    if (pos > i && pos <= j) newPos = static_cast<int>(out.size());
     i = j;
   }
-  if (new_pos < 0) new_pos = static_cast<int>(out.size());
+  if (newPos < 0) newPos = static_cast<int>(out.size());
   input = out;
-  pos = new_pos;
+  pos = newPos;
   if (has_pattern_ && !pattern_.match(input).hasMatch()) return Invalid;
   if (max_value_ >= 0 && !input.isEmpty()) {
     bool ok = false;
@@ -169,14 +169,14 @@ std::optional<std::int32_t> ParseCount(const QString& text) {
   return n;
 }
 
-std::optional<std::int32_t> ParseInt32(const QString& text, bool* out_of_range) {
-  if (out_of_range != nullptr) *out_of_range = false;
+std::optional<std::int32_t> ParseInt32(const QString& text, bool* outOfRange) {
+  if (outOfRange != nullptr) *outOfRange = false;
   static const QRegularExpression kWhole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
   if (!kWhole.match(text).hasMatch()) return std::nullopt;
   bool ok = false;
   const int v = text.trimmed().toInt(&ok, 10);
   if (!ok) {
-    if (out_of_range != nullptr) *out_of_range = true;
+    if (outOfRange != nullptr) *outOfRange = true;
     return std::nullopt;
   }
   return static_cast<std::int32_t>(v);

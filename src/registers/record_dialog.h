@@ -43,8 +43,8 @@ class TRecordDialog : public QDialog {
   bool event(QEvent* e) override;
   // The dialog's foot: the OK button (the default) and "Avbryt" at the right,
   // then the status line, added to `top`. The buttons get the given names.
-  void AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char* ok_name, QPushButton*& cancel,
-                    const char* cancel_name);
+  void AddButtonRow(QVBoxLayout* top, QPushButton*& ok, const char* okName, QPushButton*& cancel,
+                    const char* cancelName);
 };
 
 // A line edit with a label above it (the label is the edit's buddy), added to
@@ -64,13 +64,13 @@ void SetReadOnlyField(QLineEdit* edit);
 // are taken out first: a run of them inside the text becomes one blank, at
 // either end it is dropped (a pasted three-line name becomes one line). The
 // rest must then match `pattern`, when one is given, and as a number lie in
-// 0..`max_value`, when that is not negative (an empty text is taken: it
+// 0..`maxValue`, when that is not negative (an empty text is taken: it
 // reads as no number).
 class SingleLineValidator : public QValidator {
   Q_OBJECT
 
  public:
-  explicit SingleLineValidator(QObject* parent, const QString& pattern = {}, int max_value = -1);
+  explicit SingleLineValidator(QObject* parent, const QString& pattern = {}, int maxValue = -1);
   State validate(QString& input, int& pos) const override;
 
  private:
@@ -92,9 +92,9 @@ void SetCountOnly(QLineEdit* edit);
 std::optional<std::int32_t> ParseCount(const QString& text);
 
 // Reading a field's text as a whole number: blanks around it are ignored,
-// a sign is allowed. `out_of_range` is set when the text is a well-formed
+// a sign is allowed. `outOfRange` is set when the text is a well-formed
 // number that does not fit in 32 bits (std::nullopt is answered then).
-std::optional<std::int32_t> ParseInt32(const QString& text, bool* out_of_range = nullptr);
+std::optional<std::int32_t> ParseInt32(const QString& text, bool* outOfRange = nullptr);
 // The same for a real number with a point as decimal separator; only finite
 // values parse.
 std::optional<double> ParseReal(const QString& text);

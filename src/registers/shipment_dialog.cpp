@@ -200,8 +200,8 @@ void TSkickaDlgForm::ShowFoundCarton() {
   if (SkickaBuf.prec <= 0) return;
   std::int32_t rc = SkickaBuf.prec;
   bool exst = false;
-  bool file_end = false;
-  PaketFixt(isam::RcRtn, "", rc, exst, file_end);
+  bool fileEnd = false;
+  PaketFixt(isam::RcRtn, "", rc, exst, fileEnd);
   // A free slot, or a record that does not carry its own number, is not the
   // carton the search found: show no carton rather than whatever is there.
   if (!exst || PaketBuf.Lnr.view() != shell::IntZero(rc, 4)) {
@@ -233,9 +233,9 @@ void TSkickaDlgForm::StoreShipment() {
 }
 
 void TSkickaDlgForm::okButtonClick() {
-  bool out_of_range = false;
-  const auto n = ParseInt32(edAntalinner->text(), &out_of_range);
-  if (out_of_range || (n && !Fits16(*n))) {
+  bool outOfRange = false;
+  const auto n = ParseInt32(edAntalinner->text(), &outOfRange);
+  if (outOfRange || (n && !Fits16(*n))) {
     ShowStatus(Utf(kCountRangeText));
     shell::ErrBeep();
     return;

@@ -48,10 +48,10 @@ QString Tr(const char* utf8) {
 
 }  // namespace
 
-int ComputeFormScale(int screen_width, int screen_height, int saved_zoom) {
-  int r = std::min(screen_width / kDesignWidth, screen_height / kDesignHeight);
+int ComputeFormScale(int screenWidth, int screenHeight, int savedZoom) {
+  int r = std::min(screenWidth / kDesignWidth, screenHeight / kDesignHeight);
   int scale = static_cast<int>(std::nearbyint(std::max(r / 3.0, 1.0) * 100.0));
-  if (saved_zoom >= 100 && saved_zoom <= kZoomMax) scale = saved_zoom;
+  if (savedZoom >= 100 && savedZoom <= kZoomMax) scale = savedZoom;
   return scale;
 }
 
@@ -73,28 +73,28 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
   client_->setPalette(pal);
 
   for (int k = 0; k < 12; ++k) {
-    bg_mainframe[k] = new QLabel(client_);
-    bg_mainframe[k]->setObjectName(QStringLiteral("bg_mainframe%1").arg(k + 1));
-    bg_mainframe[k]->setScaledContents(true);
-    bg_mainframe[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
-    bg_mainframe[k]->hide();
+    backgroundPictures[k] = new QLabel(client_);
+    backgroundPictures[k]->setObjectName(QStringLiteral("bg_mainframe%1").arg(k + 1));
+    backgroundPictures[k]->setScaledContents(true);
+    backgroundPictures[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    backgroundPictures[k]->hide();
   }
 
   messageBar = new TInfoBar(3, false, client_);
-  auto info_bar = [&](const char* first, const char* hint) {
+  auto infoBar = [&](const char* first, const char* hint) {
     auto* bar = new TInfoBar(2, true, client_);
     bar->setText(0, Tr(first));
     bar->setToolTip(Tr(hint));
     return bar;
   };
   datadirstatusbar =
-      info_bar("databibliotek", "databiblioteket för programmets filer och inställningar");
+      infoBar("databibliotek", "databiblioteket för programmets filer och inställningar");
   PrEnvStatusbar =
-      info_bar("rapportinställningar", "aktuell inställning för rapporter till skrivaren mm");
+      infoBar("rapportinställningar", "aktuell inställning för rapporter till skrivaren mm");
   etikettenvstatusbar =
-      info_bar("etikettinställningar",
-               "aktuella inställningar för utskrifter av etiketter och giroblanketter");
-  datastatusbar = info_bar("aktuella data", "aktuell datainformation");
+      infoBar("etikettinställningar",
+              "aktuella inställningar för utskrifter av etiketter och giroblanketter");
+  datastatusbar = infoBar("aktuella data", "aktuell datainformation");
 
   auto button = [&](const char* caption, const char* hint) {
     auto* b = new QPushButton(Tr(caption), client_);
@@ -181,9 +181,9 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
 
 TKvistMainForm::~TKvistMainForm() = default;
 
-bool TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
+bool TKvistMainForm::ProgramInit(std::uint8_t program) {
   MyMsg = std::string("kvist programvara, version ") + VersionText + BuildStamp;
-  if (!config::KonfigInit(ApgmI, true)) return false;
+  if (!config::KonfigInit(program, true)) return false;
   config::TGlobalRec& g = config::Global;
   has_place_ = g.left != 0 || g.top != 0;
   if (g.left == 0) g.left = x();
@@ -200,7 +200,7 @@ void TKvistMainForm::KvistFormCreate() {
   LayoutAndScale();
   zoomSpin->setPosition(FormScale);
   background_ = std::uniform_int_distribution<int>(1, 11)(Random());
-  QLabel* bg = bg_mainframe[background_ - 1];
+  QLabel* bg = backgroundPictures[background_ - 1];
   bg->show();
   bg->lower();
   PlaceControls();
@@ -240,34 +240,34 @@ void TKvistMainForm::PlaceControls() {
   manualLink->move(Scaled(20) + dw, Scaled(32));
   for (TLinkLabel* l : {webLink, mailLink, manualLink}) l->adjustSize();
 
-  int bar_h = Scaled(kBarHeight);
-  int button_h = Scaled(kButtonHeight);
-  messageBar->setGeometry(0, client_->height() - bar_h, client_->width(), bar_h);
+  int barHeight = Scaled(kBarHeight);
+  int buttonHeight = Scaled(kButtonHeight);
+  messageBar->setGeometry(0, client_->height() - barHeight, client_->width(), barHeight);
   // The message bar keeps its proportions: the newest message double width.
   int w = messageBar->width() / (messageBar->count() + 1);
   messageBar->setFieldWidth(0, 2 * w);
   for (int i = 1; i < messageBar->count(); ++i) messageBar->setFieldWidth(i, w);
-  int top = client_->height() - (bar_h * 3 / 2 + button_h);
+  int top = client_->height() - (barHeight * 3 / 2 + buttonHeight);
   int x = Scaled(16);
   for (QPushButton* b : {buttonDataLib, buttonKonfig, editbutton, infobutton}) {
-    b->setGeometry(x, top, Scaled(kButtonWidth), button_h);
+    b->setGeometry(x, top, Scaled(kButtonWidth), buttonHeight);
     x += Scaled(kButtonWidth) + Scaled(16);
   }
-  EditFormScale->setGeometry(x, top, Scaled(kEditWidth), button_h);
-  zoomSpin->setGeometry(x + Scaled(kEditWidth), top, Scaled(kUpDownWidth), button_h);
-  quitbutton->setGeometry(Scaled(450) + dw, top, Scaled(kButtonWidth), button_h);
+  EditFormScale->setGeometry(x, top, Scaled(kEditWidth), buttonHeight);
+  zoomSpin->setGeometry(x + Scaled(kEditWidth), top, Scaled(kUpDownWidth), buttonHeight);
+  quitbutton->setGeometry(Scaled(450) + dw, top, Scaled(kButtonWidth), buttonHeight);
 
   int tops[] = {64, 96, 128, 160};
   TInfoBar* bars[] = {datadirstatusbar, PrEnvStatusbar, etikettenvstatusbar, datastatusbar};
   for (int i = 0; i < 4; ++i) {
-    bars[i]->setGeometry(0, Scaled(tops[i]), client_->width(), bar_h);
+    bars[i]->setGeometry(0, Scaled(tops[i]), client_->width(), barHeight);
     bars[i]->setFieldWidth(0, Scaled(150));
   }
   const QRect free = FreeArea();
-  for (QLabel* bg : bg_mainframe) bg->setGeometry(free);
+  for (QLabel* bg : backgroundPictures) bg->setGeometry(free);
   // The picture is drawn for the area's own size rather than stretched.
   if (background_ > 0 && !free.isEmpty()) {
-    QLabel* bg = bg_mainframe[background_ - 1];
+    QLabel* bg = backgroundPictures[background_ - 1];
     if (bg->pixmap().size() != free.size()) bg->setPixmap(FramePicture(background_, free.size()));
   }
 }
@@ -285,9 +285,9 @@ void TKvistMainForm::ProgramExit() {
   // size it goes back to. The place is that of the frame, as move() takes it.
   QRect normal = geometry();
   if (isMaximized() || isFullScreen()) normal = normalGeometry();
-  const QPoint frame_offset = geometry().topLeft() - pos();
-  g.left = normal.left() - frame_offset.x();
-  g.top = normal.top() - frame_offset.y();
+  const QPoint frameOffset = geometry().topLeft() - pos();
+  g.left = normal.left() - frameOffset.x();
+  g.top = normal.top() - frameOffset.y();
   g.width = normal.width();
   g.height = normal.height();
   config::KonfigExit();

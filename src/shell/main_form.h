@@ -32,7 +32,7 @@ constexpr int kZoomMax = 300;
 // The window scale from the screen size and the saved zoom: the screen gives
 // max(r / 3, 1) × 100 with r the smaller of the two whole ratios of screen to
 // design size; a saved zoom of 100..300 takes precedence.
-int ComputeFormScale(int screen_width, int screen_height, int saved_zoom);
+int ComputeFormScale(int screenWidth, int screenHeight, int savedZoom);
 
 // The main window's rectangle at start: the stored rectangle with its size
 // at least `minimum`, brought onto `available`: a size larger than the area
@@ -48,7 +48,7 @@ class TKvistMainForm : public QMainWindow {
 
   // Start and exit with the configuration. ProgramInit answers false when
   // KonfigInit found memory short; the program then ends with exit code 8.
-  bool ProgramInit(std::uint8_t ApgmI);
+  bool ProgramInit(std::uint8_t program);
   void KvistFormCreate();
   void ProgramExit();
   void KvistFormDestroy();
@@ -74,7 +74,7 @@ class TKvistMainForm : public QMainWindow {
   void infoExecute();
 
   // Controls.
-  QLabel* bg_mainframe[12];
+  QLabel* backgroundPictures[12];
   TInfoBar* messageBar;
   TInfoBar* datadirstatusbar;
   TInfoBar* PrEnvStatusbar;

@@ -38,8 +38,8 @@ class PaketRegisterTest : public PackFilesFixture {
 
   bool CartonLive(std::int32_t rec) {
     bool exst = false;
-    bool file_end = false;
-    PaketFixt(isam::RcRtn, "", rec, exst, file_end);
+    bool fileEnd = false;
+    PaketFixt(isam::RcRtn, "", rec, exst, fileEnd);
     return exst;
   }
 

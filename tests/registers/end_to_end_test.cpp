@@ -51,9 +51,9 @@ class EndToEndTest : public ::testing::Test {
   }
   void TearDown() override { platform::SetPrinterObject(previous_printer); }
 
-  // Plays every modal window by its kind; `on_register` plays the register window.
-  void Script(std::function<int(QDialog&)> on_register) {
-    host.modal_script = [this, on_register](QDialog& d) -> int {
+  // Plays every modal window by its kind; `onRegister` plays the register window.
+  void Script(std::function<int(QDialog&)> onRegister) {
+    host.modal_script = [this, onRegister](QDialog& d) -> int {
       if (auto* dlg = dynamic_cast<TPaketDlgForm*>(&d)) return PlayCarton(*dlg);
       if (auto* grid = dynamic_cast<TPaketSelectDlg*>(&d)) return PlayGrid(*grid);
       if (auto* dlg = dynamic_cast<TSkickaDlgForm*>(&d)) return PlayShipment(*dlg);
@@ -61,7 +61,7 @@ class EndToEndTest : public ::testing::Test {
         pictures_shown++;
         return QDialog::Accepted;
       }
-      return on_register(d);
+      return onRegister(d);
     };
   }
 
@@ -119,11 +119,11 @@ TEST_F(EndToEndTest, CartonsShipmentSearchStoreReopenAndPrint) {
   ASSERT_TRUE(FilesOpen);
 
   // Three cartons through the carton register and its dialog.
-  std::vector<std::string> carton_lines;
+  std::vector<std::string> cartonLines;
   Script([&](QDialog& d) {
     auto& reg = dynamic_cast<TPaketRegForm&>(d);
     for (int i = 0; i < 3; ++i) reg.ERegFrameDlgnewbtnClick();
-    for (int i = 0; i < reg.LineCount(); ++i) carton_lines.push_back(reg.LineText(i));
+    for (int i = 0; i < reg.LineCount(); ++i) cartonLines.push_back(reg.LineText(i));
     // Print the whole list.
     reg.ERegListBox->selectAll();
     reg.ERegFrameDlgprintbtnClick();
@@ -131,28 +131,28 @@ TEST_F(EndToEndTest, CartonsShipmentSearchStoreReopenAndPrint) {
     return reg.result();
   });
   form.mnuRegPaketClick();
-  EXPECT_EQ(carton_lines, (std::vector<std::string>{"0001. Liten.......................... ",
-                                                    "0002. Mellan......................... ",
-                                                    "0003. Stor........................... "}));
+  EXPECT_EQ(cartonLines, (std::vector<std::string>{"0001. Liten.......................... ",
+                                                   "0002. Mellan......................... ",
+                                                   "0003. Stor........................... "}));
   std::vector<std::string> printed;
   for (const platform::Drawing* d : printer.Texts()) printed.push_back(d->text);
-  for (const std::string& line : carton_lines) {
+  for (const std::string& line : cartonLines) {
     EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
   }
 
   // One shipment: counts in the grid, the search, OK.
-  std::vector<std::string> shipment_lines;
+  std::vector<std::string> shipmentLines;
   Script([&](QDialog& d) {
     auto& reg = dynamic_cast<TSkickaRegForm&>(d);
     reg.ERegFrameDlgnewbtnClick();
-    for (int i = 0; i < reg.LineCount(); ++i) shipment_lines.push_back(reg.LineText(i));
+    for (int i = 0; i < reg.LineCount(); ++i) shipmentLines.push_back(reg.LineText(i));
     return reg.result();
   });
   form.mnuRegSkickaClick();
   EXPECT_TRUE(search_status.startsWith(QStringLiteral("Packtiden= ")))
       << search_status.toStdString();
   EXPECT_EQ(pictures_shown, 1);
-  EXPECT_EQ(shipment_lines,
+  EXPECT_EQ(shipmentLines,
             (std::vector<std::string>{"0001. 2024-04-08. Kund AB........................"}));
 
   // The stored shipment, field by field.

@@ -127,8 +127,8 @@ TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
   host.box_answers = {platform::kResultYes};
   form.createFilesClick();
   ASSERT_TRUE(FilesOpen);
-  test_support::TempDir other_dir;
-  const QString other = QString::fromStdString(other_dir.path());
+  test_support::TempDir otherDir;
+  const QString other = QString::fromStdString(otherDir.path());
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<shell::Tedatadir&>(d);
     dlg.SetListDirectory(other);

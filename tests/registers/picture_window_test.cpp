@@ -47,7 +47,7 @@ TEST(Tritapaketform, ImageFillsTheWindowAboveTheStatusLine) {
 }
 
 TEST(Tritapaketform, ToolTipColourComesFromTheStyle) {
-  const registers::TestToolTipColour tip_colour;
+  const registers::TestToolTipColour tipColour;
   EXPECT_EQ(registers::ToolTipColour(), (packing::Rgb{240, 230, 140}));
 }
 

@@ -81,7 +81,7 @@ class SkickaDialogTest : public PackFilesFixture {
 };
 
 TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
-  const TestToolTipColour tip_colour;
+  const TestToolTipColour tipColour;
   TSkickaDlgForm d(nullptr, true);
   EXPECT_EQ(d.windowTitle(), "paketpackning");
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -268,8 +268,8 @@ TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonOnlyWhileItIsThere) {
   ClearSkickaBuf();
 
   std::int32_t rc = rec;
-  bool exst = false, file_end = false;
-  SkickaFixt(isam::RcRtn, "", rc, exst, file_end);
+  bool exst = false, fileEnd = false;
+  SkickaFixt(isam::RcRtn, "", rc, exst, fileEnd);
   ASSERT_TRUE(exst);
   {
     TSkickaDlgForm d(nullptr, false);
@@ -293,7 +293,7 @@ TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonOnlyWhileItIsThere) {
                       +[] { PaketDel(isam::FindRtn, "0002", 0, true); }};
   for (void (*harm)() : harms) {
     harm();
-    SkickaFixt(isam::RcRtn, "", rc, exst, file_end);
+    SkickaFixt(isam::RcRtn, "", rc, exst, fileEnd);
     TSkickaDlgForm d(nullptr, false);
     EXPECT_EQ(d.edLnr->text(), "");
     EXPECT_EQ(d.edName->text(), "");

@@ -69,8 +69,8 @@ TEST_F(MainFormTest, FirstStartKeepsPlaceAndStoresDefaultSize) {
   EXPECT_EQ(FormScale, 100);
   EXPECT_GE(form.background(), 1);
   EXPECT_LE(form.background(), 11);
-  EXPECT_TRUE(form.bg_mainframe[form.background() - 1]->isVisibleTo(&form));
-  EXPECT_FALSE(form.bg_mainframe[11]->isVisibleTo(&form));
+  EXPECT_TRUE(form.backgroundPictures[form.background() - 1]->isVisibleTo(&form));
+  EXPECT_FALSE(form.backgroundPictures[11]->isVisibleTo(&form));
   EXPECT_EQ(form.zoomSpin->position(), 100);
   form.ProgramExit();
 }
@@ -123,7 +123,7 @@ TEST(FitToAreaTest, StoredRectangleIsBroughtOntoTheAvailableArea) {
 TEST_F(MainFormTest, StartAndQuitCyclesKeepTheStoredSizeAtEveryZoom) {
   // The design client area of 545 x 312 scaled by the zoom.
   QSize scaled;
-  auto cycle = [&scaled](int zoom, QSize user_size) {
+  auto cycle = [&scaled](int zoom, QSize userSize) {
     TKvistMainForm form;
     form.setScreenSizeForLayout(QSize(1920, 1080));
     form.ProgramInit(config::kPackProgram);
@@ -131,8 +131,8 @@ TEST_F(MainFormTest, StartAndQuitCyclesKeepTheStoredSizeAtEveryZoom) {
     form.KvistFormCreate();
     form.show();
     QCoreApplication::processEvents();
-    if (user_size.isValid()) {
-      form.resize(user_size);
+    if (userSize.isValid()) {
+      form.resize(userSize);
       QCoreApplication::processEvents();
     }
     // The controls keep inside the client area: nothing below the edge.
@@ -178,7 +178,7 @@ TEST_F(MainFormTest, BackgroundPictureLiesBehindTheFreeAreaOnly) {
   form.show();
   form.resize(900, 640);
   QCoreApplication::processEvents();
-  const QLabel* bg = form.bg_mainframe[form.background() - 1];
+  const QLabel* bg = form.backgroundPictures[form.background() - 1];
   const QRect picture = bg->geometry();
   ASSERT_FALSE(picture.isEmpty());
   EXPECT_EQ(bg->pixmap().size(), picture.size()) << "drawn for the area, not stretched";
@@ -234,8 +234,8 @@ TEST_F(MainFormTest, RegisterMenuIsMergedOnceAndFollowsTheItems) {
 TEST_F(MainFormTest, DataDirectoryChangeStoresTheChoiceAndCancelKeepsIt) {
   TKvistMainForm form;
   form.ProgramInit(config::kPackProgram);
-  test_support::TempDir other_dir;
-  const QString other = QString::fromStdString(other_dir.path());
+  test_support::TempDir otherDir;
+  const QString other = QString::fromStdString(otherDir.path());
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<Tedatadir&>(d);
     dlg.SetListDirectory(other);
