@@ -22,7 +22,7 @@
 #include "packing/trial.h"
 #include "plain_trial.h"
 #include "platform/qt_host.h"
-#include "registers/counter.h"
+#include "registers/counter_window.h"
 
 namespace {
 

@@ -158,9 +158,9 @@ std::string ConfigHome() {
 //   XDG_DOCUMENTS_DIR="$HOME/Dokument"
 // The value is quoted and either starts with $HOME or is an absolute path;
 // anything else is ignored, as the desktop's own readers ignore it.
-static std::string UserDirsDocuments(const std::string& config_home, const std::string& home) {
-  if (config_home.empty()) return {};
-  std::FILE* f = std::fopen(Join(config_home, "user-dirs.dirs").c_str(), "r");
+static std::string UserDirsDocuments(const std::string& configHome, const std::string& home) {
+  if (configHome.empty()) return {};
+  std::FILE* f = std::fopen(Join(configHome, "user-dirs.dirs").c_str(), "r");
   if (f == nullptr) return {};
   std::string found;
   char line[4096];
@@ -450,13 +450,13 @@ void StoreFontRec(const platform::FontSpec& font, TFontRec& r) {
   r.style = font.style;
 }
 
-bool KonfigInit(Tappname program, bool use_file) {
+bool KonfigInit(Tappname program, bool useFile) {
   if (!shell::MemCheck(kStartMemory)) {
     shell::MsgBox(shell::kInfo, "Minnesbrist!!");
     return false;
   }
   g_program = program;
-  g_use_file = use_file;
+  g_use_file = useFile;
 
   std::memset(&SavedDefaultPrinter, 0, sizeof SavedDefaultPrinter);
   std::memset(&DefPrinterTemplate, 0, sizeof DefPrinterTemplate);
@@ -480,7 +480,7 @@ bool KonfigInit(Tappname program, bool use_file) {
   g_default_datadir = platform::Utf8ToWin1252(Join(b, "data"));
 
   bool usable = false;
-  if (use_file && OpenKonfigFile()) {
+  if (useFile && OpenKonfigFile()) {
     struct stat st;
     if (::fstat(g_fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) == kKonfigFileSize) {
       usable = true;
@@ -503,7 +503,7 @@ bool KonfigInit(Tappname program, bool use_file) {
     CloseKonfigFile();
     // Without the use-file flag the defaults live in memory only: a file that
     // is not in use is not destroyed either.
-    if (use_file) g_fd = ::open(g_file_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (useFile) g_fd = ::open(g_file_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     DefaultGlobal();
     WriteArea(0, &Global, sizeof Global);
     Global.namn[0] = "Com3:96,n,8,1";

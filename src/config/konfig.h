@@ -63,12 +63,12 @@ PrinterHooks* SetPrinterHooks(PrinterHooks* hooks);
 
 // Start: memory check, printer capture, folders, the file read or rebuilt,
 // the report printer selected, and the change to the program's data
-// directory. Without `use_file` the settings are the defaults, in memory only.
+// directory. Without `useFile` the settings are the defaults, in memory only.
 // The program installs the printer hooks (config::InstallPrinterHooks) before
 // calling this. Answers false, after the box "Minnesbrist!!" and before
 // touching anything else, when memory is short: the program then ends with
 // exit code 8 without KonfigExit.
-bool KonfigInit(Tappname program, bool use_file);
+bool KonfigInit(Tappname program, bool useFile);
 // Exit: writes the general area and the two selected settings, then restores
 // the printer that was current at start.
 void KonfigExit();

@@ -168,15 +168,15 @@ bool eprintersetupdialog(QWidget* owner, TSkrivarRec& r) {
   return true;
 }
 
-bool ApplySkrivarRec(const TSkrivarRec& r, std::string* printer_line) {
+bool ApplySkrivarRec(const TSkrivarRec& r, std::string* printerLine) {
   platform::Printer& p = platform::printer();
   if (p.Printers().empty()) return false;
   std::vector<std::uint8_t> buf;
   if (r.devmode_valid == 1) buf = DevModeBuffer(r, "printerinit");
   p.SetPrinter(ZText(r.device), "", "", buf);
-  if (printer_line != nullptr) {
+  if (printerLine != nullptr) {
     std::string line = ZText(r.device) + "," + ZText(r.driver) + "," + ZText(r.port);
-    *printer_line = line.substr(0, 160);
+    *printerLine = line.substr(0, 160);
   }
   return true;
 }

@@ -43,9 +43,9 @@ std::vector<std::uint8_t> DevModeBuffer(const TSkrivarRec& r, const char* label)
 
 // The printer steps of a print job's start: false when the printer object
 // lists no printers; else `r`'s printer is selected with `r`'s device mode
-// (none when `r` holds none) and `printer_line` receives
+// (none when `r` holds none) and `printerLine` receives
 // device + "," + driver + "," + port, at most 160 characters.
-bool ApplySkrivarRec(const TSkrivarRec& r, std::string* printer_line);
+bool ApplySkrivarRec(const TSkrivarRec& r, std::string* printerLine);
 
 // The printer hooks of KonfigInit/KonfigExit over these operations. Installing
 // them also points the PDF printer at the documents folder's text folder.

@@ -70,8 +70,7 @@ QString DefaultPictureDialog(QWidget* owner, const QString& start) {
 
 }  // namespace
 
-std::function<QString(QWidget*, const QString&)> TEtikettDlg::OpenPictureDialog1 =
-    DefaultPictureDialog;
+std::function<QString(QWidget*, const QString&)> TEtikettDlg::pictureChooser = DefaultPictureDialog;
 
 TEtikettDlg::TEtikettDlg(QWidget* owner, std::int32_t rec)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), rec_(rec) {
@@ -123,14 +122,14 @@ TEtikettDlg::TEtikettDlg(QWidget* owner, std::int32_t rec)
   buttons->addWidget(okButton);
   buttons->addWidget(cancelButton);
 
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setSizeGripEnabled(false);
+  statusBar = new QStatusBar(this);
+  statusBar->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar->setSizeGripEnabled(false);
 
   auto* top = new QVBoxLayout(this);
   top->addWidget(etikettGroupBox, 1);
   top->addLayout(buttons);
-  top->addWidget(StatusBar1);
+  top->addWidget(statusBar);
 
   connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
@@ -166,14 +165,14 @@ void TEtikettDlg::ShowPicture() {
   const QString refusal = Tr("kan ej ladda filen \"") + file + QLatin1Char('"');
   if (!QFileInfo::exists(file)) {
     shell::ErrBeep();
-    StatusBar1->showMessage(refusal);
+    statusBar->showMessage(refusal);
     return;
   }
   QImageReader reader(file);
   reader.setAutoTransform(true);
   const QImage image = reader.read();
   if (image.isNull()) {
-    StatusBar1->showMessage(refusal);
+    statusBar->showMessage(refusal);
     return;
   }
   picture_ = QPixmap::fromImage(image);
@@ -185,7 +184,7 @@ void TEtikettDlg::pictureAreaClick() {
   QString start;
   if (IsPictureLabel(EtikettBuf.Etk.view()))
     start = platform::FromWin(PicturePath(EtikettBuf.Etk.view()));
-  const QString chosen = OpenPictureDialog1(this, start);
+  const QString chosen = pictureChooser(this, start);
   if (!chosen.isEmpty()) {
     EtikettBuf.Etk =
         CutStored("BITMAP" + platform::ToWin(QFileInfo(chosen).absoluteFilePath()), kMemoMax);
@@ -204,8 +203,8 @@ void TEtikettDlg::okButtonClick() {
   const std::int32_t found = EtikettOpen ? FindEtikett(key) : 0;
   if (found != 0 && found != rec_) {
     shell::ErrBeep();
-    StatusBar1->showMessage(Tr(kDuplicateHead) + QLatin1Char('"') + platform::FromWin(key) +
-                            QLatin1Char('"') + Tr(kDuplicateTail));
+    statusBar->showMessage(Tr(kDuplicateHead) + QLatin1Char('"') + platform::FromWin(key) +
+                           QLatin1Char('"') + Tr(kDuplicateTail));
     return;
   }
   EtikettBuf.Etk = text;
@@ -235,17 +234,17 @@ void TEtikettDlg::printbtnClick() {
   EtikettStop();
   // Where the job went ("sparad som ..."), or why it did not go.
   if (std::string shown; shell::TakeStatusMsg(&shown))
-    StatusBar1->showMessage(platform::FromWin(shown));
+    statusBar->showMessage(platform::FromWin(shown));
 }
 
 QString TEtikettDlg::StatusText() const {
-  return StatusBar1->currentMessage();
+  return statusBar->currentMessage();
 }
 
 bool TEtikettDlg::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-    if (!tip.isEmpty()) StatusBar1->showMessage(tip);
+    if (!tip.isEmpty()) statusBar->showMessage(tip);
     return true;
   }
   return QDialog::event(e);

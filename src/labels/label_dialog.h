@@ -45,7 +45,7 @@ class TEtikettDlg : public QDialog {
   // the chosen file's full path, or an empty text when cancelled. Tests
   // replace it; by default the platform's dialog, filtered to the picture
   // formats the platform reads, existing files only.
-  static std::function<QString(QWidget* owner, const QString& start)> OpenPictureDialog1;
+  static std::function<QString(QWidget* owner, const QString& start)> pictureChooser;
 
   TEtikettRec tmpEtikett{};
 
@@ -56,7 +56,7 @@ class TEtikettDlg : public QDialog {
   QPushButton* cancelButton = nullptr;  // "BitBtn2"
   QPushButton* printbtn = nullptr;
   QSpinBox* countEdit = nullptr;  // "Edit1" with its up-down
-  QStatusBar* StatusBar1 = nullptr;
+  QStatusBar* statusBar = nullptr;
 
   // The memo's text as stored: Windows-1252, CR LF between lines, at most 240.
   std::string MemoText() const;

@@ -99,10 +99,10 @@ void CloseEtikettFile() {
 }
 
 void EtikettFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
-                 bool& file_end) {
+                 bool& fileEnd) {
   const std::string k(key.substr(0, kEtikettKeyLength));
   const std::int32_t last = isam::FileLen(EtikettFB) - 1;
-  file_end = false;
+  fileEnd = false;
   isam::IsamSuccess = true;
   switch (rtn) {
     case isam::FindRtn:
@@ -111,7 +111,7 @@ void EtikettFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc,
     case isam::NextRtn: {
       IsamKeyStr found(k);
       isam::NextKey(EtikettFB, 1, rc, found);
-      file_end = !isam::IsamSuccess;
+      fileEnd = !isam::IsamSuccess;
       break;
     }
     case isam::SearchRtn: {
@@ -126,9 +126,9 @@ void EtikettFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc,
     default:  // FindRcRtn, RcRtn, PrevRtn: the record number as given
       break;
   }
-  file_end = file_end || rc > last;
-  exst = isam::IsamSuccess && !file_end && rc != 0;
-  file_end = !exst;
+  fileEnd = fileEnd || rc > last;
+  exst = isam::IsamSuccess && !fileEnd && rc != 0;
+  fileEnd = !exst;
   if (exst) {
     isam::GetRec(EtikettFB, rc, &EtikettBuf);
     // A free slot starts with its free-chain link; a record that could not

@@ -77,7 +77,7 @@ void CloseEtikettFile();
 
 // The register hooks over the label file (see the label register window).
 void EtikettFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
-                 bool& file_end);
+                 bool& fileEnd);
 void EtikettPut(std::int32_t dRec);
 // Stores EtikettBuf (new when `recs`), "XXX" for an empty text, and adds its key.
 void EtikettAdd(bool recs, std::int32_t& dRec);

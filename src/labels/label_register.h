@@ -6,7 +6,7 @@
 #pragma once
 
 #include "labels/label_file.h"
-#include "regform/reg_form.h"
+#include "regform/register_dialog.h"
 
 namespace labels {
 
@@ -14,7 +14,7 @@ class TEEtikettRegForm : public regform::TERegFormDlg {
   Q_OBJECT
 
  public:
-  // Init(Aowner): the register window, caption "etikettegister".
+  // Init(owner): the register window, caption "etikettegister".
   explicit TEEtikettRegForm(QWidget* owner);
 
   // The first line of the label, cut to 30 characters.

@@ -10,9 +10,9 @@
 #include "labels/label_file.h"
 #include "platform/printing/printer.h"
 #include "platform/qt_text.h"
-#include "report/rapport_dlg.h"
+#include "report/report_progress_dialog.h"
 #include "report/writer.h"
-#include "shell/getlong_dialog.h"
+#include "shell/number_dialog.h"
 
 namespace labels {
 
@@ -125,8 +125,8 @@ std::string BadSheetReason(const config::TEtikettInstRec& s) {
   return {};
 }
 
-bool EtikettStart(std::string_view job_name, QWidget* owner) {
-  job_name = job_name.substr(0, 64);
+bool EtikettStart(std::string_view jobName, QWidget* owner) {
+  jobName = jobName.substr(0, 64);
   g_saved = config::EtikettInst;
   g_saved_valid = true;
   g_asked = false;
@@ -144,7 +144,7 @@ bool EtikettStart(std::string_view job_name, QWidget* owner) {
     // A count below 1 would print no cell at all for a label.
     g_state.copies = std::max(1, shell::GetLong(owner, 1, "Antal kopior:"));
   }
-  if (!report::printerinit(job_name, config::EtikettInst.skrivare, owner)) return false;
+  if (!report::printerinit(jobName, config::EtikettInst.skrivare, owner)) return false;
   g_state.active = true;
   P().SetMapMode(platform::MapMode::kLowMetric);
   AlignText();
@@ -168,20 +168,20 @@ void EtikettPrint(const DrawProc& draw, std::string_view text, std::string_view 
     return;
   }
   int j = 1;
-  bool too_far = false;
+  bool tooFar = false;
   while (!report::Aborted() && j <= g_state.copies) {
     ++j;
     CellRect cell;
     for (;;) {
       ++g_state.col;
-      if (g_state.col > columns || too_far) {
+      if (g_state.col > columns || tooFar) {
         g_state.col = 1;
         ++g_state.row;
-        if (g_state.row > rows || too_far) NewSheet();
+        if (g_state.row > rows || tooFar) NewSheet();
       }
       cell = CellOf(s, g_state.row, g_state.col);
-      too_far = TooFar(cell);
-      if (!too_far || report::Aborted()) break;
+      tooFar = TooFar(cell);
+      if (!tooFar || report::Aborted()) break;
       // A fresh sheet whose first cell is already too far would start new
       // sheets without end: the job ends instead.
       if (g_state.row == 1 && g_state.col == 1) {

@@ -68,14 +68,14 @@ CellRect CellOf(const config::TEtikettInstRec& s, int r, int c);
 // pitch), in Windows-1252; empty when it can.
 std::string BadSheetReason(const config::TEtikettInstRec& s);
 
-// Starts a label job named `job_name` (cut to 64) on the setting's printer:
+// Starts a label job named `jobName` (cut to 64) on the setting's printer:
 // saves the setting, asks the copies when the setting holds fewer than 1
 // ("Antal kopior:"), starts the report writer's job and switches to the
 // low-metric mapping. False when no job started: no printer, or a setting
 // that cannot lay out a sheet (one information box says why, and the job
 // that began is ended without a page). The caller calls EtikettStop in
 // either case.
-bool EtikettStart(std::string_view job_name, QWidget* owner);
+bool EtikettStart(std::string_view jobName, QWidget* owner);
 // Prints one label: takes the next `copies` cells and calls draw for each.
 void EtikettPrint(const DrawProc& draw, std::string_view text, std::string_view extra, int value);
 // Ends the job without a footer and restores the saved setting; a copies

@@ -23,8 +23,8 @@
 #include "platform/instance_lock.h"
 #include "platform/qt_host.h"
 #include "platform/qt_text.h"
+#include "registers/carton_shipment_registers.h"
 #include "registers/pack_files.h"
-#include "registers/register_forms.h"
 #include "registers/repair.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
@@ -104,12 +104,12 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
   setObjectName(QStringLiteral("TMainForm"));
   setWindowTitle(QStringLiteral("bolviken"));
 
-  ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setMovable(false);
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolBar = addToolBar(QStringLiteral("ToolBar1"));
+  toolBar->setObjectName(QStringLiteral("ToolBar1"));
+  toolBar->setMovable(false);
+  toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   auto tool = [&](const char* name, int image, const char* caption, const char* hint) {
-    auto* b = new QToolButton(ToolBar1);
+    auto* b = new QToolButton(toolBar);
     b->setObjectName(QString::fromLatin1(name));
     b->setIcon(ToolIcon(image));
     b->setText(Tr(caption));
@@ -119,7 +119,7 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
     QFont f = b->font();
     f.setBold(true);
     b->setFont(f);
-    ToolBar1->addWidget(b);
+    toolBar->addWidget(b);
     return b;
   };
   tbPaket = tool("tbPaket", 4, "paketregister", "ytterpaket register");
@@ -130,25 +130,25 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
   QMenuBar* bar = menuBar();
   arkiv = bar->addMenu(QStringLiteral("arkiv"));
   arkiv->setObjectName(QStringLiteral("arkiv"));
-  N6 = arkiv->addSeparator();
-  filvrd1 = arkiv->addAction(QStringLiteral("skapa nya"));
-  filvrd1->setObjectName(QStringLiteral("filvrd1"));
-  reparera1 = arkiv->addAction(QStringLiteral("reparera register"));
-  reparera1->setObjectName(QStringLiteral("reparera1"));
-  N5 = arkiv->addSeparator();
+  fileSeparator = arkiv->addSeparator();
+  createFilesItem = arkiv->addAction(QStringLiteral("skapa nya"));
+  createFilesItem->setObjectName(QStringLiteral("filvrd1"));
+  repairFilesItem = arkiv->addAction(QStringLiteral("reparera register"));
+  repairFilesItem->setObjectName(QStringLiteral("reparera1"));
+  quitSeparator = arkiv->addSeparator();
   avsluta = arkiv->addAction(QStringLiteral("avsluta"));
   avsluta->setObjectName(QStringLiteral("avsluta"));
-  register1 = bar->addMenu(QStringLiteral("register"));
-  register1->setObjectName(QStringLiteral("register1"));
-  mnuRegFakturor = register1->addAction(ToolIcon(4), QStringLiteral("paketregister"));
+  registerMenu = bar->addMenu(QStringLiteral("register"));
+  registerMenu->setObjectName(QStringLiteral("register1"));
+  mnuRegFakturor = registerMenu->addAction(ToolIcon(4), QStringLiteral("paketregister"));
   mnuRegFakturor->setObjectName(QStringLiteral("mnuRegFakturor"));
-  packapaket1 = register1->addAction(QStringLiteral("skicka paket"));
-  packapaket1->setObjectName(QStringLiteral("packapaket1"));
-  connect(filvrd1, &QAction::triggered, this, &TMainForm::skapanya1Click);
-  connect(reparera1, &QAction::triggered, this, &TMainForm::reparera1Click);
+  shipmentItem = registerMenu->addAction(QStringLiteral("skicka paket"));
+  shipmentItem->setObjectName(QStringLiteral("packapaket1"));
+  connect(createFilesItem, &QAction::triggered, this, &TMainForm::createFilesClick);
+  connect(repairFilesItem, &QAction::triggered, this, &TMainForm::repairFilesClick);
   connect(avsluta, &QAction::triggered, this, &TMainForm::closeExecute);
   connect(mnuRegFakturor, &QAction::triggered, this, &TMainForm::mnuRegPaketClick);
-  connect(packapaket1, &QAction::triggered, this, &TMainForm::mnuRegSkickaClick);
+  connect(shipmentItem, &QAction::triggered, this, &TMainForm::mnuRegSkickaClick);
 
   FormCreate();
 }
@@ -223,7 +223,7 @@ void TMainForm::etikettMenuClick() {
   UpdateMenus();
 }
 
-void TMainForm::skapanya1Click() {
+void TMainForm::createFilesClick() {
   shell::MyMsg = shell::msgtext(504);
   if (shell::MsgNr(shell::kQuestion + shell::kOwnText)) {
     ClosePackFiles();
@@ -232,7 +232,7 @@ void TMainForm::skapanya1Click() {
   UpdateMenus();
 }
 
-void TMainForm::reparera1Click() {
+void TMainForm::repairFilesClick() {
   // Register windows are modal, so none is open when this menu runs; should
   // one be, its files must not be rebuilt under it.
   if (QApplication::activeModalWidget() != nullptr) {
@@ -325,10 +325,10 @@ int RunPackProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   SetUpApplication();
   // The toolkit's own texts (message-box buttons, standard dialogs) in Swedish.
-  QTranslator toolkit_texts;
-  if (toolkit_texts.load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qt"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&toolkit_texts);
+  QTranslator toolkitTexts;
+  if (toolkitTexts.load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qt"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&toolkitTexts);
   }
   platform::QtHost host;
   platform::Host* previous = platform::SetHost(&host);

@@ -40,26 +40,26 @@ class TMainForm : public shell::TKvistMainForm {
   void mnuRegSkickaClick();
   // "etikettregister": the label register (labels/label_register.h).
   void etikettMenuClick() override;
-  void skapanya1Click();
+  void createFilesClick();
   // "reparera register": the files closed, every register rebuilt from its
   // data file (registers/repair.h), reopened, and the report in an
   // information box.
-  void reparera1Click();
+  void repairFilesClick();
   void infobuttonClick() override;
   void buttonDataLibClick() override;
 
-  QToolBar* ToolBar1;
+  QToolBar* toolBar;
   QToolButton* tbPaket;
   QToolButton* tbSkicka;
   QMenu* arkiv;
-  QAction* N6;
-  QAction* filvrd1;
-  QAction* reparera1;
-  QAction* N5;
+  QAction* fileSeparator;
+  QAction* createFilesItem;
+  QAction* repairFilesItem;
+  QAction* quitSeparator;
   QAction* avsluta;
-  QMenu* register1;
+  QMenu* registerMenu;
   QAction* mnuRegFakturor;
-  QAction* packapaket1;
+  QAction* shipmentItem;
 
   // Records the steps of start-up and shutdown when set (tests).
   static std::vector<std::string>* trace;

@@ -88,10 +88,10 @@ void Close(PackFile<Rec> f) {
 
 template <typename Rec>
 void Fixt(PackFile<Rec> f, isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc,
-          bool& exst, bool& file_end) {
+          bool& exst, bool& fileEnd) {
   std::string k = KeyOf(key);
   std::int32_t last = isam::FileLen(f.fb) - 1;
-  file_end = false;
+  fileEnd = false;
   isam::IsamSuccess = true;
   switch (rtn) {
     case isam::FindRtn:
@@ -100,7 +100,7 @@ void Fixt(PackFile<Rec> f, isam::FixtRtnTypes rtn, std::string_view key, std::in
     case isam::NextRtn: {
       IsamKeyStr found(k);
       isam::NextKey(f.fb, 1, rc, found);
-      file_end = !isam::IsamSuccess;
+      fileEnd = !isam::IsamSuccess;
       break;
     }
     case isam::SearchRtn: {
@@ -115,9 +115,9 @@ void Fixt(PackFile<Rec> f, isam::FixtRtnTypes rtn, std::string_view key, std::in
     default:  // FindRcRtn, RcRtn, PrevRtn: the record number as given
       break;
   }
-  file_end = file_end || rc > last;
-  exst = isam::IsamSuccess && !file_end && rc != 0;
-  file_end = !exst;
+  fileEnd = fileEnd || rc > last;
+  exst = isam::IsamSuccess && !fileEnd && rc != 0;
+  fileEnd = !exst;
   if (exst) {
     isam::GetRec(f.fb, rc, &f.buf);
     // A deleted record starts with its free-chain link; one that could not be
@@ -237,8 +237,8 @@ void ClearSkickaBuf() {
 }
 
 void PaketFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
-               bool& file_end) {
-  Fixt(Paket(), rtn, key, rc, exst, file_end);
+               bool& fileEnd) {
+  Fixt(Paket(), rtn, key, rc, exst, fileEnd);
 }
 
 void PaketPut(std::int32_t dRec) {
@@ -263,8 +263,8 @@ bool PaketFull() {
 }
 
 void SkickaFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
-                bool& file_end) {
-  Fixt(Skicka(), rtn, key, rc, exst, file_end);
+                bool& fileEnd) {
+  Fixt(Skicka(), rtn, key, rc, exst, fileEnd);
 }
 
 void SkickaPut(std::int32_t dRec) {
@@ -310,9 +310,9 @@ bool CartonsInUse(std::map<std::int32_t, ShipmentRef>& out) {
 
 packing::FixtAnswer PaketFileSelect::PaketFixt(std::int32_t rec) {
   bool exst = false;
-  bool file_end = false;
-  registers::PaketFixt(isam::RcRtn, "", rec, exst, file_end);
-  return {exst, file_end};
+  bool fileEnd = false;
+  registers::PaketFixt(isam::RcRtn, "", rec, exst, fileEnd);
+  return {exst, fileEnd};
 }
 
 std::int32_t PaketFileSelect::FileLen() {

@@ -54,14 +54,14 @@ void ClearSkickaBuf();
 
 // The register hooks over each file (see the register window).
 void PaketFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
-               bool& file_end);
+               bool& fileEnd);
 void PaketPut(std::int32_t dRec);
 void PaketAdd(bool recs, std::int32_t& dRec);
 void PaketDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs);
 bool PaketFull();
 
 void SkickaFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
-                bool& file_end);
+                bool& fileEnd);
 void SkickaPut(std::int32_t dRec);
 void SkickaAdd(bool recs, std::int32_t& dRec);
 void SkickaDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs);

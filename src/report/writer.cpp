@@ -18,7 +18,7 @@
 #include "platform/devmode.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
-#include "report/rapport_dlg.h"
+#include "report/report_progress_dialog.h"
 
 namespace report {
 
@@ -217,12 +217,12 @@ void NextColumn(std::string_view heading) {
   PrintLn("");
 }
 
-void PageEnd(bool no_footer, int mode, std::string_view heading) {
+void PageEnd(bool noFooter, int mode, std::string_view heading) {
   std::string head(heading);
   PushFont('S');
   int s = g_job.line_height;
   g_job.footer_y = g_job.top + g_job.H - 3 * s;
-  if (!no_footer && !P().Aborted()) {
+  if (!noFooter && !P().Aborted()) {
     int fy = g_job.footer_y;
     P().MoveTo(g_job.left + g_job.W - 1, fy);
     P().LineTo(g_job.left + 1, fy, 1);
@@ -245,7 +245,7 @@ void PageEnd(bool no_footer, int mode, std::string_view heading) {
   g_job.used = 0;
   ++g_job.page;
   if (g_dlg) g_dlg->SetPage(g_job.page);
-  if (no_footer) {
+  if (noFooter) {
     PopFont();
     return;
   }
@@ -310,8 +310,8 @@ void ShowStatus3(std::string_view text) {
   if (g_dlg) g_dlg->SetStatus(3, text);
 }
 
-bool printerinit(std::string_view job_name, const config::TSkrivarRec& r, QWidget* owner) {
-  job_name = job_name.substr(0, 64);
+bool printerinit(std::string_view jobName, const config::TSkrivarRec& r, QWidget* owner) {
+  jobName = jobName.substr(0, 64);
   platform::Printer& p = P();
   if (p.Printers().empty()) return false;
   if (g_job.active) printerexit(true);
@@ -326,7 +326,7 @@ bool printerinit(std::string_view job_name, const config::TSkrivarRec& r, QWidge
 
   config::ApplySkrivarRec(r, &g_job.printer_line);
 
-  std::string title = config::ProgramIdent.str() + ":" + std::string(job_name);
+  std::string title = config::ProgramIdent.str() + ":" + std::string(jobName);
   p.SetTitle(title.substr(0, 32));
   p.Refresh();
   p.SetMapMode(platform::MapMode::kPixels);
@@ -384,9 +384,9 @@ bool printerinit(std::string_view job_name, const config::TSkrivarRec& r, QWidge
   return true;
 }
 
-void printerexit(bool no_footer) {
+void printerexit(bool noFooter) {
   if (!g_job.active) return;
-  PageEnd(no_footer, 0, "");
+  PageEnd(noFooter, 0, "");
   // A job that went into a file says where: the status line of the window
   // that printed shows it, the path under the home folder written with "~".
   const std::string written = P().Aborted() ? std::string() : P().WrittenFile();
@@ -415,11 +415,11 @@ void printerexit(bool no_footer) {
   g_job.active = false;
 }
 
-bool PrintList(std::string_view job_name, const std::vector<std::string>& lines, QWidget* owner) {
-  job_name = job_name.substr(0, 64);
-  if (!printerinit(job_name, config::RapportInst.skrivare, owner)) return false;
-  ShowStatus1(job_name);
-  PrintHeading(job_name);
+bool PrintList(std::string_view jobName, const std::vector<std::string>& lines, QWidget* owner) {
+  jobName = jobName.substr(0, 64);
+  if (!printerinit(jobName, config::RapportInst.skrivare, owner)) return false;
+  ShowStatus1(jobName);
+  PrintHeading(jobName);
   PrintRule();
   int n = static_cast<int>(lines.size());
   for (int i = 0; i < n && !Aborted(); ++i) {

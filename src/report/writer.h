@@ -65,10 +65,10 @@ const ReportJob& Job();
 TrapportDlg* ProgressWindow();
 
 // Starts a job on the printer of `skrivare`; false when the platform lists no printers.
-bool printerinit(std::string_view job_name, const config::TSkrivarRec& skrivare, QWidget* owner);
-// Ends the job: the last footer (unless `no_footer`), document end, progress
+bool printerinit(std::string_view jobName, const config::TSkrivarRec& skrivare, QWidget* owner);
+// Ends the job: the last footer (unless `noFooter`), document end, progress
 // window closed, fonts left on the stack reported and popped.
-void printerexit(bool no_footer);
+void printerexit(bool noFooter);
 
 // The font stack: "B"/"b" font B, "N"/"n"/"?" font N, "S"/"s" font S, any
 // other code the platform's default font; lower case halves the point size.
@@ -82,7 +82,7 @@ int CharsPerLine();
 void NeedRoom(std::string_view heading, double n);
 void NextColumn(std::string_view heading);
 // mode 1 continues on a new page, 0 ends the document.
-void PageEnd(bool no_footer, int mode, std::string_view heading);
+void PageEnd(bool noFooter, int mode, std::string_view heading);
 void PrintHeading(std::string_view text);
 void PrintRule();
 // Loads a picture file (UTF-8 path; BMP, JPEG or PNG) and draws it stretched
@@ -98,7 +98,7 @@ void ShowStatus3(std::string_view text);
 // heading, a rule, then one line per entry at character column 5, with the
 // count in the progress window. False when no job could start. A cancelled
 // job stops at the next entry.
-bool PrintList(std::string_view job_name, const std::vector<std::string>& lines, QWidget* owner);
+bool PrintList(std::string_view jobName, const std::vector<std::string>& lines, QWidget* owner);
 
 // Whether the job was cancelled (the printer object's abort).
 bool Aborted();

@@ -123,14 +123,14 @@ TAboutBoxX::TAboutBoxX(QWidget* owner, const std::string& product)
   auto* picture = new QLabel(this);
   picture->setPixmap(SplashPicture(0, QSize(200, 160)));
   auto* family = new QGroupBox(this);
-  auto* family_layout = new QVBoxLayout(family);
+  auto* familyLayout = new QVBoxLayout(family);
   const char* names[] = {"kvist kassa",   "kvist kund",     "kvist order",  "kvist lager",
                          "kvist faktura", "kvist packning", "kvist etikett"};
   int id = 0;
   for (const char* name : names) {
     auto* b = new QRadioButton(QString::fromLatin1(name), family);
     products_->addButton(b, id++);
-    family_layout->addWidget(b);
+    familyLayout->addWidget(b);
   }
   products_->button(5)->setChecked(true);
 

@@ -1,4 +1,5 @@
-// The two about windows and the info command that shows one of them.
+// TAboutBox and TAboutBoxX: the two about windows, and the info command that
+// shows one of them.
 #pragma once
 
 #include <QDialog>

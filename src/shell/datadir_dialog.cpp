@@ -26,67 +26,65 @@ Tedatadir::Tedatadir(QWidget* owner, const QString& dir)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       tmpdir(dir),
       sdir(dir),
-      DriveComboBox1(new QComboBox(this)),
-      DirectoryListBox1(new QTreeView(this)),
-      BitBtn1(new QPushButton(QStringLiteral("OK"), this)),
-      BitBtn2(new QPushButton(QStringLiteral("Avbryt"), this)),
+      driveCombo(new QComboBox(this)),
+      directoryTree(new QTreeView(this)),
+      okButton(new QPushButton(QStringLiteral("OK"), this)),
+      cancelButton(new QPushButton(QStringLiteral("Avbryt"), this)),
       NewFolderButton(new QPushButton(QStringLiteral("ny mapp"), this)),
-      StatusBar1(new QStatusBar(this)),
+      statusBar(new QStatusBar(this)),
       model_(new QFileSystemModel(this)) {
   setObjectName(QStringLiteral("Tedatadir"));
   setWindowTitle(QStringLiteral("v\u00E4lj bibliotek"));
   setStatusTip(QStringLiteral("v\u00E4ljer biblioteket som  \u00E4r \u00F6ppnat"));
   setToolTip(statusTip());
 
-  for (const QFileInfo& drive : QDir::drives()) DriveComboBox1->addItem(drive.absoluteFilePath());
+  for (const QFileInfo& drive : QDir::drives()) driveCombo->addItem(drive.absoluteFilePath());
   model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   model_->setRootPath(QString());
-  DirectoryListBox1->setModel(model_);
-  for (int c = 1; c < model_->columnCount(); ++c) DirectoryListBox1->hideColumn(c);
-  DirectoryListBox1->header()->hide();
-  DirectoryListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  DirectoryListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // A double-click opens the folder (DirectoryListBox1DblClick); the view's
+  directoryTree->setModel(model_);
+  for (int c = 1; c < model_->columnCount(); ++c) directoryTree->hideColumn(c);
+  directoryTree->header()->hide();
+  directoryTree->setSelectionMode(QAbstractItemView::SingleSelection);
+  directoryTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A double-click opens the folder (directoryTreeDblClick); the view's
   // own toggle would close an open one again.
-  DirectoryListBox1->setExpandsOnDoubleClick(false);
-  DirectoryListBox1->installEventFilter(this);
-  DirectoryListBox1->viewport()->installEventFilter(this);
-  DirectoryListBox1->verticalScrollBar()->installEventFilter(this);
+  directoryTree->setExpandsOnDoubleClick(false);
+  directoryTree->installEventFilter(this);
+  directoryTree->viewport()->installEventFilter(this);
+  directoryTree->verticalScrollBar()->installEventFilter(this);
   const QString newFolderHint = QStringLiteral("skapa en ny mapp i den markerade mappen");
   NewFolderButton->setToolTip(newFolderHint);
   NewFolderButton->setStatusTip(newFolderHint);
-  StatusBar1->setSizeGripEnabled(false);
-  BitBtn1->setDefault(true);
+  statusBar->setSizeGripEnabled(false);
+  okButton->setDefault(true);
 
-  connect(BitBtn1, &QPushButton::clicked, this, &Tedatadir::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &Tedatadir::BitBtn2Click);
+  connect(okButton, &QPushButton::clicked, this, &Tedatadir::okClick);
+  connect(cancelButton, &QPushButton::clicked, this, &Tedatadir::cancelClick);
   connect(NewFolderButton, &QPushButton::clicked, this, &Tedatadir::NewFolderButtonClick);
-  connect(DriveComboBox1, &QComboBox::activated, this, &Tedatadir::DriveComboBox1Change);
-  connect(DirectoryListBox1, &QTreeView::doubleClicked, this,
-          &Tedatadir::DirectoryListBox1DblClick);
+  connect(driveCombo, &QComboBox::activated, this, &Tedatadir::driveComboChange);
+  connect(directoryTree, &QTreeView::doubleClicked, this, &Tedatadir::directoryTreeDblClick);
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
     if (!user_moved_)
-      DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
-                                  QAbstractItemView::PositionAtCenter);
+      directoryTree->scrollTo(directoryTree->currentIndex(), QAbstractItemView::PositionAtCenter);
   });
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(NewFolderButton);
   buttons->addStretch();
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancelButton);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(DriveComboBox1);
-  layout->addWidget(DirectoryListBox1, 1);
+  layout->addWidget(driveCombo);
+  layout->addWidget(directoryTree, 1);
   layout->addLayout(buttons);
-  layout->addWidget(StatusBar1);
+  layout->addWidget(statusBar);
   resize(360, 380);
   ScaleForm(*this);
   ShowDir();
 }
 
 QString Tedatadir::ListDirectory() const {
-  QModelIndex i = DirectoryListBox1->currentIndex();
+  QModelIndex i = directoryTree->currentIndex();
   if (!i.isValid()) return QDir::currentPath();
   return model_->filePath(i);
 }
@@ -98,10 +96,10 @@ bool Tedatadir::SetListDirectory(const QString& path) {
   // without waiting for the background reading.
   QModelIndex i = model_->index(info.absoluteFilePath());
   if (!i.isValid()) return false;
-  if (DirectoryListBox1->currentIndex() == i) return true;  // already there: no jump
-  for (QModelIndex p = i.parent(); p.isValid(); p = p.parent()) DirectoryListBox1->expand(p);
-  DirectoryListBox1->setCurrentIndex(i);
-  DirectoryListBox1->scrollTo(i, QAbstractItemView::PositionAtCenter);
+  if (directoryTree->currentIndex() == i) return true;  // already there: no jump
+  for (QModelIndex p = i.parent(); p.isValid(); p = p.parent()) directoryTree->expand(p);
+  directoryTree->setCurrentIndex(i);
+  directoryTree->scrollTo(i, QAbstractItemView::PositionAtCenter);
   return true;
 }
 
@@ -114,24 +112,24 @@ void Tedatadir::ShowDir() {
   }
 }
 
-void Tedatadir::BitBtn1Click() {
+void Tedatadir::okClick() {
   sdir = ListDirectory();
   accept();
 }
 
-void Tedatadir::BitBtn2Click() {
+void Tedatadir::cancelClick() {
   sdir = tmpdir;
   reject();
 }
 
-void Tedatadir::DriveComboBox1Change() {
-  SetListDirectory(DriveComboBox1->currentText());
+void Tedatadir::driveComboChange() {
+  SetListDirectory(driveCombo->currentText());
   sdir = ListDirectory();
   ShowDir();
 }
 
-void Tedatadir::DirectoryListBox1DblClick() {
-  DirectoryListBox1->expand(DirectoryListBox1->currentIndex());
+void Tedatadir::directoryTreeDblClick() {
+  directoryTree->expand(directoryTree->currentIndex());
   sdir = ListDirectory();
 }
 
@@ -145,7 +143,7 @@ void Tedatadir::NewFolderButtonClick() {
   ask.setOkButtonText(QStringLiteral("OK"));
   ask.setCancelButtonText(QStringLiteral("Avbryt"));
   const bool ok = platform::host().ShowModal(ask) == QDialog::Accepted;
-  DirectoryListBox1->setFocus();
+  directoryTree->setFocus();
   const QString name = ask.textValue().trimmed();
   if (!ok || name.isEmpty()) return;
   // One folder directly in the highlighted one: no separators, no "." or "..".
@@ -153,7 +151,7 @@ void Tedatadir::NewFolderButtonClick() {
                      name != QStringLiteral(".") && name != QStringLiteral("..");
   if (!plain || !QDir(parent).mkdir(name)) {
     ErrBeep();
-    StatusBar1->showMessage(platform::FromWin(msgtext(511)) + name);
+    statusBar->showMessage(platform::FromWin(msgtext(511)) + name);
     return;
   }
   SetListDirectory(QDir(parent).filePath(name));
@@ -164,12 +162,11 @@ void Tedatadir::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Laid out only now: bring the start directory into view.
   if (!user_moved_)
-    DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
-                                QAbstractItemView::PositionAtCenter);
+    directoryTree->scrollTo(directoryTree->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 bool Tedatadir::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == DirectoryListBox1 && event->type() == QEvent::FocusIn) {
+  if (watched == directoryTree && event->type() == QEvent::FocusIn) {
     sdir = ListDirectory();
     ShowDir();
   }
@@ -187,7 +184,7 @@ bool Tedatadir::eventFilter(QObject* watched, QEvent* event) {
 
 bool Tedatadir::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
-    StatusBar1->showMessage(static_cast<QStatusTipEvent*>(e)->tip());
+    statusBar->showMessage(static_cast<QStatusTipEvent*>(e)->tip());
     return true;
   }
   return QDialog::event(e);

@@ -1,4 +1,4 @@
-// The data-directory chooser: a drive (file-system root) list bound to a
+// Tedatadir: the data-directory chooser, a drive (file-system root) list bound to a
 // directory tree, "ny mapp", OK and Cancel, and a status line that shows
 // hints.
 //
@@ -37,21 +37,21 @@ class Tedatadir : public QDialog {
   // Selects `path` in the tree; false when the tree cannot show it.
   bool SetListDirectory(const QString& path);
 
-  void BitBtn1Click();  // OK
-  void BitBtn2Click();  // Cancel
-  void DriveComboBox1Change();
-  void DirectoryListBox1DblClick();
+  void okClick();      // OK
+  void cancelClick();  // Cancel
+  void driveComboChange();
+  void directoryTreeDblClick();
   // "ny mapp": asks for a name (through the platform's modal seam) and makes
   // that folder in the highlighted one, which it then highlights. A folder
   // that cannot be made beeps and names itself in the status line.
   void NewFolderButtonClick();
 
-  QComboBox* DriveComboBox1;
-  QTreeView* DirectoryListBox1;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn2;
+  QComboBox* driveCombo;
+  QTreeView* directoryTree;
+  QPushButton* okButton;
+  QPushButton* cancelButton;
   QPushButton* NewFolderButton;
-  QStatusBar* StatusBar1;
+  QStatusBar* statusBar;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

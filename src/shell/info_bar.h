@@ -1,5 +1,6 @@
-// A bar of text fields side by side: the main window's information bars (two
-// centred fields) and its message bar (three fields).
+// TInfoBar: a bar of text fields side by side, the main window's information
+// bars (two centred fields) and its message bar (three fields); and TUpDown,
+// the up-down arrows attached to an edit.
 #pragma once
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-// A link label: navy and underlined; with the mouse over it the hand cursor
+// TLinkLabel: a link label, navy and underlined; with the mouse over it the hand cursor
 // and maroon text, restored when the mouse leaves; a click opens its address
 // with the desktop's "open" action and beeps when nothing opens it.
 #pragma once

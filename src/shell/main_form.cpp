@@ -48,10 +48,10 @@ QString Tr(const char* utf8) {
 
 }  // namespace
 
-int ComputeFormScale(int screen_width, int screen_height, int saved_zoom) {
-  int r = std::min(screen_width / kDesignWidth, screen_height / kDesignHeight);
+int ComputeFormScale(int screenWidth, int screenHeight, int savedZoom) {
+  int r = std::min(screenWidth / kDesignWidth, screenHeight / kDesignHeight);
   int scale = static_cast<int>(std::nearbyint(std::max(r / 3.0, 1.0) * 100.0));
-  if (saved_zoom >= 100 && saved_zoom <= kZoomMax) scale = saved_zoom;
+  if (savedZoom >= 100 && savedZoom <= kZoomMax) scale = savedZoom;
   return scale;
 }
 
@@ -73,28 +73,28 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
   client_->setPalette(pal);
 
   for (int k = 0; k < 12; ++k) {
-    bg_mainframe[k] = new QLabel(client_);
-    bg_mainframe[k]->setObjectName(QStringLiteral("bg_mainframe%1").arg(k + 1));
-    bg_mainframe[k]->setScaledContents(true);
-    bg_mainframe[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
-    bg_mainframe[k]->hide();
+    backgroundPictures[k] = new QLabel(client_);
+    backgroundPictures[k]->setObjectName(QStringLiteral("bg_mainframe%1").arg(k + 1));
+    backgroundPictures[k]->setScaledContents(true);
+    backgroundPictures[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    backgroundPictures[k]->hide();
   }
 
-  emainstatusbar1 = new TInfoBar(3, false, client_);
-  auto info_bar = [&](const char* first, const char* hint) {
+  messageBar = new TInfoBar(3, false, client_);
+  auto infoBar = [&](const char* first, const char* hint) {
     auto* bar = new TInfoBar(2, true, client_);
     bar->setText(0, Tr(first));
     bar->setToolTip(Tr(hint));
     return bar;
   };
   datadirstatusbar =
-      info_bar("databibliotek", "databiblioteket för programmets filer och inställningar");
+      infoBar("databibliotek", "databiblioteket för programmets filer och inställningar");
   PrEnvStatusbar =
-      info_bar("rapportinställningar", "aktuell inställning för rapporter till skrivaren mm");
+      infoBar("rapportinställningar", "aktuell inställning för rapporter till skrivaren mm");
   etikettenvstatusbar =
-      info_bar("etikettinställningar",
-               "aktuella inställningar för utskrifter av etiketter och giroblanketter");
-  datastatusbar = info_bar("aktuella data", "aktuell datainformation");
+      infoBar("etikettinställningar",
+              "aktuella inställningar för utskrifter av etiketter och giroblanketter");
+  datastatusbar = infoBar("aktuella data", "aktuell datainformation");
 
   auto button = [&](const char* caption, const char* hint) {
     auto* b = new QPushButton(Tr(caption), client_);
@@ -113,22 +113,22 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
       QRegularExpression(QStringLiteral("\\d{0,3}")), EditFormScale));
   EditFormScale->setToolTip(
       Tr("skala för fönsterstorlek 100 är normalskalan, omstart krävs för ändringen att utföras"));
-  UpDown1 = new TUpDown(client_, EditFormScale, 100, kZoomMax, 10, 100);
+  zoomSpin = new TUpDown(client_, EditFormScale, 100, kZoomMax, 10, 100);
   connect(EditFormScale, &QLineEdit::textEdited, this, [this](const QString& t) {
     bool ok = false;
     int v = t.toInt(&ok);
-    if (ok && v >= 100 && v <= kZoomMax) UpDown1->setPosition(v);
+    if (ok && v >= 100 && v <= kZoomMax) zoomSpin->setPosition(v);
   });
 
-  Label1 = new TLinkLabel(QStringLiteral("www.example.com"),
-                          std::string("https://www.example.com/index.html"), client_);
-  Label1->setToolTip(Tr("gå till webbplatsen..."));
-  Label2 = new TLinkLabel(QString::fromLatin1(MakerMailAddress),
-                          std::string("mailto:") + MakerMailAddress, client_);
-  Label2->setToolTip(Tr("skicka email till..."));
-  Label5 = new TLinkLabel(Tr("manual och info"), std::string(MakerManualAddress) + "/kvist.pdf",
-                          client_);
-  Label5->setToolTip(Tr("gå till manual eller mer information"));
+  webLink = new TLinkLabel(QStringLiteral("www.example.com"),
+                           std::string("https://www.example.com/index.html"), client_);
+  webLink->setToolTip(Tr("gå till webbplatsen..."));
+  mailLink = new TLinkLabel(QString::fromLatin1(MakerMailAddress),
+                            std::string("mailto:") + MakerMailAddress, client_);
+  mailLink->setToolTip(Tr("skicka email till..."));
+  manualLink = new TLinkLabel(Tr("manual och info"), std::string(MakerManualAddress) + "/kvist.pdf",
+                              client_);
+  manualLink->setToolTip(Tr("gå till manual eller mer information"));
 
   // The shared register menu; it is merged into the window's own menu.
   emainformmenu = new QMenu(this);
@@ -146,8 +146,8 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
   plusgiroMenu = item("plusgiroMenu", "plusgiro", "blankett 2021.02|blankett 2021.2");
   postgiroMenu = item("postgiroMenu", "postgiro", "blankett 2021.01");
   bankgiroMenu = item("bankgiroMenu", "bankgiro", "");
-  N9main = xregister->addSeparator();
-  N9main->setObjectName(QStringLiteral("N9main"));
+  registerSeparator = xregister->addSeparator();
+  registerSeparator->setObjectName(QStringLiteral("N9main"));
   etikettMenu = item("etikettMenu", "etikettregister", "adress- och bildregister");
 
   connect(plusgiroMenu, &QAction::triggered, this, [this] {
@@ -181,9 +181,9 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
 
 TKvistMainForm::~TKvistMainForm() = default;
 
-bool TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
+bool TKvistMainForm::ProgramInit(std::uint8_t program) {
   MyMsg = std::string("kvist programvara, version ") + VersionText + BuildStamp;
-  if (!config::KonfigInit(ApgmI, true)) return false;
+  if (!config::KonfigInit(program, true)) return false;
   config::TGlobalRec& g = config::Global;
   has_place_ = g.left != 0 || g.top != 0;
   if (g.left == 0) g.left = x();
@@ -198,9 +198,9 @@ bool TKvistMainForm::ProgramInit(std::uint8_t ApgmI) {
 
 void TKvistMainForm::KvistFormCreate() {
   LayoutAndScale();
-  UpDown1->setPosition(FormScale);
+  zoomSpin->setPosition(FormScale);
   background_ = std::uniform_int_distribution<int>(1, 11)(Random());
-  QLabel* bg = bg_mainframe[background_ - 1];
+  QLabel* bg = backgroundPictures[background_ - 1];
   bg->show();
   bg->lower();
   PlaceControls();
@@ -235,39 +235,39 @@ QRect TKvistMainForm::FreeArea() const {
 
 void TKvistMainForm::PlaceControls() {
   int dw = client_->width() - Scaled(kDesignWidth);  // extra width for right anchors
-  Label1->move(Scaled(368) + dw, Scaled(32));
-  Label2->move(Scaled(364) + dw, Scaled(48));
-  Label5->move(Scaled(20) + dw, Scaled(32));
-  for (TLinkLabel* l : {Label1, Label2, Label5}) l->adjustSize();
+  webLink->move(Scaled(368) + dw, Scaled(32));
+  mailLink->move(Scaled(364) + dw, Scaled(48));
+  manualLink->move(Scaled(20) + dw, Scaled(32));
+  for (TLinkLabel* l : {webLink, mailLink, manualLink}) l->adjustSize();
 
-  int bar_h = Scaled(kBarHeight);
-  int button_h = Scaled(kButtonHeight);
-  emainstatusbar1->setGeometry(0, client_->height() - bar_h, client_->width(), bar_h);
+  int barHeight = Scaled(kBarHeight);
+  int buttonHeight = Scaled(kButtonHeight);
+  messageBar->setGeometry(0, client_->height() - barHeight, client_->width(), barHeight);
   // The message bar keeps its proportions: the newest message double width.
-  int w = emainstatusbar1->width() / (emainstatusbar1->count() + 1);
-  emainstatusbar1->setFieldWidth(0, 2 * w);
-  for (int i = 1; i < emainstatusbar1->count(); ++i) emainstatusbar1->setFieldWidth(i, w);
-  int top = client_->height() - (bar_h * 3 / 2 + button_h);
+  int w = messageBar->width() / (messageBar->count() + 1);
+  messageBar->setFieldWidth(0, 2 * w);
+  for (int i = 1; i < messageBar->count(); ++i) messageBar->setFieldWidth(i, w);
+  int top = client_->height() - (barHeight * 3 / 2 + buttonHeight);
   int x = Scaled(16);
   for (QPushButton* b : {buttonDataLib, buttonKonfig, editbutton, infobutton}) {
-    b->setGeometry(x, top, Scaled(kButtonWidth), button_h);
+    b->setGeometry(x, top, Scaled(kButtonWidth), buttonHeight);
     x += Scaled(kButtonWidth) + Scaled(16);
   }
-  EditFormScale->setGeometry(x, top, Scaled(kEditWidth), button_h);
-  UpDown1->setGeometry(x + Scaled(kEditWidth), top, Scaled(kUpDownWidth), button_h);
-  quitbutton->setGeometry(Scaled(450) + dw, top, Scaled(kButtonWidth), button_h);
+  EditFormScale->setGeometry(x, top, Scaled(kEditWidth), buttonHeight);
+  zoomSpin->setGeometry(x + Scaled(kEditWidth), top, Scaled(kUpDownWidth), buttonHeight);
+  quitbutton->setGeometry(Scaled(450) + dw, top, Scaled(kButtonWidth), buttonHeight);
 
   int tops[] = {64, 96, 128, 160};
   TInfoBar* bars[] = {datadirstatusbar, PrEnvStatusbar, etikettenvstatusbar, datastatusbar};
   for (int i = 0; i < 4; ++i) {
-    bars[i]->setGeometry(0, Scaled(tops[i]), client_->width(), bar_h);
+    bars[i]->setGeometry(0, Scaled(tops[i]), client_->width(), barHeight);
     bars[i]->setFieldWidth(0, Scaled(150));
   }
   const QRect free = FreeArea();
-  for (QLabel* bg : bg_mainframe) bg->setGeometry(free);
+  for (QLabel* bg : backgroundPictures) bg->setGeometry(free);
   // The picture is drawn for the area's own size rather than stretched.
   if (background_ > 0 && !free.isEmpty()) {
-    QLabel* bg = bg_mainframe[background_ - 1];
+    QLabel* bg = backgroundPictures[background_ - 1];
     if (bg->pixmap().size() != free.size()) bg->setPixmap(FramePicture(background_, free.size()));
   }
 }
@@ -280,14 +280,14 @@ void TKvistMainForm::resizeEvent(QResizeEvent* event) {
 void TKvistMainForm::ProgramExit() {
   config::StoreProgramSlots();
   config::TGlobalRec& g = config::Global;
-  g.zoom = static_cast<std::int16_t>(UpDown1->position());
+  g.zoom = static_cast<std::int16_t>(zoomSpin->position());
   // The size the user left the window at; a maximised window stores the
   // size it goes back to. The place is that of the frame, as move() takes it.
   QRect normal = geometry();
   if (isMaximized() || isFullScreen()) normal = normalGeometry();
-  const QPoint frame_offset = geometry().topLeft() - pos();
-  g.left = normal.left() - frame_offset.x();
-  g.top = normal.top() - frame_offset.y();
+  const QPoint frameOffset = geometry().topLeft() - pos();
+  g.left = normal.left() - frameOffset.x();
+  g.top = normal.top() - frameOffset.y();
   g.width = normal.width();
   g.height = normal.height();
   config::KonfigExit();
@@ -297,16 +297,16 @@ void TKvistMainForm::KvistFormDestroy() {}
 
 void TKvistMainForm::doStatusBar(std::string_view txt) {
   if (txt.empty()) return;
-  int n = emainstatusbar1->count();
-  int w = emainstatusbar1->width() / (n + 1);
+  int n = messageBar->count();
+  int w = messageBar->width() / (n + 1);
   for (int i = n - 1; i >= 1; --i) {
-    emainstatusbar1->setText(i, emainstatusbar1->text(i - 1).left(160));
-    emainstatusbar1->setFieldWidth(i, w);
+    messageBar->setText(i, messageBar->text(i - 1).left(160));
+    messageBar->setFieldWidth(i, w);
   }
   QString t = platform::FromWin(txt.substr(0, 160));
-  emainstatusbar1->setFieldWidth(0, 2 * w);
-  emainstatusbar1->setText(0, t);
-  emainstatusbar1->setToolTip(t);
+  messageBar->setFieldWidth(0, 2 * w);
+  messageBar->setText(0, t);
+  messageBar->setToolTip(t);
 }
 
 void TKvistMainForm::xMyMsgUpdate() {

@@ -32,7 +32,7 @@ constexpr int kZoomMax = 300;
 // The window scale from the screen size and the saved zoom: the screen gives
 // max(r / 3, 1) × 100 with r the smaller of the two whole ratios of screen to
 // design size; a saved zoom of 100..300 takes precedence.
-int ComputeFormScale(int screen_width, int screen_height, int saved_zoom);
+int ComputeFormScale(int screenWidth, int screenHeight, int savedZoom);
 
 // The main window's rectangle at start: the stored rectangle with its size
 // at least `minimum`, brought onto `available`: a size larger than the area
@@ -48,7 +48,7 @@ class TKvistMainForm : public QMainWindow {
 
   // Start and exit with the configuration. ProgramInit answers false when
   // KonfigInit found memory short; the program then ends with exit code 8.
-  bool ProgramInit(std::uint8_t ApgmI);
+  bool ProgramInit(std::uint8_t program);
   void KvistFormCreate();
   void ProgramExit();
   void KvistFormDestroy();
@@ -74,8 +74,8 @@ class TKvistMainForm : public QMainWindow {
   void infoExecute();
 
   // Controls.
-  QLabel* bg_mainframe[12];
-  TInfoBar* emainstatusbar1;
+  QLabel* backgroundPictures[12];
+  TInfoBar* messageBar;
   TInfoBar* datadirstatusbar;
   TInfoBar* PrEnvStatusbar;
   TInfoBar* etikettenvstatusbar;
@@ -86,16 +86,16 @@ class TKvistMainForm : public QMainWindow {
   QPushButton* infobutton;
   QPushButton* quitbutton;
   QLineEdit* EditFormScale;
-  TUpDown* UpDown1;
-  TLinkLabel* Label1;
-  TLinkLabel* Label2;
-  TLinkLabel* Label5;
+  TUpDown* zoomSpin;
+  TLinkLabel* webLink;
+  TLinkLabel* mailLink;
+  TLinkLabel* manualLink;
   QMenu* emainformmenu;
   QMenu* xregister;
   QAction* plusgiroMenu;
   QAction* postgiroMenu;
   QAction* bankgiroMenu;
-  QAction* N9main;
+  QAction* registerSeparator;
   QAction* etikettMenu;
 
   // The background picture shown (1..11), 0 before KvistFormCreate.

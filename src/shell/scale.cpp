@@ -11,8 +11,8 @@
 
 namespace shell {
 
-int Scaled(int design_value) {
-  return static_cast<int>(std::nearbyint(design_value * (FormScale / 100.0)));
+int Scaled(int designValue) {
+  return static_cast<int>(std::nearbyint(designValue * (FormScale / 100.0)));
 }
 
 void ScaleFont(QWidget& window) {

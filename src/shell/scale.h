@@ -9,7 +9,7 @@ class QWidget;
 namespace shell {
 
 // A design value scaled by FormScale / 100, to the nearest whole number.
-int Scaled(int design_value);
+int Scaled(int designValue);
 // Scales a window's font by FormScale / 100 (its children follow).
 void ScaleFont(QWidget& window);
 // Scales a newly created window (its font, and its size when it was given

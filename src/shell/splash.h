@@ -1,4 +1,4 @@
-// The splash window shown while the program starts.
+// TSplashScreen: the splash window shown while the program starts.
 #pragma once
 
 #include <QWidget>

@@ -38,7 +38,7 @@ class LabelRegisterTest : public LabelsFixture {
     ASSERT_TRUE(EtikettOpen);
   }
   void TearDown() override {
-    TEtikettDlg::OpenPictureDialog1 = saved_chooser_;
+    TEtikettDlg::pictureChooser = saved_chooser_;
     platform::SetPrinterObject(previous_);
     LabelsFixture::TearDown();
   }
@@ -79,7 +79,7 @@ class LabelRegisterTest : public LabelsFixture {
 
  private:
   platform::Printer* previous_ = nullptr;
-  std::function<QString(QWidget*, const QString&)> saved_chooser_ = TEtikettDlg::OpenPictureDialog1;
+  std::function<QString(QWidget*, const QString&)> saved_chooser_ = TEtikettDlg::pictureChooser;
 };
 
 TEST_F(LabelRegisterTest, LabelsEnteredAreListedByTheirFirstLineAndDuplicatesAreRefused) {
@@ -152,7 +152,7 @@ TEST_F(LabelRegisterTest, ChangingKeepsOrChangesTheKeyAndCancelRestores) {
   test_support::TempDir pics("bolviken-pics");
   const std::string png = pics.Path("logo.png");
   QImage(30, 30, QImage::Format_RGB32).save(QString::fromStdString(png));
-  TEtikettDlg::OpenPictureDialog1 = [&](QWidget*, const QString&) {
+  TEtikettDlg::pictureChooser = [&](QWidget*, const QString&) {
     return QString::fromStdString(png);
   };
   std::string shown;

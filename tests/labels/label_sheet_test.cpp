@@ -16,9 +16,9 @@
 
 #include "config/konfig.h"
 #include "platform/printing/recording_printer.h"
-#include "report/rapport_dlg.h"
+#include "report/report_progress_dialog.h"
 #include "report/writer.h"
-#include "shell/getlong_dialog.h"
+#include "shell/number_dialog.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"

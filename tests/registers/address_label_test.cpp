@@ -11,8 +11,8 @@
 #include "labels/label_sheet.h"
 #include "pack_fixture.h"
 #include "platform/printing/recording_printer.h"
-#include "registers/register_forms.h"
-#include "registers/skicka_dialog.h"
+#include "registers/carton_shipment_registers.h"
+#include "registers/shipment_dialog.h"
 
 namespace registers {
 namespace {

@@ -17,13 +17,13 @@
 #include "isam/checker.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/recording_printer.h"
+#include "registers/carton_dialog.h"
+#include "registers/carton_shipment_registers.h"
+#include "registers/inner_carton_grid.h"
 #include "registers/main_window.h"
 #include "registers/pack_files.h"
-#include "registers/paket_dialog.h"
-#include "registers/register_forms.h"
-#include "registers/select_dialog.h"
-#include "registers/skicka_dialog.h"
-#include "registers/tritapaketform.h"
+#include "registers/picture_window.h"
+#include "registers/shipment_dialog.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
@@ -51,9 +51,9 @@ class EndToEndTest : public ::testing::Test {
   }
   void TearDown() override { platform::SetPrinterObject(previous_printer); }
 
-  // Plays every modal window by its kind; `on_register` plays the register window.
-  void Script(std::function<int(QDialog&)> on_register) {
-    host.modal_script = [this, on_register](QDialog& d) -> int {
+  // Plays every modal window by its kind; `onRegister` plays the register window.
+  void Script(std::function<int(QDialog&)> onRegister) {
+    host.modal_script = [this, onRegister](QDialog& d) -> int {
       if (auto* dlg = dynamic_cast<TPaketDlgForm*>(&d)) return PlayCarton(*dlg);
       if (auto* grid = dynamic_cast<TPaketSelectDlg*>(&d)) return PlayGrid(*grid);
       if (auto* dlg = dynamic_cast<TSkickaDlgForm*>(&d)) return PlayShipment(*dlg);
@@ -61,7 +61,7 @@ class EndToEndTest : public ::testing::Test {
         pictures_shown++;
         return QDialog::Accepted;
       }
-      return on_register(d);
+      return onRegister(d);
     };
   }
 
@@ -92,8 +92,8 @@ class EndToEndTest : public ::testing::Test {
     }
     dlg.edadr1->setText(QStringLiteral("Kund AB"));
     dlg.edadr2->setText(QString::fromUtf8("Storgatan 1, 123 45 Småby"));
-    dlg.BitBtn1Click();
-    dlg.Button1Click();
+    dlg.innerCartonsClick();
+    dlg.searchClick();
     search_status = dlg.StatusText();
     dlg.okButtonClick();
     return dlg.result();
@@ -115,15 +115,15 @@ class EndToEndTest : public ::testing::Test {
 TEST_F(EndToEndTest, CartonsShipmentSearchStoreReopenAndPrint) {
   TMainForm form;
   host.box_answers = {platform::kResultYes};
-  form.skapanya1Click();
+  form.createFilesClick();
   ASSERT_TRUE(FilesOpen);
 
   // Three cartons through the carton register and its dialog.
-  std::vector<std::string> carton_lines;
+  std::vector<std::string> cartonLines;
   Script([&](QDialog& d) {
     auto& reg = dynamic_cast<TPaketRegForm&>(d);
     for (int i = 0; i < 3; ++i) reg.ERegFrameDlgnewbtnClick();
-    for (int i = 0; i < reg.LineCount(); ++i) carton_lines.push_back(reg.LineText(i));
+    for (int i = 0; i < reg.LineCount(); ++i) cartonLines.push_back(reg.LineText(i));
     // Print the whole list.
     reg.ERegListBox->selectAll();
     reg.ERegFrameDlgprintbtnClick();
@@ -131,28 +131,28 @@ TEST_F(EndToEndTest, CartonsShipmentSearchStoreReopenAndPrint) {
     return reg.result();
   });
   form.mnuRegPaketClick();
-  EXPECT_EQ(carton_lines, (std::vector<std::string>{"0001. Liten.......................... ",
-                                                    "0002. Mellan......................... ",
-                                                    "0003. Stor........................... "}));
+  EXPECT_EQ(cartonLines, (std::vector<std::string>{"0001. Liten.......................... ",
+                                                   "0002. Mellan......................... ",
+                                                   "0003. Stor........................... "}));
   std::vector<std::string> printed;
   for (const platform::Drawing* d : printer.Texts()) printed.push_back(d->text);
-  for (const std::string& line : carton_lines) {
+  for (const std::string& line : cartonLines) {
     EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
   }
 
   // One shipment: counts in the grid, the search, OK.
-  std::vector<std::string> shipment_lines;
+  std::vector<std::string> shipmentLines;
   Script([&](QDialog& d) {
     auto& reg = dynamic_cast<TSkickaRegForm&>(d);
     reg.ERegFrameDlgnewbtnClick();
-    for (int i = 0; i < reg.LineCount(); ++i) shipment_lines.push_back(reg.LineText(i));
+    for (int i = 0; i < reg.LineCount(); ++i) shipmentLines.push_back(reg.LineText(i));
     return reg.result();
   });
   form.mnuRegSkickaClick();
   EXPECT_TRUE(search_status.startsWith(QStringLiteral("Packtiden= ")))
       << search_status.toStdString();
   EXPECT_EQ(pictures_shown, 1);
-  EXPECT_EQ(shipment_lines,
+  EXPECT_EQ(shipmentLines,
             (std::vector<std::string>{"0001. 2024-04-08. Kund AB........................"}));
 
   // The stored shipment, field by field.

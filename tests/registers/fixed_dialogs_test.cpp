@@ -8,11 +8,11 @@
 #include <functional>
 #include <memory>
 
+#include "registers/carton_dialog.h"
+#include "registers/inner_carton_grid.h"
 #include "registers/pack_fixture.h"
-#include "registers/paket_dialog.h"
-#include "registers/select_dialog.h"
-#include "registers/skicka_dialog.h"
-#include "report/rapport_dlg.h"
+#include "registers/shipment_dialog.h"
+#include "report/report_progress_dialog.h"
 #include "shell/about.h"
 #include "shell/frame.h"
 #include "support/recording_host.h"

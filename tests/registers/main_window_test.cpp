@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, StartInAnEmptyDirectoryThenCreateFiles) {
 
   // "skapa nya" answered No changes nothing.
   host.box_answers = {platform::kResultNo};
-  form.skapanya1Click();
+  form.createFilesClick();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].caption, "??");
   EXPECT_EQ(host.boxes[0].text, "Befintliga datafiler kommer att f\xC3\xB6rst\xC3\xB6ras. OK?");
@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, StartInAnEmptyDirectoryThenCreateFiles) {
   EXPECT_FALSE(std::filesystem::exists(DataDir() + "/paket.DAT"));
 
   host.box_answers = {platform::kResultYes};
-  form.skapanya1Click();
+  form.createFilesClick();
   EXPECT_TRUE(FilesOpen);
   EXPECT_TRUE(std::filesystem::exists(DataDir() + "/paket.DAT"));
   EXPECT_TRUE(std::filesystem::exists(DataDir() + "/skicka.DAT"));
@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, CreatingAgainKeepsTheRecords) {
   {
     TMainForm form;
     host.box_answers = {platform::kResultYes};
-    form.skapanya1Click();
+    form.createFilesClick();
     packing::ClearPaketBuf();
     packing::PaketBuf.pnamn = "kvar";
     std::int32_t rec = 0;
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, CreatingAgainKeepsTheRecords) {
   TMainForm form;
   EXPECT_TRUE(FilesOpen);  // opened at start now that the files exist
   host.box_answers = {platform::kResultYes};
-  form.skapanya1Click();
+  form.createFilesClick();
   EXPECT_EQ(isam::UsedRecs(PaketFB), 1);
 }
 
@@ -119,20 +119,20 @@ TEST_F(MainWindowTest, InfoLeavesTheRecordLengthsInTheMessageBar) {
   host.modal_script = [](QDialog&) { return 1; };
   form.infobuttonClick();
   EXPECT_EQ(host.CountLog("modal"), 1);
-  EXPECT_EQ(form.emainstatusbar1->text(0), QStringLiteral("1=352 2=8680"));
+  EXPECT_EQ(form.messageBar->text(0), QStringLiteral("1=352 2=8680"));
 }
 
 TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
   TMainForm form;
   host.box_answers = {platform::kResultYes};
-  form.skapanya1Click();
+  form.createFilesClick();
   ASSERT_TRUE(FilesOpen);
-  test_support::TempDir other_dir;
-  const QString other = QString::fromStdString(other_dir.path());
+  test_support::TempDir otherDir;
+  const QString other = QString::fromStdString(otherDir.path());
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<shell::Tedatadir&>(d);
     dlg.SetListDirectory(other);
-    dlg.BitBtn1Click();
+    dlg.okClick();
     return dlg.result();
   };
   form.buttonDataLibClick();
@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
 
   // Cancel changes nothing; going back finds the files again.
   host.modal_script = [](QDialog& d) {
-    dynamic_cast<shell::Tedatadir&>(d).BitBtn2Click();
+    dynamic_cast<shell::Tedatadir&>(d).cancelClick();
     return d.result();
   };
   form.buttonDataLibClick();
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, DataDirectoryChangeReopensTheFilesThere) {
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<shell::Tedatadir&>(d);
     dlg.SetListDirectory(back);
-    dlg.BitBtn1Click();
+    dlg.okClick();
     return dlg.result();
   };
   form.buttonDataLibClick();
@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, RepairFromTheMenuBringsDamagedRegistersBack) {
   {
     TMainForm form;
     host.box_answers = {platform::kResultYes};
-    form.skapanya1Click();
+    form.createFilesClick();
     for (const char* name : {"Liten", "Stor"}) {
       packing::ClearPaketBuf();
       packing::PaketBuf.pnamn = name;
@@ -188,11 +188,11 @@ TEST_F(MainWindowTest, RepairFromTheMenuBringsDamagedRegistersBack) {
   TMainForm form;
   ASSERT_FALSE(FilesOpen);
   EXPECT_FALSE(form.tbPaket->isEnabled());
-  EXPECT_EQ(form.reparera1->text(), QStringLiteral("reparera register"));
-  EXPECT_TRUE(form.reparera1->isEnabled());
+  EXPECT_EQ(form.repairFilesItem->text(), QStringLiteral("reparera register"));
+  EXPECT_TRUE(form.repairFilesItem->isEnabled());
   host.boxes.clear();
 
-  form.reparera1->trigger();
+  form.repairFilesItem->trigger();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].caption, "info");
   const std::string& text = host.boxes[0].text;
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, RepairFromTheMenuBringsDamagedRegistersBack) {
   EXPECT_TRUE(FilesOpen);
   EXPECT_TRUE(form.tbPaket->isEnabled());
   EXPECT_TRUE(form.xregister->isEnabled());
-  EXPECT_EQ(form.emainstatusbar1->text(0), QStringLiteral("Registren reparerade"));
+  EXPECT_EQ(form.messageBar->text(0), QStringLiteral("Registren reparerade"));
   std::int32_t rc = 0;
   bool exists = false;
   bool end = false;
@@ -222,13 +222,13 @@ TEST_F(MainWindowTest, RepairFromTheMenuBringsDamagedRegistersBack) {
   isam::OpenFileBlock(other, PackFileName("paket"));
   ASSERT_TRUE(isam::IsamSuccess);
   host.boxes.clear();
-  form.reparera1Click();
+  form.repairFilesClick();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_NE(
       host.boxes[0].text.find("paket: ej reparerad, filerna anv\xC3\xA4nds av ett annat program"),
       std::string::npos)
       << host.boxes[0].text;
-  EXPECT_EQ(form.emainstatusbar1->text(0), QStringLiteral("Registren kunde ej repareras"));
+  EXPECT_EQ(form.messageBar->text(0), QStringLiteral("Registren kunde ej repareras"));
   EXPECT_FALSE(FilesOpen);
   EXPECT_FALSE(form.tbPaket->isEnabled());
   isam::CloseFileBlock(other);

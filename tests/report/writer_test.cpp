@@ -15,7 +15,7 @@
 #include "config/konfig.h"
 #include "platform/devmode.h"
 #include "platform/printing/recording_printer.h"
-#include "report/rapport_dlg.h"
+#include "report/report_progress_dialog.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
@@ -162,7 +162,7 @@ TEST_F(WriterTest, ThreePagesWithContinuationHeadingsAndFooters) {
   const report::ReportJob& j = report::Job();
   // The page ends 2000 px down with no bottom margin; the footer's rule lies
   // three lines of font S above that, its two lines of text below the rule.
-  const int footer_y = 2000 - 3 * kLineS;
+  const int footerY = 2000 - 3 * kLineS;
   for (int page = 1; page <= 3; ++page) {
     SCOPED_TRACE(page);
     std::vector<std::string> texts = printer_.TextsOnPage(page);
@@ -175,7 +175,7 @@ TEST_F(WriterTest, ThreePagesWithContinuationHeadingsAndFooters) {
       ASSERT_NE(cont, texts.end());
       EXPECT_THAT(*cont, EndsWith(" sida:   " + std::to_string(page)));
     }
-    std::vector<const Drawing*> first = TextsAt(page, footer_y + kLineS);
+    std::vector<const Drawing*> first = TextsAt(page, footerY + kLineS);
     if (page < 3) {
       ASSERT_EQ(first.size(), 1u);
       EXPECT_EQ(first[0]->text, "forts... ");
@@ -183,7 +183,7 @@ TEST_F(WriterTest, ThreePagesWithContinuationHeadingsAndFooters) {
     } else {
       EXPECT_TRUE(first.empty());
     }
-    std::vector<const Drawing*> second = TextsAt(page, footer_y + 2 * kLineS);
+    std::vector<const Drawing*> second = TextsAt(page, footerY + 2 * kLineS);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0]->text, std::string("#fot# ") + kStamp);
   }
@@ -195,7 +195,7 @@ TEST_F(WriterTest, ThreePagesWithContinuationHeadingsAndFooters) {
     if (d->text.rfind("post ", 0) == 0) {
       printed.push_back(d->text);
       EXPECT_EQ(d->x, 300 + 5 * kCharWidthN);
-      EXPECT_LT(d->y + kLineS, footer_y);
+      EXPECT_LT(d->y + kLineS, footerY);
     }
   }
   EXPECT_EQ(printed, lines);
@@ -213,12 +213,12 @@ TEST_F(WriterTest, EmptyHeadingLeavesTheLastFirstFooterLineEmpty) {
   report::PrintLn("ensam rad");
   // No margins on a page 6800 px high: the rule three lines of font S above
   // its foot.
-  const int footer_y = 6800 - 3 * kLineS;
+  const int footerY = 6800 - 3 * kLineS;
   report::printerexit(false);
-  EXPECT_TRUE(TextsAt(1, footer_y + kLineS).empty());
-  ASSERT_EQ(TextsAt(1, footer_y + 2 * kLineS).size(), 1u);
+  EXPECT_TRUE(TextsAt(1, footerY + kLineS).empty());
+  ASSERT_EQ(TextsAt(1, footerY + 2 * kLineS).size(), 1u);
   ASSERT_FALSE(printer_.Lines().empty());
-  EXPECT_EQ(printer_.Lines().back()->y, footer_y);
+  EXPECT_EQ(printer_.Lines().back()->y, footerY);
 }
 
 TEST_F(WriterTest, FontStackCodesAndTheWarningAtExit) {
@@ -230,10 +230,10 @@ TEST_F(WriterTest, FontStackCodesAndTheWarningAtExit) {
   };
   // "b" halves font B: "stor" of cell height 14 px is 11 points (10.5 away
   // from zero), half of it 5, a cell height of 5 x 96 / 72 = 6.7, so 7 px.
-  platform::FontSpec half_b = j.fontB;
-  half_b.height = 7;
+  platform::FontSpec halfB = j.fontB;
+  halfB.height = 7;
   const Case cases[] = {
-      {'B', j.fontB}, {'b', half_b}, {'?', j.fontN}, {'S', j.fontS}, {'x', platform::FontSpec()}};
+      {'B', j.fontB}, {'b', halfB}, {'?', j.fontN}, {'S', j.fontS}, {'x', platform::FontSpec()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     report::PushFont(c.code);
@@ -271,18 +271,18 @@ TEST_F(WriterTest, CancelStopsDrawingAndEndsAtExit) {
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->windowTitle(), "rapport");
   report::ShowCount(3, 4);
-  EXPECT_EQ(dlg->ProgressBar1->value(), 75);
+  EXPECT_EQ(dlg->progressBar->value(), 75);
   EXPECT_EQ(dlg->sbAntal[1]->text(), "    3");
   EXPECT_EQ(dlg->sbAntal[2]->text(), "[    4]");
   report::PrintLn("före");
   dlg->CancelClick();
   EXPECT_TRUE(report::Aborted());
-  std::size_t after_abort = printer_.drawings.size();
+  std::size_t afterAbort = printer_.drawings.size();
   report::PrintLn("efter");
   report::PrintRule();
   report::NextColumn("");
   report::printerexit(false);
-  EXPECT_EQ(printer_.drawings.size(), after_abort);
+  EXPECT_EQ(printer_.drawings.size(), afterAbort);
   EXPECT_EQ(printer_.drawings.back().kind, Drawing::kAbort);
   EXPECT_TRUE(owner_.isEnabled());
   EXPECT_EQ(report::ProgressWindow(), nullptr);

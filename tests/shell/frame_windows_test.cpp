@@ -127,7 +127,7 @@ TEST_F(ChooseDirTest, OkReturnsTheDirectoryChosenInTheList) {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("V\u00E4lj bibliotek"));
     EXPECT_EQ(dlg.ListDirectory(), tmp.path());
     EXPECT_TRUE(dlg.SetListDirectory(target));
-    dlg.BitBtn1Click();
+    dlg.okClick();
     return dlg.result();
   };
   QString dir = tmp.path();
@@ -139,7 +139,7 @@ TEST_F(ChooseDirTest, CancelAfterBrowsingReturnsEmpty) {
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<Tedatadir&>(d);
     dlg.SetListDirectory(tmp.path() + QStringLiteral("/a"));
-    dlg.BitBtn2Click();
+    dlg.cancelClick();
     EXPECT_EQ(dlg.sdir, tmp.path());
     return dlg.result();
   };
@@ -153,15 +153,14 @@ TEST_F(ChooseDirTest, TheTreeOpensAtTheStartDirectory) {
   Tedatadir dlg(nullptr, start);
   dlg.show();
   // The tree reads its folders in the background.
-  for (int i = 0; i < 100 && !dlg.DirectoryListBox1->isExpanded(
-                                 dlg.DirectoryListBox1->currentIndex().parent());
-       ++i) {
+  for (int i = 0;
+       i < 100 && !dlg.directoryTree->isExpanded(dlg.directoryTree->currentIndex().parent()); ++i) {
     QTest::qWait(20);
   }
   EXPECT_EQ(dlg.ListDirectory(), start);
-  EXPECT_TRUE(dlg.DirectoryListBox1->isExpanded(dlg.DirectoryListBox1->currentIndex().parent()));
-  QRect shown = dlg.DirectoryListBox1->visualRect(dlg.DirectoryListBox1->currentIndex());
-  EXPECT_TRUE(dlg.DirectoryListBox1->viewport()->rect().intersects(shown));
+  EXPECT_TRUE(dlg.directoryTree->isExpanded(dlg.directoryTree->currentIndex().parent()));
+  QRect shown = dlg.directoryTree->visualRect(dlg.directoryTree->currentIndex());
+  EXPECT_TRUE(dlg.directoryTree->viewport()->rect().intersects(shown));
 }
 
 // The chooser driven as a user drives it: real clicks, double-clicks and
@@ -186,10 +185,10 @@ class ChooseDirEventsTest : public ChooseDirTest {
   // Where the folder's line is on the tree's viewport, after scrolling it
   // into view as the user would.
   static QPoint Line(Tedatadir& dlg, const QString& path) {
-    auto* model = qobject_cast<QFileSystemModel*>(dlg.DirectoryListBox1->model());
+    auto* model = qobject_cast<QFileSystemModel*>(dlg.directoryTree->model());
     QModelIndex i = model->index(path);
-    dlg.DirectoryListBox1->scrollTo(i);
-    return dlg.DirectoryListBox1->visualRect(i).center();
+    dlg.directoryTree->scrollTo(i);
+    return dlg.directoryTree->visualRect(i).center();
   }
 };
 
@@ -197,11 +196,11 @@ TEST_F(ChooseDirEventsTest, TheTreeFollowsClicksAndKeysWithoutJumpingBack) {
   Tedatadir dlg(nullptr, Path("a"));
   // At the start directory at once, before any folder has been read.
   EXPECT_EQ(dlg.ListDirectory(), Path("a"));
-  EXPECT_TRUE(dlg.DirectoryListBox1->isExpanded(dlg.DirectoryListBox1->currentIndex().parent()));
+  EXPECT_TRUE(dlg.directoryTree->isExpanded(dlg.directoryTree->currentIndex().parent()));
   dlg.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-  QWidget* view = dlg.DirectoryListBox1;
-  QWidget* lines = dlg.DirectoryListBox1->viewport();
+  QWidget* view = dlg.directoryTree;
+  QWidget* lines = dlg.directoryTree->viewport();
   view->setFocus();
   QTest::keyClick(view, Qt::Key_Shift);  // the user is here: the tree no longer scrolls itself
   Settle();
@@ -214,7 +213,7 @@ TEST_F(ChooseDirEventsTest, TheTreeFollowsClicksAndKeysWithoutJumpingBack) {
   DoubleClick(lines, Line(dlg, Path("c")));
   Settle();
   EXPECT_EQ(dlg.ListDirectory().toStdString(), Path("c").toStdString());
-  EXPECT_TRUE(dlg.DirectoryListBox1->isExpanded(dlg.DirectoryListBox1->currentIndex()));
+  EXPECT_TRUE(dlg.directoryTree->isExpanded(dlg.directoryTree->currentIndex()));
   EXPECT_EQ(dlg.sdir.toStdString(), Path("c").toStdString());
 
   QTest::keyClick(view, Qt::Key_Down);
@@ -246,7 +245,7 @@ TEST_F(ChooseDirEventsTest, NewFolderIsMadeInTheHighlightedOne) {
                  Case{"avbruten", QDialog::Rejected, "a", ""},
                  Case{"arkiv 2024", QDialog::Accepted, "a/arkiv 2024", ""}}) {
     host.tones.clear();
-    dlg.StatusBar1->clearMessage();
+    dlg.statusBar->clearMessage();
     host.modal_script = [&](QDialog& d) {
       auto& ask = dynamic_cast<QInputDialog&>(d);
       EXPECT_EQ(ask.textValue(), QStringLiteral("ny mapp"));
@@ -256,14 +255,14 @@ TEST_F(ChooseDirEventsTest, NewFolderIsMadeInTheHighlightedOne) {
     QTest::mouseClick(dlg.NewFolderButton, Qt::LeftButton);
     Settle();
     EXPECT_EQ(dlg.ListDirectory().toStdString(), Path(c.highlighted).toStdString()) << c.name;
-    EXPECT_EQ(dlg.StatusBar1->currentMessage().toStdString(), c.status) << c.name;
+    EXPECT_EQ(dlg.statusBar->currentMessage().toStdString(), c.status) << c.name;
     EXPECT_EQ(host.tones.size(), *c.status ? 1u : 0u) << c.name;
   }
   EXPECT_TRUE(QFileInfo(Path("a/arkiv 2024")).isDir());
   EXPECT_FALSE(QFileInfo(Path("a/avbruten")).exists());
   EXPECT_FALSE(QFileInfo(Path("x")).exists());
   // The focus is back in the tree, so Enter takes the new folder.
-  QTest::keyClick(dlg.DirectoryListBox1, Qt::Key_Return);
+  QTest::keyClick(dlg.directoryTree, Qt::Key_Return);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(dlg.egetdir().toStdString(), Path("a/arkiv 2024").toStdString());
 }

@@ -61,7 +61,7 @@ TEST_F(MainFormTest, FirstStartKeepsPlaceAndStoresDefaultSize) {
   EXPECT_EQ(config::Global.width, 545);  // the design client area
   EXPECT_EQ(config::Global.height, 312);
   // The identification text is the first message in the bar.
-  EXPECT_TRUE(form.emainstatusbar1->text(0).startsWith(QStringLiteral("kvist programvara")));
+  EXPECT_TRUE(form.messageBar->text(0).startsWith(QStringLiteral("kvist programvara")));
   // The data-directory bar shows the default data directory.
   EXPECT_TRUE(form.datadirstatusbar->text(1).endsWith(QStringLiteral("testkvist/data")))
       << form.datadirstatusbar->text(1).toStdString();
@@ -69,9 +69,9 @@ TEST_F(MainFormTest, FirstStartKeepsPlaceAndStoresDefaultSize) {
   EXPECT_EQ(FormScale, 100);
   EXPECT_GE(form.background(), 1);
   EXPECT_LE(form.background(), 11);
-  EXPECT_TRUE(form.bg_mainframe[form.background() - 1]->isVisibleTo(&form));
-  EXPECT_FALSE(form.bg_mainframe[11]->isVisibleTo(&form));
-  EXPECT_EQ(form.UpDown1->position(), 100);
+  EXPECT_TRUE(form.backgroundPictures[form.background() - 1]->isVisibleTo(&form));
+  EXPECT_FALSE(form.backgroundPictures[11]->isVisibleTo(&form));
+  EXPECT_EQ(form.zoomSpin->position(), 100);
   form.ProgramExit();
 }
 
@@ -83,7 +83,7 @@ TEST_F(MainFormTest, SavedZoomAppliesAndANewZoomWaitsForTheNextStart) {
     config::Global.zoom = 150;
     form.KvistFormCreate();
     EXPECT_EQ(FormScale, 150);
-    EXPECT_EQ(form.UpDown1->position(), 150);
+    EXPECT_EQ(form.zoomSpin->position(), 150);
     // Typing a new scale changes nothing now; it is stored at exit.
     form.EditFormScale->setText(QStringLiteral("200"));
     emit form.EditFormScale->textEdited(QStringLiteral("200"));
@@ -123,7 +123,7 @@ TEST(FitToAreaTest, StoredRectangleIsBroughtOntoTheAvailableArea) {
 TEST_F(MainFormTest, StartAndQuitCyclesKeepTheStoredSizeAtEveryZoom) {
   // The design client area of 545 x 312 scaled by the zoom.
   QSize scaled;
-  auto cycle = [&scaled](int zoom, QSize user_size) {
+  auto cycle = [&scaled](int zoom, QSize userSize) {
     TKvistMainForm form;
     form.setScreenSizeForLayout(QSize(1920, 1080));
     form.ProgramInit(config::kPackProgram);
@@ -131,14 +131,14 @@ TEST_F(MainFormTest, StartAndQuitCyclesKeepTheStoredSizeAtEveryZoom) {
     form.KvistFormCreate();
     form.show();
     QCoreApplication::processEvents();
-    if (user_size.isValid()) {
-      form.resize(user_size);
+    if (userSize.isValid()) {
+      form.resize(userSize);
       QCoreApplication::processEvents();
     }
     // The controls keep inside the client area: nothing below the edge.
     const QWidget* client = form.centralWidget();
     EXPECT_LE(form.quitbutton->geometry().bottom(), client->height());
-    EXPECT_LE(form.emainstatusbar1->geometry().bottom(), client->height() - 1);
+    EXPECT_LE(form.messageBar->geometry().bottom(), client->height() - 1);
     EXPECT_GE(client->height(), scaled.height());
     EXPECT_GE(client->width(), scaled.width());
     form.ProgramExit();
@@ -178,15 +178,15 @@ TEST_F(MainFormTest, BackgroundPictureLiesBehindTheFreeAreaOnly) {
   form.show();
   form.resize(900, 640);
   QCoreApplication::processEvents();
-  const QLabel* bg = form.bg_mainframe[form.background() - 1];
+  const QLabel* bg = form.backgroundPictures[form.background() - 1];
   const QRect picture = bg->geometry();
   ASSERT_FALSE(picture.isEmpty());
   EXPECT_EQ(bg->pixmap().size(), picture.size()) << "drawn for the area, not stretched";
   const QWidget* controls[] = {
-      form.emainstatusbar1, form.datadirstatusbar, form.PrEnvStatusbar, form.etikettenvstatusbar,
-      form.datastatusbar,   form.buttonDataLib,    form.buttonKonfig,   form.editbutton,
-      form.infobutton,      form.quitbutton,       form.EditFormScale,  form.UpDown1,
-      form.Label1,          form.Label2,           form.Label5};
+      form.messageBar,    form.datadirstatusbar, form.PrEnvStatusbar, form.etikettenvstatusbar,
+      form.datastatusbar, form.buttonDataLib,    form.buttonKonfig,   form.editbutton,
+      form.infobutton,    form.quitbutton,       form.EditFormScale,  form.zoomSpin,
+      form.webLink,       form.mailLink,         form.manualLink};
   for (const QWidget* w : controls) {
     EXPECT_FALSE(picture.intersects(w->geometry())) << w->objectName().toStdString();
   }
@@ -200,18 +200,18 @@ TEST_F(MainFormTest, MessageBarShiftsAndShowsEachMessageOnce) {
   form.doStatusBar("a");
   form.doStatusBar("b");
   form.doStatusBar("c");
-  EXPECT_EQ(form.emainstatusbar1->text(0), QStringLiteral("c"));
-  EXPECT_EQ(form.emainstatusbar1->text(1), QStringLiteral("b"));
-  EXPECT_EQ(form.emainstatusbar1->text(2), QStringLiteral("a"));
+  EXPECT_EQ(form.messageBar->text(0), QStringLiteral("c"));
+  EXPECT_EQ(form.messageBar->text(1), QStringLiteral("b"));
+  EXPECT_EQ(form.messageBar->text(2), QStringLiteral("a"));
   form.doStatusBar("");
-  EXPECT_EQ(form.emainstatusbar1->text(0), QStringLiteral("c"));
-  EXPECT_EQ(form.emainstatusbar1->fieldWidth(0), 2 * form.emainstatusbar1->fieldWidth(1));
+  EXPECT_EQ(form.messageBar->text(0), QStringLiteral("c"));
+  EXPECT_EQ(form.messageBar->fieldWidth(0), 2 * form.messageBar->fieldWidth(1));
 
   MyMsg = "nytt";
   form.xMyMsgUpdate();
   form.xMyMsgUpdate();
-  EXPECT_EQ(form.emainstatusbar1->text(0), QStringLiteral("nytt"));
-  EXPECT_EQ(form.emainstatusbar1->text(1), QStringLiteral("c"));
+  EXPECT_EQ(form.messageBar->text(0), QStringLiteral("nytt"));
+  EXPECT_EQ(form.messageBar->text(1), QStringLiteral("c"));
 }
 
 TEST_F(MainFormTest, RegisterMenuIsMergedOnceAndFollowsTheItems) {
@@ -234,12 +234,12 @@ TEST_F(MainFormTest, RegisterMenuIsMergedOnceAndFollowsTheItems) {
 TEST_F(MainFormTest, DataDirectoryChangeStoresTheChoiceAndCancelKeepsIt) {
   TKvistMainForm form;
   form.ProgramInit(config::kPackProgram);
-  test_support::TempDir other_dir;
-  const QString other = QString::fromStdString(other_dir.path());
+  test_support::TempDir otherDir;
+  const QString other = QString::fromStdString(otherDir.path());
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<Tedatadir&>(d);
     dlg.SetListDirectory(other);
-    dlg.BitBtn1Click();
+    dlg.okClick();
     return dlg.result();
   };
   form.buttonDataLibClick();
@@ -247,7 +247,7 @@ TEST_F(MainFormTest, DataDirectoryChangeStoresTheChoiceAndCancelKeepsIt) {
   EXPECT_EQ(form.datadirstatusbar->text(1), other);
 
   host.modal_script = [](QDialog& d) {
-    dynamic_cast<Tedatadir&>(d).BitBtn2Click();
+    dynamic_cast<Tedatadir&>(d).cancelClick();
     return d.result();
   };
   form.buttonDataLibClick();
@@ -257,7 +257,7 @@ TEST_F(MainFormTest, DataDirectoryChangeStoresTheChoiceAndCancelKeepsIt) {
   host.modal_script = [](QDialog& d) {
     auto& dlg = dynamic_cast<Tedatadir&>(d);
     dlg.SetListDirectory(QStringLiteral("/"));
-    dlg.BitBtn1Click();
+    dlg.okClick();
     return dlg.result();
   };
   form.buttonDataLibClick();

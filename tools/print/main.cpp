@@ -45,9 +45,9 @@
 #include "labels/label_register.h"
 #include "labels/label_sheet.h"
 #include "platform/printing/qt_printer.h"
+#include "registers/carton_shipment_registers.h"
 #include "registers/main_window.h"
 #include "registers/pack_files.h"
-#include "registers/register_forms.h"
 #include "report/writer.h"
 #include "shell/frame.h"
 

@@ -1,4 +1,4 @@
-#include "registers/select_dialog.h"
+#include "registers/inner_carton_grid.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -91,10 +91,10 @@ TPaketSelectDlg::TPaketSelectDlg(QWidget* owner) : TRecordDialog(owner) {
 
   auto* top = new QVBoxLayout(this);
   top->addWidget(sgPaketSkicka, 1);
-  AddButtonRow(top, btnOk, "btnOk", BitBtn2, "BitBtn2");
+  AddButtonRow(top, btnOk, "btnOk", cancelButton, "BitBtn2");
 
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { cancelClick(); });
   connect(sgPaketSkicka, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (!filling_) sgPaketSkickaSetEditText(item->row(), item->column());
   });
@@ -143,14 +143,14 @@ void TPaketSelectDlg::FillGrid() {
   platform::host().SetCursor(platform::kCursorWait);
   std::int32_t rec = 0;
   bool exst = false;
-  bool file_end = false;
-  PaketFixt(isam::ClearRtn, "", rec, exst, file_end);
+  bool fileEnd = false;
+  PaketFixt(isam::ClearRtn, "", rec, exst, fileEnd);
   // Each key names one record, so a sound index yields at most FileLen keys;
   // the bound only keeps a damaged index from walking forever.
   const std::int64_t bound = std::int64_t{isam::FileLen(PaketFB)} + 1;
   for (std::int64_t steps = 0; steps < bound; ++steps) {
-    PaketFixt(isam::NextRtn, "", rec, exst, file_end);
-    if (file_end) break;
+    PaketFixt(isam::NextRtn, "", rec, exst, fileEnd);
+    if (fileEnd) break;
     if (!exst || rec < 1 || rec > kMaxListedRec) continue;
     if (nitems >= kMaxListedRec) break;
     const int row = nitems + 1;
@@ -211,9 +211,9 @@ void TPaketSelectDlg::btnOkClick() {
     const QTableWidgetItem* n = sgPaketSkicka->item(r, kColCount);
     std::int32_t rec = 0;
     bool exst = false;
-    bool file_end = false;
+    bool fileEnd = false;
     PaketFixt(isam::FindRtn, platform::ToWin(nr != nullptr ? nr->text() : QString()), rec, exst,
-              file_end);
+              fileEnd);
     if (!exst) continue;
     const auto count = ParseCount(n != nullptr ? n->text() : QString());
     if (!count) continue;
@@ -229,13 +229,13 @@ void TPaketSelectDlg::btnOkClick() {
   QDialog::accept();
 }
 
-void TPaketSelectDlg::BitBtn2Click() {
+void TPaketSelectDlg::cancelClick() {
   SkickaBuf = tmpSkicka;
   QDialog::reject();
 }
 
 void TPaketSelectDlg::reject() {
-  BitBtn2Click();
+  cancelClick();
 }
 
 }  // namespace registers

@@ -1,6 +1,7 @@
-// The packing picture window "ritar och packar paket": shows a copy of the
-// shipment dialog's packing picture, stretched to fill the window above a
-// one-panel status line. Resizable; closed with its title-bar close box.
+// Tritapaketform: the packing picture window "ritar och packar paket". It
+// shows a copy of the shipment dialog's packing picture, stretched to fill the
+// window above a one-panel status line. Resizable; closed with its title-bar
+// close box.
 #pragma once
 
 #include <QDialog>
@@ -44,8 +45,8 @@ class Tritapaketform : public QDialog {
   // Replaces the image's picture by a copy of `picture`.
   void SetPicture(const packing::Picture& picture);
 
-  StretchImage* Image1 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
+  StretchImage* pictureView = nullptr;
+  QStatusBar* statusBar = nullptr;
 };
 
 // Creates the window owned by `owner`, gives it a copy of `picture`, shows it

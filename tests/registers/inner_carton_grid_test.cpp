@@ -2,7 +2,7 @@
 // earlier counts, cartons added or deleted since, record numbers above 998),
 // the totals line as counts are edited, and what OK and cancel leave in the
 // shipment and carton buffers.
-#include "registers/select_dialog.h"
+#include "registers/inner_carton_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +188,7 @@ TEST_F(SelectDialogTest, CancelLeavesTheShipmentAsItWas) {
     if (escape) {
       d.reject();
     } else {
-      d.BitBtn2Click();
+      d.cancelClick();
     }
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(std::memcmp(&shipment, &SkickaBuf, sizeof shipment), 0);
@@ -252,8 +252,8 @@ TEST_F(SelectDialogTest, CountsAreTypedAsWholeNumbersAndTotalsFollowEachKey) {
 // Enter on the focused "Avbryt" cancels; with the focus in the grid it is OK.
 TEST_F(SelectDialogTest, EnterPressesTheFocusedButton) {
   AddCarton("sex liter", 30, 20, 10);
-  for (const bool on_cancel : {true, false}) {
-    SCOPED_TRACE(on_cancel);
+  for (const bool onCancel : {true, false}) {
+    SCOPED_TRACE(onCancel);
     SkickaBuf.pakets[0] = {1, 2};
     const packing::SkickaRec shipment = SkickaBuf;
     TPaketSelectDlg d(nullptr);
@@ -261,12 +261,12 @@ TEST_F(SelectDialogTest, EnterPressesTheFocusedButton) {
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     Type(d, 1, "5");
-    QWidget* focus = on_cancel ? static_cast<QWidget*>(d.BitBtn2) : d.sgPaketSkicka;
+    QWidget* focus = onCancel ? static_cast<QWidget*>(d.cancelButton) : d.sgPaketSkicka;
     focus->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(focus->hasFocus());
     QTest::keyClick(d.windowHandle(), Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());
-    if (on_cancel) {
+    if (onCancel) {
       EXPECT_EQ(d.result(), QDialog::Rejected);
       EXPECT_EQ(std::memcmp(&shipment, &SkickaBuf, sizeof shipment), 0);
     } else {

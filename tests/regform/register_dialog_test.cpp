@@ -1,4 +1,4 @@
-#include "regform/reg_form.h"
+#include "regform/register_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +43,18 @@ class TestRegister : public TERegFormDlg {
     DoTheDialogJob2(add, ix, dialog_answer, rec);
   }
   void FixtSelect(isam::FixtRtnTypes rtn, std::string_view, std::int32_t& rc, bool& exst,
-                  bool& file_end) override {
+                  bool& fileEnd) override {
     calls.push_back("FixtSelect:" + std::to_string(rtn));
     if (rtn == isam::ClearRtn) {
       cursor = file.begin();
       rc = 0;
       exst = false;
-      file_end = true;
+      fileEnd = true;
       return;
     }
     if (rtn == isam::NextRtn) {
-      file_end = cursor == file.end();
-      exst = !file_end;
+      fileEnd = cursor == file.end();
+      exst = !fileEnd;
       if (exst) {
         rc = cursor->first;
         current = cursor->second;
@@ -65,7 +65,7 @@ class TestRegister : public TERegFormDlg {
     }
     auto it = file.find(rc);
     exst = it != file.end();
-    file_end = false;
+    fileEnd = false;
     if (exst) current = it->second;
   }
   void PutRecSelect(std::int32_t dRec) override {
@@ -277,18 +277,18 @@ TEST_F(RegFormTest, PrintsSelectedLinesInListOrderOnTheReportPrinter) {
   EXPECT_EQ(Count(printer, platform::Drawing::kBegin), 1);
   EXPECT_EQ(Count(printer, platform::Drawing::kEnd), 1);
   // This printer wrote no file: nothing is said about one.
-  EXPECT_FALSE(reg.StatusBar1->currentMessage().contains(QStringLiteral("sparad")));
+  EXPECT_FALSE(reg.statusBar->currentMessage().contains(QStringLiteral("sparad")));
 
   // A printer that writes a file: the status line names it under the home folder.
   platform::RecordingPrinter pdf;
   pdf.written_file = (QDir::homePath() + QStringLiteral("/Dokument/lista.pdf")).toStdString();
-  UsePrinter use_pdf(&pdf);
+  UsePrinter usePdf(&pdf);
   reg.ERegFrameDlgprintbtnClick();
-  EXPECT_EQ(reg.StatusBar1->currentMessage(), QStringLiteral("sparad som ~/Dokument/lista.pdf"));
+  EXPECT_EQ(reg.statusBar->currentMessage(), QStringLiteral("sparad som ~/Dokument/lista.pdf"));
 
   // Nothing selected: no report is begun or ended.
   platform::RecordingPrinter idle;
-  UsePrinter use_idle(&idle);
+  UsePrinter useIdle(&idle);
   reg.ERegListBox->clearSelection();
   reg.ERegFrameDlgprintbtnClick();
   EXPECT_TRUE(idle.drawings.empty());

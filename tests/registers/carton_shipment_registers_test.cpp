@@ -1,7 +1,7 @@
 // The carton register on real files: a carton that a stored shipment holds
 // cannot be deleted, because shipments hold their cartons by record number
 // and a freed number passes to the next new carton.
-#include "registers/register_forms.h"
+#include "registers/carton_shipment_registers.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ class PaketRegisterTest : public PackFilesFixture {
 
   bool CartonLive(std::int32_t rec) {
     bool exst = false;
-    bool file_end = false;
-    PaketFixt(isam::RcRtn, "", rec, exst, file_end);
+    bool fileEnd = false;
+    PaketFixt(isam::RcRtn, "", rec, exst, fileEnd);
     return exst;
   }
 

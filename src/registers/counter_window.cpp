@@ -1,4 +1,4 @@
-#include "registers/counter.h"
+#include "registers/counter_window.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -111,10 +111,10 @@ TCountForm::TCountForm()
                            Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("counterform"));
   setFixedSize(kDesignWidth, kDesignHeight);
-  Image1 = new QLabel(this);
-  Image1->setGeometry(0, 0, kDesignWidth, kDesignHeight);
-  Image1->setScaledContents(true);
-  Image1->setAutoFillBackground(true);
+  backgroundImage = new QLabel(this);
+  backgroundImage->setGeometry(0, 0, kDesignWidth, kDesignHeight);
+  backgroundImage->setScaledContents(true);
+  backgroundImage->setAutoFillBackground(true);
   for (int f = 0; f < kCounterFields; ++f) {
     auto* field = new QLabel(QString::number(f + 1), this);
     field->setObjectName(QStringLiteral("countW%1").arg(f + 1));
@@ -139,13 +139,14 @@ TCountForm::~TCountForm() {
   }
 }
 
-void TCountForm::Init(QWidget* Aowner, bool Acanc, int Ahg, int Acount, std::string_view Aname) {
-  canc = Acanc;
-  hg = Ahg;
-  count = Acount;
-  name = std::string(Aname.substr(0, 255));
-  pOwner = Aowner;
-  if (Aowner != nullptr) setParent(Aowner, windowFlags());
+void TCountForm::Init(QWidget* owner, bool cancellable, int lines, int level,
+                      std::string_view caption) {
+  canc = cancellable;
+  hg = lines;
+  count = level;
+  name = std::string(caption.substr(0, 255));
+  pOwner = owner;
+  if (owner != nullptr) setParent(owner, windowFlags());
   FormCreate();
 }
 
@@ -158,7 +159,7 @@ void TCountForm::FormCreate() {
   for (int f = 0; f < kCounterFields; ++f) countW[static_cast<std::size_t>(f)]->setVisible(f < hg);
   const int height = kDesignHeight - (kCounterFields - hg) * d;
   setFixedSize(kDesignWidth, height < d ? d : height);
-  Image1->setGeometry(0, 0, width(), this->height());
+  backgroundImage->setGeometry(0, 0, width(), this->height());
   cancelbtn->setGeometry(width() - 88, this->height() - 38, 80, 30);
   if (count == 1) {
     tmpcursor = platform::host().Cursor();

@@ -1,4 +1,4 @@
-#include "registers/tritapaketform.h"
+#include "registers/picture_window.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -47,13 +47,13 @@ Tritapaketform::Tritapaketform(QWidget* owner) : QDialog(owner) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  Image1 = new StretchImage(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  layout->addWidget(Image1, 1);
-  layout->addWidget(StatusBar1);
+  pictureView = new StretchImage(this);
+  pictureView->setObjectName(QStringLiteral("Image1"));
+  pictureView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  statusBar = new QStatusBar(this);
+  statusBar->setObjectName(QStringLiteral("StatusBar1"));
+  layout->addWidget(pictureView, 1);
+  layout->addWidget(statusBar);
   resize(kClientWidth, kClientHeight);
   shell::ScaleForm(*this);
   // Centred on the main window.
@@ -64,7 +64,7 @@ Tritapaketform::Tritapaketform(QWidget* owner) : QDialog(owner) {
 }
 
 void Tritapaketform::SetPicture(const packing::Picture& picture) {
-  Image1->setImage(ToQImage(picture));
+  pictureView->setImage(ToQImage(picture));
 }
 
 void ShowPackingPicture(QWidget* owner, const packing::Picture& picture) {

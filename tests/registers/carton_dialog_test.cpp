@@ -1,7 +1,7 @@
 // The carton dialog on real carton files: its controls, the dimension rules
 // (zero, unparsable, beyond 32 bits), the derived areas and volume in their
 // two number forms, the buffer following the fields on exit, and cancel.
-#include "registers/paket_dialog.h"
+#include "registers/carton_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ class PaketDialogTest : public PackFilesFixture {
 
 TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {
   packing::ClearPaketBuf();
-  const TestToolTipColour tip_colour;
+  const TestToolTipColour tipColour;
   TPaketDlgForm d(nullptr, true);
   EXPECT_EQ(d.windowTitle(), "kartong");
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -338,8 +338,8 @@ TEST_F(PaketDialogTest, EnterPressesTheFocusedButton) {
   PaketBuf.box.len = PaketBuf.box.width = PaketBuf.box.height = 10;
   packing::DeriveBox(PaketBuf.box);
   const packing::PaketRec stored = PaketBuf;
-  for (const bool field_after : {false, true}) {
-    SCOPED_TRACE(field_after);
+  for (const bool fieldAfter : {false, true}) {
+    SCOPED_TRACE(fieldAfter);
     PaketBuf = stored;
     TPaketDlgForm d(nullptr, false);
     d.show();
@@ -349,14 +349,14 @@ TEST_F(PaketDialogTest, EnterPressesTheFocusedButton) {
     QTest::keyClicks(d.edLength, "0");  // "100"
     d.cancelButton->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(d.cancelButton->hasFocus());
-    if (field_after) {
+    if (fieldAfter) {
       QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {},
                         d.edName->mapTo(&d, d.edName->rect().center()));
       ASSERT_TRUE(d.edName->hasFocus());
     }
     QTest::keyClick(d.windowHandle(), Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());
-    if (field_after) {
+    if (fieldAfter) {
       EXPECT_EQ(d.result(), QDialog::Accepted);
       EXPECT_EQ(PaketBuf.box.len, 100);
     } else {

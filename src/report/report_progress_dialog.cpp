@@ -1,4 +1,4 @@
-#include "report/rapport_dlg.h"
+#include "report/report_progress_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +27,9 @@ TrapportDlg::TrapportDlg(QWidget* owner) : QDialog(owner) {
   sbSkrivarJobb = new QLabel(this);
   sbSkrivarJobb->setObjectName(QStringLiteral("sbSkrivarJobb"));
   v->addWidget(sbSkrivarJobb);
-  ProgressBar1 = new QProgressBar(this);
-  ProgressBar2 = new QProgressBar(this);
-  for (QProgressBar* b : {ProgressBar1, ProgressBar2}) {
+  progressBar = new QProgressBar(this);
+  spareProgressBar = new QProgressBar(this);
+  for (QProgressBar* b : {progressBar, spareProgressBar}) {
     b->setRange(0, 100);
     b->setValue(0);
     v->addWidget(b);
@@ -70,7 +70,7 @@ void TrapportDlg::SetPage(int page) {
 
 void TrapportDlg::SetCount(int i, int n) {
   int bar = n > 0 ? static_cast<int>(std::nearbyint(static_cast<double>(i) / n * 100.0)) : i;
-  ProgressBar1->setValue(std::max(ProgressBar1->minimum(), std::min(bar, ProgressBar1->maximum())));
+  progressBar->setValue(std::max(progressBar->minimum(), std::min(bar, progressBar->maximum())));
   sbAntal[1]->setText(platform::FromWin(shell::IntRight(i, 5)));
   sbAntal[2]->setText(platform::FromWin("[" + shell::IntRight(n, 5) + "]"));
 }

@@ -1,4 +1,4 @@
-// The shipment dialog "paketpackning": the shipment's date and addressee,
+// TSkickaDlgForm: the shipment dialog "paketpackning": the shipment's date and addressee,
 // the inner cartons chosen in the inner-carton grid with their count and
 // volume, and the outer carton the search finds, with its volume and the
 // unused volume ("luft"), drawn into the 500 x 500 packing picture.
@@ -17,7 +17,7 @@
 #include "packing/picture.h"
 #include "packing/records.h"
 #include "packing/trial.h"
-#include "registers/paket_dialog.h"
+#include "registers/record_dialog.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -55,16 +55,16 @@ class TSkickaDlgForm : public TRecordDialog {
 
   QLineEdit* edNummer = nullptr;
   QLineEdit* edDatum = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
+  QGroupBox* addressGroup = nullptr;
   QLineEdit* edadr1 = nullptr;
   QLineEdit* edadr2 = nullptr;
   QLineEdit* edadr3 = nullptr;
   QLineEdit* edadr4 = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QPushButton* BitBtn1 = nullptr;
+  QGroupBox* innerGroup = nullptr;
+  QPushButton* innerCartonsButton = nullptr;
   QLineEdit* edAntalinner = nullptr;
   QLineEdit* edVolinner = nullptr;
-  QPushButton* Button1 = nullptr;
+  QPushButton* searchButton = nullptr;
   QGroupBox* gbpaket = nullptr;
   QLineEdit* edLnr = nullptr;
   QLineEdit* edName = nullptr;
@@ -84,12 +84,12 @@ class TSkickaDlgForm : public TRecordDialog {
   void okButtonClick();
   void cancelButtonClick();
   // "ingående paket": the inner-carton grid, modally.
-  void BitBtn1Click();
+  void innerCartonsClick();
   // "leta ytterkartong": the search over the carton file with the counter
   // window; when it finds a carton, the drawing of the packing and the
   // picture window. Refused (status text, beep) when the carton register or
   // the shipment's list is empty; a failed search clears the picture.
-  void Button1Click();
+  void searchClick();
   // "adressetikett": the four address lines as they stand (empty ones
   // dropped) printed as one label on the selected label setting, in a job
   // "etiketter". Refused (status text, beep) when every line is empty.

@@ -2,7 +2,7 @@
 // numbering, the DOS-letter conversion, nesting beyond four, the abort flag's
 // life, owner and cursor, and the throttled refresh that still shows the
 // last line written.
-#include "registers/counter.h"
+#include "registers/counter_window.h"
 
 #include <gtest/gtest.h>
 
@@ -218,14 +218,14 @@ TEST_F(CounterTest, ThrottledRefreshShowsTheLastLineWritten) {
   registers::OpenCounter(&owner_, true, 10, "");
   TCountForm* f = CounterStack[0];
   WaitForRefresh();
-  const int events_before = host_.CountLog("events");
+  const int eventsBefore = host_.CountLog("events");
   // 999 lines one millisecond apart: the first line, and then one line in 50,
   // refreshes (lines 1, 51, ..., 951).
   for (int line = 1; line <= 999; ++line) {
     registers::SetCounterLine(4, "rad " + std::to_string(line));
     Advance(1);
   }
-  EXPECT_EQ(host_.CountLog("events") - events_before, 20);
+  EXPECT_EQ(host_.CountLog("events") - eventsBefore, 20);
   EXPECT_EQ(f->FieldText(3), "rad 951");
   EXPECT_FALSE(registers::CounterRefreshDue());  // 49 ms since line 951
   Advance(1);

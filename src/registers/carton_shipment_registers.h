@@ -1,17 +1,17 @@
-// The carton register and the shipment register: register windows whose
-// hooks work on the carton and shipment files and the buffers PaketBuf and
-// SkickaBuf, with the carton dialog and the shipment dialog as their record
-// dialogs.
+// TPaketRegForm and TSkickaRegForm: the carton register and the shipment
+// register, register windows whose hooks work on the carton and shipment
+// files and the buffers PaketBuf and SkickaBuf, with the carton dialog and
+// the shipment dialog as their record dialogs.
 #pragma once
 
 #include <map>
 #include <string>
 
 #include "platform/host.h"
-#include "regform/reg_form.h"
+#include "regform/register_dialog.h"
+#include "registers/carton_dialog.h"
 #include "registers/pack_files.h"
-#include "registers/paket_dialog.h"
-#include "registers/skicka_dialog.h"
+#include "registers/shipment_dialog.h"
 
 namespace registers {
 

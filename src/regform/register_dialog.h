@@ -87,7 +87,7 @@ class TERegFormDlg : public QDialog {
   QPushButton* deletebtn;
   QPushButton* printbtn;
   QPushButton* closebtn;
-  QStatusBar* StatusBar1;
+  QStatusBar* statusBar;
 
  public slots:
   // Escape closes like the close button, with the OK result.

@@ -1,4 +1,4 @@
-#include "regform/reg_form.h"
+#include "regform/register_dialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -49,7 +49,7 @@ TERegFormDlg::TERegFormDlg(QWidget* owner)
       deletebtn(new QPushButton(Tr("&Radera"), this)),
       printbtn(new QPushButton(Tr("S&kriv"), this)),
       closebtn(new QPushButton(Tr("&Stäng"), this)),
-      StatusBar1(new QStatusBar(this)) {
+      statusBar(new QStatusBar(this)) {
   setObjectName(QStringLiteral("TERegFormDlg"));
   setWindowTitle(QStringLiteral("register"));
 
@@ -81,7 +81,7 @@ TERegFormDlg::TERegFormDlg(QWidget* owner)
     h.w->setStatusTip(Tr(h.text));
   }
   closebtn->setDefault(true);
-  StatusBar1->setSizeGripEnabled(false);
+  statusBar->setSizeGripEnabled(false);
 
   connect(newbtn, &QPushButton::clicked, this, &TERegFormDlg::ERegFrameDlgnewbtnClick);
   connect(changebtn, &QPushButton::clicked, this, &TERegFormDlg::ERegFrameDlgchangebtnClick);
@@ -104,7 +104,7 @@ TERegFormDlg::TERegFormDlg(QWidget* owner)
   row->addLayout(buttons);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row, 1);
-  layout->addWidget(StatusBar1);
+  layout->addWidget(statusBar);
   resize(560, 380);
 }
 
@@ -150,7 +150,7 @@ int TERegFormDlg::SelectedCount() const {
 }
 
 QString TERegFormDlg::StatusText() const {
-  return StatusBar1->currentMessage();
+  return statusBar->currentMessage();
 }
 
 void TERegFormDlg::LoadEntries() {
@@ -158,12 +158,12 @@ void TERegFormDlg::LoadEntries() {
   platform::host().SetCursor(platform::kCursorWait);
   std::int32_t rc = 0;
   bool exst = false;
-  bool file_end = false;
-  FixtSelect(isam::ClearRtn, "", rc, exst, file_end);
-  FixtSelect(isam::NextRtn, "", rc, exst, file_end);
-  while (!file_end) {
+  bool fileEnd = false;
+  FixtSelect(isam::ClearRtn, "", rc, exst, fileEnd);
+  FixtSelect(isam::NextRtn, "", rc, exst, fileEnd);
+  while (!fileEnd) {
     if (exst) AddLine(FormRegStr(), rc);
-    FixtSelect(isam::NextRtn, "", rc, exst, file_end);
+    FixtSelect(isam::NextRtn, "", rc, exst, fileEnd);
   }
   UpdateStatusMsg();
   shell::PopCursor();
@@ -173,7 +173,7 @@ void TERegFormDlg::EditEntry(bool add) {
   if (add) {
     if (CheckBeforeAdding()) {
       shell::ErrBeep();
-      StatusBar1->showMessage(Tr("maxantalet uppnått kan ej addera registerpost!"));
+      statusBar->showMessage(Tr("maxantalet uppnått kan ej addera registerpost!"));
       return;
     }
     DoTheDialog(true, -1, 0);
@@ -189,8 +189,8 @@ void TERegFormDlg::EditEntry(bool add) {
     if (ix >= 0) {
       std::int32_t rec = LineRec(ix).rec;
       bool exst = false;
-      bool file_end = false;
-      FixtSelect(isam::RcRtn, KeyOf(LineText(ix)), rec, exst, file_end);
+      bool fileEnd = false;
+      FixtSelect(isam::RcRtn, KeyOf(LineText(ix)), rec, exst, fileEnd);
       if (exst) DoTheDialog(false, ix, rec);
     }
   }
@@ -205,8 +205,8 @@ int TERegFormDlg::EraseEntry() {
       if (!LineSelected(i)) continue;
       std::int32_t rec = LineRec(i).rec;
       bool exst = false;
-      bool file_end = false;
-      FixtSelect(isam::RcRtn, KeyOf(LineText(i)), rec, exst, file_end);
+      bool fileEnd = false;
+      FixtSelect(isam::RcRtn, KeyOf(LineText(i)), rec, exst, fileEnd);
       if (exst && CheckBeforeDeleting()) {
         ERegListBox->item(i)->setData(kRecRole, QVariant());
         DelRecSelect(isam::RcRtn, "", rec, true);
@@ -239,13 +239,13 @@ void TERegFormDlg::DoTheDialogJob2(bool add, int ix, int ret, std::int32_t& rec)
 }
 
 void TERegFormDlg::ERegListBoxClick() {
-  StatusBar1->showMessage(QString::fromLatin1(shell::IntRight(LineCount(), 4) + " [" +
-                                              shell::IntRight(SelectedCount(), 4) + "]"));
+  statusBar->showMessage(QString::fromLatin1(shell::IntRight(LineCount(), 4) + " [" +
+                                             shell::IntRight(SelectedCount(), 4) + "]"));
 }
 
 void TERegFormDlg::UpdateStatusMsg() {
   std::string shown;
-  if (shell::TakeStatusMsg(&shown)) StatusBar1->showMessage(platform::FromWin(shown));
+  if (shell::TakeStatusMsg(&shown)) statusBar->showMessage(platform::FromWin(shown));
 }
 
 void TERegFormDlg::PrintSelected() {
@@ -256,8 +256,8 @@ void TERegFormDlg::PrintSelected() {
         if (!LineSelected(i)) continue;
         std::int32_t rec = LineRec(i).rec;
         bool exst = false;
-        bool file_end = false;
-        FixtSelect(isam::RcRtn, KeyOf(LineText(i)), rec, exst, file_end);
+        bool fileEnd = false;
+        FixtSelect(isam::RcRtn, KeyOf(LineText(i)), rec, exst, fileEnd);
         if (exst) DoThePrint(i + 1, n);
       }
     }
@@ -291,7 +291,7 @@ void TERegFormDlg::DoThePrint(int i, int n) {
 bool TERegFormDlg::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-    if (!tip.isEmpty()) StatusBar1->showMessage(tip);
+    if (!tip.isEmpty()) statusBar->showMessage(tip);
     return true;
   }
   return QDialog::event(e);

@@ -1,4 +1,4 @@
-#include "registers/skicka_dialog.h"
+#include "registers/shipment_dialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,10 +18,10 @@
 #include "packing/search.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
-#include "registers/counter.h"
+#include "registers/counter_window.h"
+#include "registers/inner_carton_grid.h"
 #include "registers/pack_files.h"
-#include "registers/select_dialog.h"
-#include "registers/tritapaketform.h"
+#include "registers/picture_window.h"
 #include "report/writer.h"
 #include "shell/scale.h"
 
@@ -90,12 +90,12 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   head->addWidget(datum.box);
   head->addStretch(1);
 
-  GroupBox1 = new QGroupBox(Utf("paket adressat"), this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  auto* adrLayout = new QVBoxLayout(GroupBox1);
+  addressGroup = new QGroupBox(Utf("paket adressat"), this);
+  addressGroup->setObjectName(QStringLiteral("GroupBox1"));
+  auto* adrLayout = new QVBoxLayout(addressGroup);
   QLineEdit** adr[4] = {&edadr1, &edadr2, &edadr3, &edadr4};
   for (int i = 0; i < 4; ++i) {
-    auto* e = new QLineEdit(GroupBox1);
+    auto* e = new QLineEdit(addressGroup);
     e->setObjectName(QStringLiteral("edadr%1").arg(i + 1));
     // An address line holds 30 characters.
     e->setMaxLength(30);
@@ -105,42 +105,42 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   }
   edadr1->setToolTip(Utf("adressat"));
   edadr1->setStatusTip(Utf("adressat"));
-  adressetikettButton = new QPushButton(Utf("adressetikett"), GroupBox1);
+  adressetikettButton = new QPushButton(Utf("adressetikett"), addressGroup);
   adressetikettButton->setObjectName(QStringLiteral("adressetikettButton"));
   adressetikettButton->setToolTip(Utf("skriv ut adressen som etikett"));
   adressetikettButton->setStatusTip(Utf("skriv ut adressen som etikett"));
   adressetikettButton->setAutoDefault(true);
   adrLayout->addWidget(adressetikettButton, 0, Qt::AlignRight);
-  top->addWidget(GroupBox1);
+  top->addWidget(addressGroup);
 
-  GroupBox2 = new QGroupBox(Utf("innerpaket"), this);
-  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  auto* innerLayout = new QHBoxLayout(GroupBox2);
-  BitBtn1 = new QPushButton(Utf("ingående paket"), GroupBox2);
-  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setToolTip(Utf("välj och konfigurera innerpaket"));
-  BitBtn1->setStatusTip(Utf("välj och konfigurera innerpaket"));
+  innerGroup = new QGroupBox(Utf("innerpaket"), this);
+  innerGroup->setObjectName(QStringLiteral("GroupBox2"));
+  auto* innerLayout = new QHBoxLayout(innerGroup);
+  innerCartonsButton = new QPushButton(Utf("ingående paket"), innerGroup);
+  innerCartonsButton->setObjectName(QStringLiteral("BitBtn1"));
+  innerCartonsButton->setToolTip(Utf("välj och konfigurera innerpaket"));
+  innerCartonsButton->setStatusTip(Utf("välj och konfigurera innerpaket"));
   // Enter on the focused button presses it (OK stays the default in fields).
-  BitBtn1->setAutoDefault(true);
-  auto antal =
-      MakeLabeledEdit(GroupBox2, QStringLiteral("edAntalinner"), Utf("antal "), Utf("antal paket"));
+  innerCartonsButton->setAutoDefault(true);
+  auto antal = MakeLabeledEdit(innerGroup, QStringLiteral("edAntalinner"), Utf("antal "),
+                               Utf("antal paket"));
   edAntalinner = antal.edit;
   SetReadOnlyField(edAntalinner);
-  auto volinner = MakeLabeledEdit(GroupBox2, QStringLiteral("edVolinner"), Utf("volym (L)"),
+  auto volinner = MakeLabeledEdit(innerGroup, QStringLiteral("edVolinner"), Utf("volym (L)"),
                                   Utf("paket för ingående paket"));
   edVolinner = volinner.edit;
   SetReadOnlyField(edVolinner);
-  Button1 = new QPushButton(Utf("leta ytterkartong"), GroupBox2);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setToolTip(Utf("leta efter lämpligt paket"));
-  Button1->setStatusTip(Utf("leta efter lämpligt paket"));
+  searchButton = new QPushButton(Utf("leta ytterkartong"), innerGroup);
+  searchButton->setObjectName(QStringLiteral("Button1"));
+  searchButton->setToolTip(Utf("leta efter lämpligt paket"));
+  searchButton->setStatusTip(Utf("leta efter lämpligt paket"));
   // Enter on the focused button presses it (OK stays the default in fields).
-  Button1->setAutoDefault(true);
-  innerLayout->addWidget(BitBtn1);
+  searchButton->setAutoDefault(true);
+  innerLayout->addWidget(innerCartonsButton);
   innerLayout->addWidget(antal.box);
   innerLayout->addWidget(volinner.box);
-  innerLayout->addWidget(Button1);
-  top->addWidget(GroupBox2);
+  innerLayout->addWidget(searchButton);
+  top->addWidget(innerGroup);
 
   gbpaket = new QGroupBox(Utf("bästa tillgängliga ytterpaket om det finns"), this);
   gbpaket->setObjectName(QStringLiteral("gbpaket"));
@@ -171,8 +171,8 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
 
   connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(innerCartonsButton, &QPushButton::clicked, this, [this] { innerCartonsClick(); });
+  connect(searchButton, &QPushButton::clicked, this, [this] { searchClick(); });
   connect(adressetikettButton, &QPushButton::clicked, this, [this] { adressetikettClick(); });
 
   FormCreate();
@@ -200,8 +200,8 @@ void TSkickaDlgForm::ShowFoundCarton() {
   if (SkickaBuf.prec <= 0) return;
   std::int32_t rc = SkickaBuf.prec;
   bool exst = false;
-  bool file_end = false;
-  PaketFixt(isam::RcRtn, "", rc, exst, file_end);
+  bool fileEnd = false;
+  PaketFixt(isam::RcRtn, "", rc, exst, fileEnd);
   // A free slot, or a record that does not carry its own number, is not the
   // carton the search found: show no carton rather than whatever is there.
   if (!exst || PaketBuf.Lnr.view() != shell::IntZero(rc, 4)) {
@@ -233,9 +233,9 @@ void TSkickaDlgForm::StoreShipment() {
 }
 
 void TSkickaDlgForm::okButtonClick() {
-  bool out_of_range = false;
-  const auto n = ParseInt32(edAntalinner->text(), &out_of_range);
-  if (out_of_range || (n && !Fits16(*n))) {
+  bool outOfRange = false;
+  const auto n = ParseInt32(edAntalinner->text(), &outOfRange);
+  if (outOfRange || (n && !Fits16(*n))) {
     ShowStatus(Utf(kCountRangeText));
     shell::ErrBeep();
     return;
@@ -253,7 +253,7 @@ void TSkickaDlgForm::reject() {
   cancelButtonClick();
 }
 
-void TSkickaDlgForm::BitBtn1Click() {
+void TSkickaDlgForm::innerCartonsClick() {
   TPaketSelectDlg grid(this);
   if (platform::host().ShowModal(grid) != QDialog::Accepted) return;
   // A total the record cannot hold is still shown as it is; OK refuses it.
@@ -263,7 +263,7 @@ void TSkickaDlgForm::BitBtn1Click() {
   edVolinner->setText(Win(shell::RealZero0(grid.volymtot, 0)));
 }
 
-void TSkickaDlgForm::Button1Click() {
+void TSkickaDlgForm::searchClick() {
   if (!PackGrid) return;
   // Nothing to search with: said in the status line, and nothing changes.
   const char* refusal = nullptr;

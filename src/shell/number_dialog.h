@@ -1,4 +1,4 @@
-// The number dialog: a prompt and a five-character edit, Enter confirms and
+// TGetLongDlg: the number dialog, a prompt and a five-character edit, Enter confirms and
 // Escape cancels (it has no buttons). Shown through the platform seam.
 #pragma once
 

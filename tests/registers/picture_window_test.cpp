@@ -1,6 +1,6 @@
 // The packing picture window: caption, size, the picture it shows, and the
 // modal showing through the platform seam.
-#include "registers/tritapaketform.h"
+#include "registers/picture_window.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ TEST(Tritapaketform, ShowsACopyOfThePictureModally) {
     EXPECT_EQ(form.windowTitle(), "ritar och packar paket");
     EXPECT_EQ(form.size(), QSize(780, 564));
     EXPECT_EQ(form.parentWidget(), &owner);
-    EXPECT_TRUE(form.StatusBar1->currentMessage().isEmpty());
-    const QImage& img = form.Image1->image();
+    EXPECT_TRUE(form.statusBar->currentMessage().isEmpty());
+    const QImage& img = form.pictureView->image();
     EXPECT_EQ(img.size(), QSize(500, 500));
     EXPECT_EQ(img.pixel(10, 20), qRgb(255, 0, 0));
     EXPECT_EQ(img.pixel(499, 499), qRgb(0, 0, 139));
@@ -42,12 +42,12 @@ TEST(Tritapaketform, ImageFillsTheWindowAboveTheStatusLine) {
   registers::Tritapaketform form(nullptr);
   form.show();
   form.resize(400, 300);
-  EXPECT_EQ(form.Image1->width(), 400);
-  EXPECT_EQ(form.Image1->height() + form.StatusBar1->height(), 300);
+  EXPECT_EQ(form.pictureView->width(), 400);
+  EXPECT_EQ(form.pictureView->height() + form.statusBar->height(), 300);
 }
 
 TEST(Tritapaketform, ToolTipColourComesFromTheStyle) {
-  const registers::TestToolTipColour tip_colour;
+  const registers::TestToolTipColour tipColour;
   EXPECT_EQ(registers::ToolTipColour(), (packing::Rgb{240, 230, 140}));
 }
 

@@ -1,4 +1,4 @@
-#include "shell/getlong_dialog.h"
+#include "shell/number_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ TEST(GetLongTest, PromptDefaultAndLimits) {
   TGetLongDlg plain(nullptr, 5, "");
   EXPECT_EQ(plain.label()->text(), QStringLiteral("Ange ett tal:"));
   EXPECT_EQ(plain.edit()->maxLength(), 5);
-  TGetLongDlg long_prompt(nullptr, 5, std::string(100, 'p') + "\xE5");
-  EXPECT_EQ(long_prompt.label()->text(), QString(80, QLatin1Char('p')));
+  TGetLongDlg longPrompt(nullptr, 5, std::string(100, 'p') + "\xE5");
+  EXPECT_EQ(longPrompt.label()->text(), QString(80, QLatin1Char('p')));
   TGetLongDlg swedish(nullptr, 5, "Startposition p\xE5 arket:");
   EXPECT_EQ(swedish.label()->text(), QStringLiteral("Startposition p\u00E5 arket:"));
   // A start value wider than the edit shows its first five characters.

@@ -32,8 +32,8 @@ class TrapportDlg : public QDialog {
   QPushButton* CancelButton;
   QLabel* sbSkrivarDevice;
   QLabel* sbSkrivarJobb;
-  QProgressBar* ProgressBar1;
-  QProgressBar* ProgressBar2;
+  QProgressBar* progressBar;
+  QProgressBar* spareProgressBar;
   QLabel* sbRapportSidor[2];
   QLabel* sbAntal[3];
   QLabel* sbStatus[5];

@@ -2,7 +2,7 @@
 // what a new or stored shipment shows, the inner-carton grid through the
 // modal seam, the search with its counter and picture windows, OK with its
 // number forms, cut texts and the 16-bit count, and cancel.
-#include "registers/skicka_dialog.h"
+#include "registers/shipment_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@
 #include "base/messages.h"
 #include "config/konfig.h"
 #include "isam/access.h"
-#include "registers/counter.h"
+#include "registers/counter_window.h"
+#include "registers/inner_carton_grid.h"
 #include "registers/pack_files.h"
 #include "registers/pack_fixture.h"
-#include "registers/select_dialog.h"
+#include "registers/picture_window.h"
 #include "registers/tool_tip_colour.h"
-#include "registers/tritapaketform.h"
 #include "support/recording_host.h"
 
 namespace registers {
@@ -55,7 +55,7 @@ class SkickaDialogTest : public PackFilesFixture {
       if (ok) {
         grid.btnOkClick();
       } else {
-        grid.BitBtn2Click();
+        grid.cancelClick();
       }
       return grid.result();
     };
@@ -65,7 +65,7 @@ class SkickaDialogTest : public PackFilesFixture {
   void ScriptPicture() {
     host.modal_script = [this](QDialog& dlg) {
       auto& form = dynamic_cast<Tritapaketform&>(dlg);
-      pictures.push_back(form.Image1->image());
+      pictures.push_back(form.pictureView->image());
       return 0;
     };
   }
@@ -81,7 +81,7 @@ class SkickaDialogTest : public PackFilesFixture {
 };
 
 TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
-  const TestToolTipColour tip_colour;
+  const TestToolTipColour tipColour;
   TSkickaDlgForm d(nullptr, true);
   EXPECT_EQ(d.windowTitle(), "paketpackning");
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -122,15 +122,15 @@ TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
   }
   EXPECT_EQ(d.edNummer->maxLength(), 5);
   EXPECT_EQ(d.edDatum->maxLength(), 10);
-  EXPECT_EQ(d.GroupBox1->title(), "paket adressat");
-  EXPECT_EQ(d.GroupBox2->title(), "innerpaket");
+  EXPECT_EQ(d.addressGroup->title(), "paket adressat");
+  EXPECT_EQ(d.innerGroup->title(), "innerpaket");
   EXPECT_EQ(d.gbpaket->title(), QString::fromUtf8("bästa tillgängliga ytterpaket om det finns"));
   const struct {
     QPushButton* button;
     const char *caption, *hint;
   } buttons[] = {
-      {d.BitBtn1, "ingående paket", "välj och konfigurera innerpaket"},
-      {d.Button1, "leta ytterkartong", "leta efter lämpligt paket"},
+      {d.innerCartonsButton, "ingående paket", "välj och konfigurera innerpaket"},
+      {d.searchButton, "leta ytterkartong", "leta efter lämpligt paket"},
       {d.okButton, "OK", "spara och avsluta"},
   };
   for (const auto& b : buttons) {
@@ -152,8 +152,8 @@ TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
     if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(&d)) order.push_back(w);
   }
   EXPECT_EQ(order, (QList<QWidget*>{d.edDatum, d.edadr1, d.edadr2, d.edadr3, d.edadr4,
-                                    d.adressetikettButton, d.BitBtn1, d.Button1, d.okButton,
-                                    d.cancelButton}));
+                                    d.adressetikettButton, d.innerCartonsButton, d.searchButton,
+                                    d.okButton, d.cancelButton}));
 }
 
 TEST_F(SkickaDialogTest, InnerCartonsChosenInTheGrid) {
@@ -163,13 +163,13 @@ TEST_F(SkickaDialogTest, InnerCartonsChosenInTheGrid) {
 
   // A cancelled grid changes nothing.
   ScriptGrid({"5", "5"}, false);
-  d.BitBtn1Click();
+  d.innerCartonsClick();
   EXPECT_EQ(host.CountLog("modal"), 1);
   EXPECT_EQ(d.edAntalinner->text(), "0");
   EXPECT_EQ(SkickaBuf.pakets[0].prec, 0);
 
   ScriptGrid({"1", "0"});
-  d.BitBtn1Click();
+  d.innerCartonsClick();
   EXPECT_EQ(SkickaBuf.npakets, 1);
   EXPECT_DOUBLE_EQ(SkickaBuf.innervolume, 2.4);
   EXPECT_EQ(SkickaBuf.pakets[0].prec, a);
@@ -197,9 +197,9 @@ TEST_F(SkickaDialogTest, CancelDiscardsTheGridAndTheSearch) {
   const packing::SkickaRec before = SkickaBuf;
   TSkickaDlgForm d(nullptr, false);
   ScriptGrid({"3", "0"});
-  d.BitBtn1Click();
+  d.innerCartonsClick();
   ScriptPicture();
-  d.Button1Click();
+  d.searchClick();
   ASSERT_NE(SkickaBuf.prec, 0);
   d.edadr1->setText(QStringLiteral("Annan"));
   d.reject();  // Escape
@@ -216,7 +216,7 @@ TEST_F(SkickaDialogTest, SearchFindsDrawsAndShowsTheOuterCarton) {
   SkickaBuf.pakets[2] = {3, 0};
   TSkickaDlgForm d(nullptr, true);
   ScriptPicture();
-  d.Button1Click();
+  d.searchClick();
 
   EXPECT_EQ(SkickaBuf.prec, mid);
   EXPECT_EQ(SkickaBuf.npakets, 2);
@@ -237,7 +237,7 @@ TEST_F(SkickaDialogTest, SearchFindsDrawsAndShowsTheOuterCarton) {
   // window and no earlier packing left in the picture, and found-carton
   // fields that no longer claim a carton (so OK cannot store an old air).
   SkickaBuf.pakets[0].antal = 100;
-  d.Button1Click();
+  d.searchClick();
   EXPECT_EQ(d.StatusText(),
             QString::fromUtf8("Kan ej finna någon Paketkartong stor nog i registret!"));
   EXPECT_EQ(SkickaBuf.prec, 0);
@@ -256,9 +256,9 @@ TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonOnlyWhileItIsThere) {
   {
     TSkickaDlgForm d(nullptr, true);
     ScriptGrid({"2", "0"});
-    d.BitBtn1Click();
+    d.innerCartonsClick();
     ScriptPicture();
-    d.Button1Click();
+    d.searchClick();
     ASSERT_EQ(SkickaBuf.prec, outer);
     d.okButtonClick();
   }
@@ -268,8 +268,8 @@ TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonOnlyWhileItIsThere) {
   ClearSkickaBuf();
 
   std::int32_t rc = rec;
-  bool exst = false, file_end = false;
-  SkickaFixt(isam::RcRtn, "", rc, exst, file_end);
+  bool exst = false, fileEnd = false;
+  SkickaFixt(isam::RcRtn, "", rc, exst, fileEnd);
   ASSERT_TRUE(exst);
   {
     TSkickaDlgForm d(nullptr, false);
@@ -293,7 +293,7 @@ TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonOnlyWhileItIsThere) {
                       +[] { PaketDel(isam::FindRtn, "0002", 0, true); }};
   for (void (*harm)() : harms) {
     harm();
-    SkickaFixt(isam::RcRtn, "", rc, exst, file_end);
+    SkickaFixt(isam::RcRtn, "", rc, exst, fileEnd);
     TSkickaDlgForm d(nullptr, false);
     EXPECT_EQ(d.edLnr->text(), "");
     EXPECT_EQ(d.edName->text(), "");
@@ -344,7 +344,7 @@ TEST_F(SkickaDialogTest, InnerCountMustFitTheRecord) {
   ClearSkickaBuf();
   TSkickaDlgForm d(nullptr, true);
   ScriptGrid({"32767", "32767"});
-  d.BitBtn1Click();
+  d.innerCartonsClick();
   EXPECT_EQ(d.edAntalinner->text(), "65534");
   EXPECT_EQ(d.edVolinner->text(), "65534");
   EXPECT_EQ(SkickaBuf.npakets, 0);
@@ -388,7 +388,7 @@ TEST_F(SkickaDialogTest, DamagedRecordsOpenWithoutHarm) {
   EXPECT_EQ(d.edAntalinner->text(), "-1");
   EXPECT_EQ(d.edName->text().size(), 30);
   ScriptGrid({"1", "1"});
-  d.BitBtn1Click();
+  d.innerCartonsClick();
   EXPECT_EQ(SkickaBuf.pakets[0].prec, 1);
   EXPECT_EQ(SkickaBuf.pakets[1].prec, damaged);
   EXPECT_EQ(SkickaBuf.pakets[1].antal, 1);
@@ -410,7 +410,7 @@ TEST_F(SkickaDialogTest, WithoutMemoryForTheGridTheSearchDoesNothing) {
   TSkickaDlgForm d(nullptr, true);
   EXPECT_EQ(d.PackGrid, nullptr);
   ScriptPicture();
-  d.Button1Click();
+  d.searchClick();
   EXPECT_EQ(host.CountLog("modal"), 0);
   EXPECT_EQ(SkickaBuf.prec, 0);
   EXPECT_EQ(SkickaBuf.npakets, 0);
@@ -467,7 +467,7 @@ TEST_F(SkickaDialogTest, CounterCancelsTheSearchUnderTheModalDialog) {
             }
           });
         }
-        QTest::mouseClick(shipment->windowHandle(), Qt::LeftButton, {}, At(shipment->Button1));
+        QTest::mouseClick(shipment->windowHandle(), Qt::LeftButton, {}, At(shipment->searchButton));
         prec = SkickaBuf.prec;
         status = shipment->StatusText();
         aborted = CounterAborted();
@@ -552,8 +552,8 @@ TEST_F(SkickaDialogTest, SearchOutcomeOutlivesTheHints) {
   TSkickaDlgForm d(nullptr, true);
   ShowActive(d);
   QWindow* w = d.windowHandle();
-  QTest::mouseMove(w, At(d.Button1));
-  QTest::mouseClick(w, Qt::LeftButton, {}, At(d.Button1));
+  QTest::mouseMove(w, At(d.searchButton));
+  QTest::mouseClick(w, Qt::LeftButton, {}, At(d.searchButton));
   const QString outcome =
       QString::fromUtf8("Kan ej finna någon Paketkartong stor nog i registret!");
   EXPECT_EQ(d.StatusMessage(), outcome);
@@ -561,7 +561,7 @@ TEST_F(SkickaDialogTest, SearchOutcomeOutlivesTheHints) {
   EXPECT_EQ(d.StatusText(), "spara och avsluta");
   QTest::mouseMove(w, QPoint(2, 2));  // the dialog's margin: no control, no hint
   EXPECT_EQ(d.StatusText(), outcome);
-  QTest::mouseMove(w, At(d.Button1));
+  QTest::mouseMove(w, At(d.searchButton));
   EXPECT_EQ(d.StatusText(), QString::fromUtf8("leta efter lämpligt paket"));
   QTest::mouseMove(w, QPoint(2, 2));
   EXPECT_EQ(d.StatusText(), outcome);
@@ -599,7 +599,7 @@ TEST_F(SkickaDialogTest, SearchWithoutCartonsOrInnerCartonsSaysSo) {
     host.tones.clear();
     ScriptPicture();
     TSkickaDlgForm d(nullptr, false);
-    d.Button1Click();
+    d.searchClick();
     EXPECT_EQ(d.StatusText(), QString::fromUtf8(c.text));
     EXPECT_EQ(host.tones, (std::vector<std::pair<int, int>>{{440, 100}}));
     EXPECT_EQ(host.CountLog("modal"), 0);

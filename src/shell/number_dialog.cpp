@@ -1,4 +1,4 @@
-#include "shell/getlong_dialog.h"
+#include "shell/number_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

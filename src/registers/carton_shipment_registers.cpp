@@ -1,4 +1,4 @@
-#include "registers/register_forms.h"
+#include "registers/carton_shipment_registers.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -43,7 +43,7 @@ int TPaketRegForm::EraseEntry() {
   const int result = TPackRegister<PaketOps>::EraseEntry();
   if (!refusal_.empty()) {
     shell::ErrBeep();
-    StatusBar1->showMessage(platform::FromWin(refusal_));
+    statusBar->showMessage(platform::FromWin(refusal_));
   }
   in_use_.clear();
   return result;
@@ -99,8 +99,8 @@ void TSkickaRegForm::adressetiketterClick() {
         if (!LineSelected(i)) continue;
         std::int32_t rec = LineRec(i).rec;
         bool exst = false;
-        bool file_end = false;
-        FixtSelect(isam::RcRtn, "", rec, exst, file_end);
+        bool fileEnd = false;
+        FixtSelect(isam::RcRtn, "", rec, exst, fileEnd);
         if (!exst) continue;
         const std::string text = AddressLabelText(SkickaBuf);
         // A shipment without an address gets no empty label.

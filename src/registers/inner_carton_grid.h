@@ -1,4 +1,4 @@
-// The inner-carton grid "välj antal kartonger": every carton of the carton
+// TPaketSelectDlg: the inner-carton grid "välj antal kartonger": every carton of the carton
 // register in key order with its number, name and volume and an editable
 // count. On OK the whole list goes into `pakets` of SkickaBuf, one entry per
 // listed carton from entry 0 on (counts of 0 included), and the two totals
@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "packing/records.h"
-#include "registers/paket_dialog.h"
+#include "registers/record_dialog.h"
 
 class QTableWidget;
 class QPushButton;
@@ -41,7 +41,7 @@ class TPaketSelectDlg : public TRecordDialog {
 
   QTableWidget* sgPaketSkicka = nullptr;
   QPushButton* btnOk = nullptr;
-  QPushButton* BitBtn2 = nullptr;
+  QPushButton* cancelButton = nullptr;
 
   packing::SkickaRec tmpSkicka{};
   packing::PaketRec tmpPaket{};
@@ -58,7 +58,7 @@ class TPaketSelectDlg : public TRecordDialog {
   // A cell's text was changed by the user: the totals again from the grid.
   void sgPaketSkickaSetEditText(int row, int col);
   void btnOkClick();
-  void BitBtn2Click();
+  void cancelClick();
 
  public slots:
   void reject() override;

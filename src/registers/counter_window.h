@@ -1,5 +1,5 @@
-// The progress counter: a small always-on-top window with up to eight
-// one-line status fields (`TCountForm`) and, when asked for, a cancel button.
+// TCountForm: the progress counter, a small always-on-top window with up to
+// eight one-line status fields and, when asked for, a cancel button.
 // A long computation writes numbered lines into it and polls the global abort
 // flag. Counters nest up to four deep; the innermost one receives the lines,
 // and the outermost disables its owner while it is open. Each window is a
@@ -75,7 +75,7 @@ class TCountForm : public QDialog {
   TCountForm();
   ~TCountForm() override;
 
-  void Init(QWidget* Aowner, bool Acanc, int Ahg, int Acount, std::string_view Aname);
+  void Init(QWidget* owner, bool cancellable, int lines, int level, std::string_view caption);
   bool AbortedCounter() const;
   void cancelbtnClick();
 
@@ -94,7 +94,7 @@ class TCountForm : public QDialog {
   int tmpcursor = 0;
   QPointer<QWidget> pOwner;  // cleared by Qt if the owner goes first
 
-  QLabel* Image1 = nullptr;
+  QLabel* backgroundImage = nullptr;
   QPushButton* cancelbtn = nullptr;
   std::array<QLabel*, kCounterFields> countW{};
 
@@ -112,11 +112,11 @@ class TCountForm : public QDialog {
 
 // The shipment dialog's side of the outer-carton search over the counter
 // window: a cancellable counter of 10 lines with an empty caption owned by
-// `owner`, and the status line through `show_status`.
+// `owner`, and the status line through `showStatus`.
 class CounterSearchUi : public packing::SearchUi {
  public:
-  CounterSearchUi(QWidget* owner, std::function<void(std::string_view)> show_status)
-      : owner_(owner), show_status_(std::move(show_status)) {}
+  CounterSearchUi(QWidget* owner, std::function<void(std::string_view)> showStatus)
+      : owner_(owner), show_status_(std::move(showStatus)) {}
   void OpenCounter() override;
   void CloseCounter() override;
   void ShowStatus(std::string_view msg) override;
