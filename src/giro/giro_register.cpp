@@ -3,16 +3,27 @@
 #include <memory>
 
 #include "base/messages.h"
+#include "giro/bankgiro_dialog.h"
+#include "giro/plusgiro_dialog.h"
+#include "giro/postgiro_dialog.h"
 #include "platform/host.h"
 
 namespace giro {
 
 namespace {
 
-// The form dialog of a kind. The three form dialogs are not built yet: no
-// dialog is shown for any kind, and the register lists, deletes and prints.
-std::unique_ptr<QDialog> MakeGiroDialog(QWidget* /*owner*/, Tgirotyp /*kind*/) {
-  return nullptr;
+// The form dialog of a kind; none for postgiro1 and bankgiro1.
+std::unique_ptr<QDialog> MakeGiroDialog(QWidget* owner, Tgirotyp kind, std::int32_t rec) {
+  switch (kind) {
+    case plusgiro:
+      return std::make_unique<TplusgiroDlg>(owner, kind, rec);
+    case postgiro:
+      return std::make_unique<TpostgiroDlg>(owner, kind, rec);
+    case bankgiro:
+      return std::make_unique<TbankgiroDlg>(owner, kind, rec);
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
@@ -37,7 +48,7 @@ regform::allStrng TEGiroRegForm::FormPrintStr() {
 }
 
 void TEGiroRegForm::DoTheDialog(bool add, int ix, std::int32_t rec) {
-  std::unique_ptr<QDialog> dlg = MakeGiroDialog(this, girokd);
+  std::unique_ptr<QDialog> dlg = MakeGiroDialog(this, girokd, add ? 0 : rec);
   if (!dlg) return;
   DoTheDialogJob1(add, rec);
   const int ret = platform::host().ShowModal(*dlg);
