@@ -128,7 +128,9 @@ TEST_F(GiroDialogTest, EachKindOpensItsOwnDialog) {
       EXPECT_EQ(dlg.giroEdit->font() == big, c.giro_big);
       EXPECT_EQ(dlg.messageMemo->font(), dlg.accountEdit->font());
       EXPECT_EQ(dlg.addressMemo->font(), dlg.accountEdit->font());
-      if (dlg.referenceEdit != nullptr) EXPECT_EQ(dlg.referenceEdit->font(), big);
+      if (dlg.referenceEdit != nullptr) {
+        EXPECT_EQ(dlg.referenceEdit->font(), big);
+      }
       EXPECT_NE(dlg.findChild<QGroupBox*>("GroupBox1"), nullptr);
       EXPECT_EQ(dlg.findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "kopior");
       // An amount above the kind's limit stays at the limit.
