@@ -48,12 +48,12 @@ LAYERS = [
     ("regform", ["src/regform/*"], ["isam", "report"], True),
     ("labels", ["src/labels/*"], ["labels_core", "regform"], True),
     ("giro", ["src/giro/*"], ["giro_core", "labels"], True),
-    ("registers", ["src/registers/*"], ["registers_core", "labels"], True),
+    ("registers", ["src/registers/*"], ["registers_core", "labels", "giro"], True),
     # programs
     ("app", ["src/app/*"], ["registers"], True),
     ("tool_isam", ["tools/isam/*"], ["isam"], False),
     ("tool_pack", ["tools/pack/*"], ["registers_core"], True),
-    ("tool_print", ["tools/print/*"], ["registers", "giro"], True),
+    ("tool_print", ["tools/print/*"], ["registers"], True),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+/[^"]+)"')

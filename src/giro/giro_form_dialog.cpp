@@ -95,45 +95,70 @@ QRect FieldRect(const GiroField& f) {
   return Scaled(f.box.dx - span, f.box.dy, f.box.w + span, f.box.h);
 }
 
-// The picture of the pre-printed form: its outline and every field box.
+// The extent of the form of `kind` in tenths of a millimetre: the label
+// setting's cell, widened to every field box.
+QSize FormExtent(Tgirotyp kind) {
+  const config::TEtikettInstRec& s = config::EtikettInst;
+  int w = std::max<int>(s.etikettbredd, 1850);
+  int h = std::max<int>(s.etiketthojd, 1018);
+  for (const GiroField& f : GiroFormFields(kind)) {
+    w = std::max(w, f.box.dx + f.box.w);
+    h = std::max(h, f.box.dy + f.box.h);
+  }
+  return {w, h};
+}
+
+// The picture of the pre-printed form under the dialog's controls.
 class FormPicture : public QWidget {
  public:
   FormPicture(QWidget* parent, Tgirotyp kind) : QWidget(parent), kind_(kind) {
     setObjectName(QStringLiteral("formPicture"));
-    const config::TEtikettInstRec& s = config::EtikettInst;
-    int w = std::max<int>(s.etikettbredd, 1850);
-    int h = std::max<int>(s.etiketthojd, 1018);
-    for (const GiroField& f : GiroFormFields(kind)) {
-      w = std::max(w, f.box.dx + f.box.w);
-      h = std::max(h, f.box.dy + f.box.h);
-    }
-    setFixedSize(Scaled(0, 0, w, h).size() + QSize(1, 1));
-    form_ = Scaled(0, 0, std::max<int>(s.etikettbredd, 1), std::max<int>(s.etiketthojd, 1));
+    const QSize e = FormExtent(kind);
+    setFixedSize(Scaled(0, 0, e.width(), e.height()).size() + QSize(1, 1));
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xFD, 0xF6, 0xE3));
-    p.setPen(QPen(Qt::darkGray, 1));
-    p.drawRect(form_);
-    p.setPen(QPen(QColor(0xB0, 0x60, 0x30), 1));
-    for (const GiroField& f : GiroFormFields(kind_)) {
-      if (f.kind == GiroFieldKind::kTextBox) {
-        p.drawRect(Scaled(f.box.dx, f.box.dy, f.box.w, f.box.h));
-        continue;
-      }
-      for (int i = 0; i < kCombBoxes; ++i)
-        p.drawRect(Scaled(static_cast<int>(f.box.dx - f.pitch * i), f.box.dy, f.box.w, f.box.h));
-    }
+    PaintGiroForm(p, kind_, kScale);
   }
 
  private:
   Tgirotyp kind_;
-  QRect form_;
 };
 
 }  // namespace
+
+void PaintGiroForm(QPainter& p, Tgirotyp kind, double scale) {
+  auto scaled = [scale](double dx, int dy, int w, int h) {
+    return QRectF(dx * scale, dy * scale, w * scale, h * scale);
+  };
+  const QSize e = FormExtent(kind);
+  p.fillRect(scaled(0, 0, e.width(), e.height()), QColor(0xFD, 0xF6, 0xE3));
+  p.setPen(QPen(Qt::darkGray, 0));
+  const config::TEtikettInstRec& s = config::EtikettInst;
+  p.drawRect(scaled(0, 0, std::max<int>(s.etikettbredd, 1), std::max<int>(s.etiketthojd, 1)));
+  p.setPen(QPen(QColor(0xB0, 0x60, 0x30), 0));
+  for (const GiroField& f : GiroFormFields(kind)) {
+    if (f.kind == GiroFieldKind::kTextBox) {
+      p.drawRect(scaled(f.box.dx, f.box.dy, f.box.w, f.box.h));
+      continue;
+    }
+    for (int i = 0; i < kCombBoxes; ++i)
+      p.drawRect(scaled(f.box.dx - f.pitch * i, f.box.dy, f.box.w, f.box.h));
+  }
+}
+
+QPixmap GiroFormPixmap(Tgirotyp kind, QSize size) {
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::white);
+  const QSize e = FormExtent(kind);
+  QPainter p(&pixmap);
+  PaintGiroForm(p, kind,
+                std::min(static_cast<double>(size.width()) / e.width(),
+                         static_cast<double>(size.height()) / e.height()));
+  return pixmap;
+}
 
 TGiroFormDlg::TGiroFormDlg(QWidget* owner, Tgirotyp kind, const GiroDialogTexts& t,
                            std::int32_t rec)

@@ -20,18 +20,27 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <cstdint>
 #include <string>
 
 #include "giro/giro_file.h"
 
 class QLineEdit;
+class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QStatusBar;
 
 namespace giro {
+
+// Paints the picture of the form of `kind` (its outline, every text box and
+// every comb's boxes) at `scale` screen pixels per tenth of a millimetre.
+void PaintGiroForm(QPainter& p, Tgirotyp kind, double scale);
+// The picture of the form of `kind` fitted into `size` (the main window's
+// giro menu items show it).
+QPixmap GiroFormPixmap(Tgirotyp kind, QSize size);
 
 // What tells the three dialogs apart.
 struct GiroDialogTexts {
