@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -292,6 +293,40 @@ TEST_F(GiroDialogTest, UtskriftPrintsTheCopiesWithoutStoring) {
   EXPECT_EQ(isam::UsedRecs(GiroFB), 0);
   dlg.cancelButtonClick();
   EXPECT_TRUE(GiroBuf.Mottagare.empty());
+}
+
+TEST_F(GiroDialogTest, KeysOnTheShownDialogStoreOrCancel) {
+  OpenGiroFile(plusgiro);
+  ASSERT_TRUE(GiroOpen);
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    int result;
+    const char* payee_after;
+  };
+  const Case cases[] = {
+      {"Enter presses the default button ok", Qt::Key_Return, QDialog::Accepted, "Tele"},
+      {"Escape cancels and puts the printed form back", Qt::Key_Escape, QDialog::Rejected,
+       "Elverket"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(&GiroBuf, 0, sizeof GiroBuf);
+    GiroBuf.Mottagare = "Elverket";
+    TplusgiroDlg dlg(nullptr, plusgiro);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.payeeEdit->setFocus();
+    dlg.payeeEdit->selectAll();
+    QTest::keyClicks(dlg.payeeEdit, QStringLiteral("Tele"));
+    // Printed first: "utskrift" stores the fields, which a cancel undoes.
+    dlg.printButtonClick();
+    EXPECT_EQ(GiroBuf.Mottagare.str(), "Tele");
+    QTest::keyClick(dlg.payeeEdit, c.key);
+    EXPECT_EQ(dlg.result(), c.result);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(GiroBuf.Mottagare.str(), c.payee_after);
+  }
 }
 
 }  // namespace
