@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/messages.h"
+#include "base/text.h"
 #include "giro/bankgiro_dialog.h"
 #include "giro/plusgiro_dialog.h"
 #include "giro/postgiro_dialog.h"
@@ -79,7 +80,10 @@ void OpenGiroReg(QWidget* owner, Tgirotyp kind) {
     TEGiroRegForm reg(owner, kind);
     platform::host().ShowModal(reg);
   } else {
-    shell::MyMsg = "fel med girofilerna";
+    // The engine's own reason follows, so the clerk knows what to repair.
+    shell::MyMsg = ("fel med girofilerna: " + shell::IntRight(isam::IsamError, 5) + " " +
+                    shell::msgtext(isam::IsamError))
+                       .substr(0, 160);
     shell::MsgNr(1);
   }
   CloseGiroFile();

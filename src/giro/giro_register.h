@@ -36,7 +36,7 @@ class TEGiroRegForm : public regform::TERegFormDlg {
 // Opens the giro file of `kind` (made when none of its files exists), shows
 // the giro register of the kind modally while it is open and closes the file
 // afterwards. When the file cannot be opened: no window, and the status
-// message "fel med girofilerna".
+// message "fel med girofilerna: " with the engine's error number and text.
 void OpenGiroReg(QWidget* owner, Tgirotyp kind);
 
 }  // namespace giro

@@ -68,7 +68,8 @@ TEST_F(GiroRegisterTest, FilesThatCannotBeOpenedShowNoWindow) {
   host.log.clear();
   OpenGiroReg(nullptr, bankgiro);
   EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "modal"), 0);  // no window
-  EXPECT_EQ(shell::MyMsg.str(), "fel med girofilerna");
+  EXPECT_EQ(shell::MyMsg.str().rfind("fel med girofilerna: ", 0), 0u) << shell::MyMsg.str();
+  EXPECT_NE(shell::MyMsg.str().find(std::to_string(isam::IsamError)), std::string::npos);
   EXPECT_FALSE(GiroOpen);
   EXPECT_EQ(std::filesystem::file_size(dir.Path("giroB.DAT")), size);
 }
