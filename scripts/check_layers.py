@@ -40,13 +40,15 @@ LAYERS = [
     ("registers_core", ["src/registers/pack_files.*", "src/registers/repair.*"],
      ["isam", "packing", "config_core"], False),
     ("labels_core", ["src/labels/label_file.*"], ["isam", "config_core"], False),
+    ("giro_core", ["src/giro/giro_file.*"], ["isam", "config_core"], False),
     # windows
     ("config", ["src/config/*"], ["config_core", "printing"], True),
     ("shell", ["src/shell/*"], ["config_core", "platform_qt"], True),
     ("report", ["src/report/*"], ["config", "shell"], True),
     ("regform", ["src/regform/*"], ["isam", "report"], True),
     ("labels", ["src/labels/*"], ["labels_core", "regform"], True),
-    ("registers", ["src/registers/*"], ["registers_core", "labels"], True),
+    ("giro", ["src/giro/*"], ["giro_core", "labels"], True),
+    ("registers", ["src/registers/*"], ["registers_core", "labels", "giro"], True),
     # programs
     ("app", ["src/app/*"], ["registers"], True),
     ("tool_isam", ["tools/isam/*"], ["isam"], False),

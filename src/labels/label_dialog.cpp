@@ -140,6 +140,7 @@ TEtikettDlg::TEtikettDlg(QWidget* owner, std::int32_t rec)
   ShowPicture();
   adjustSize();
   shell::ScaleForm(*this);
+  shell::FixSize(*this);
   etikettMemo->setPlainText(Shown(EtikettBuf.Etk.view()));
 }
 

@@ -49,11 +49,18 @@ bool TooFar(const CellRect& c) {
   return -c.top > UsableHeight() || c.left > UsableWidth();
 }
 
+// How far a cell may stand out of the usable page: the strip a printer
+// cannot print along the paper's edge. A sheet-sized cell (the giro form of
+// setting 10 on its envelope-sized sheet) is meant to cover the paper, and
+// its fields lie well inside; only the edge the printer cannot reach is lost.
+constexpr double kUnprintableEdge = 50;  // tenths of a millimetre
+
 // Whether the page of the running job cannot hold the setting's first
-// label: the cell is larger than the usable page, or already begins beyond it.
+// label: the cell is larger than the usable page and its unprintable edge,
+// or already begins beyond the page.
 bool CellBeyondPage(const config::TEtikettInstRec& s) {
-  return s.etikettbredd > UsableWidth() || s.etiketthojd > UsableHeight() ||
-         TooFar(CellOf(s, 1, 1));
+  return s.etikettbredd > UsableWidth() + kUnprintableEdge ||
+         s.etiketthojd > UsableHeight() + kUnprintableEdge || TooFar(CellOf(s, 1, 1));
 }
 
 void ShowBadSetting(const std::string& reason) {

@@ -18,6 +18,8 @@
 #include "base/text.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
+#include "giro/giro_form_dialog.h"
+#include "giro/giro_register.h"
 #include "isam/access.h"
 #include "labels/label_register.h"
 #include "platform/instance_lock.h"
@@ -149,6 +151,18 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
   connect(avsluta, &QAction::triggered, this, &TMainForm::closeExecute);
   connect(mnuRegFakturor, &QAction::triggered, this, &TMainForm::mnuRegPaketClick);
   connect(shipmentItem, &QAction::triggered, this, &TMainForm::mnuRegSkickaClick);
+  // The base's plus giro item calls the base's own (non-virtual) handler:
+  // this window's handler takes its place.
+  disconnect(plusgiroMenu, &QAction::triggered, this, nullptr);
+  connect(plusgiroMenu, &QAction::triggered, this, [this] {
+    plusgiroMenuClick();
+    xMyMsgUpdate();
+  });
+  // Each giro item shows a picture of its form.
+  const QSize picture(48, 28);
+  plusgiroMenu->setIcon(giro::GiroFormPixmap(giro::plusgiro, picture));
+  postgiroMenu->setIcon(giro::GiroFormPixmap(giro::postgiro, picture));
+  bankgiroMenu->setIcon(giro::GiroFormPixmap(giro::bankgiro, picture));
 
   FormCreate();
 }
@@ -215,6 +229,21 @@ void TMainForm::mnuRegPaketClick() {
 
 void TMainForm::mnuRegSkickaClick() {
   if (FilesOpen) OpenSkickaRegister(this);
+  UpdateMenus();
+}
+
+void TMainForm::plusgiroMenuClick() {
+  if (FilesOpen) giro::OpenGiroReg(this, giro::plusgiro);
+  UpdateMenus();
+}
+
+void TMainForm::postgiroMenuClick() {
+  if (FilesOpen) giro::OpenGiroReg(this, giro::postgiro);
+  UpdateMenus();
+}
+
+void TMainForm::bankgiroMenuClick() {
+  if (FilesOpen) giro::OpenGiroReg(this, giro::bankgiro);
   UpdateMenus();
 }
 

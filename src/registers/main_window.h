@@ -38,6 +38,11 @@ class TMainForm : public shell::TKvistMainForm {
 
   void mnuRegPaketClick();
   void mnuRegSkickaClick();
+  // "plusgiro", "postgiro", "bankgiro": the giro register of the kind
+  // (giro/giro_register.h).
+  void plusgiroMenuClick();
+  void postgiroMenuClick() override;
+  void bankgiroMenuClick() override;
   // "etikettregister": the label register (labels/label_register.h).
   void etikettMenuClick() override;
   void createFilesClick();

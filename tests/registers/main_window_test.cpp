@@ -14,6 +14,7 @@
 #include "base/messages.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
+#include "giro/giro_register.h"
 #include "platform/instance_lock.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/qt_printer.h"
@@ -43,6 +44,38 @@ class MainWindowTest : public ::testing::Test {
   test_support::RecordingHost host;
   std::vector<std::string> steps;
 };
+
+TEST_F(MainWindowTest, TheGiroItemsOpenTheRegisterOfTheirKind) {
+  TMainForm form;
+  host.box_answers = {platform::kResultYes};
+  form.createFilesClick();
+  ASSERT_TRUE(FilesOpen);
+  struct Case {
+    QAction* item;
+    giro::Tgirotyp kind;
+    const char* file;
+  };
+  const Case cases[] = {{form.plusgiroMenu, giro::plusgiro, "/giroP.DAT"},
+                        {form.postgiroMenu, giro::postgiro, "/giroP.DAT"},
+                        {form.bankgiroMenu, giro::bankgiro, "/giroB.DAT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item->text().toStdString());
+    EXPECT_FALSE(c.item->icon().isNull());  // a picture of its form
+    int opened = -1;
+    host.modal_script = [&](QDialog& d) {
+      auto* reg = dynamic_cast<giro::TEGiroRegForm*>(&d);
+      EXPECT_NE(reg, nullptr);
+      if (reg != nullptr) opened = reg->girokd;
+      return 1;
+    };
+    const int before = host.CountLog("modal");
+    c.item->trigger();
+    EXPECT_EQ(host.CountLog("modal"), before + 1);
+    EXPECT_EQ(opened, c.kind);
+    EXPECT_TRUE(std::filesystem::exists(DataDir() + c.file));
+    EXPECT_FALSE(giro::GiroOpen);
+  }
+}
 
 TEST_F(MainWindowTest, StartInAnEmptyDirectoryThenCreateFiles) {
   TMainForm form;

@@ -1,20 +1,27 @@
-// bolviken-print: label sheets and register lists from the command line, for
-// batch printing and scripts, through the same printing code as the windows
-// (report writer, label sheet printing).
+// bolviken-print: label sheets, giro forms and register lists from the
+// command line, for batch printing and scripts, through the same printing
+// code as the windows (report writer, label sheet printing, giro printing).
 //
 //   bolviken-print labels --data-dir DIR [--setting N] [--out FILE.pdf] [KEY...]
+//   bolviken-print giro   --data-dir DIR --kind plusgiro|postgiro|bankgiro --key KEY
+//                         [--copies N] [--setting N] [--out FILE.pdf]
 //   bolviken-print list   --data-dir DIR --register paket|skicka|etikett|plusgiro|bankgiro
 //                         [--setting N] [--out FILE.pdf]
 //
 // The configuration file is read as the program reads it at start (and made
 // when it is missing); nothing is written back. --setting N selects label
-// setting N (labels) or report setting N (list) for this run only. --out
+// setting N (labels, giro) or report setting N (list) for this run only. --out
 // prints on the "PDF" printer into FILE instead of the setting's printer.
 //
 // labels: one job "etiketter" with the labels named by KEY (a label's first
 // line cut to 30 characters, as the register lists it) in the order given,
 // or every label in key order; each label takes the setting's copies of
 // cells and the labels follow each other on the sheets.
+// giro: the form stored under KEY (as the giro register lists it: the payee,
+// and "_" and the littera when there is one) in the giro file of the kind,
+// printed as the form dialog's "utskrift" prints it, N times (default 1,
+// at most 99) in one job "giroblanketter". plusgiro and postgiro share one
+// file; the kind chooses the form printed.
 // list: the register's list as its register window prints it with every
 // line selected (for the label register: the list of label names).
 //
@@ -40,6 +47,9 @@
 #include "base/text.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
+#include "giro/giro_file.h"
+#include "giro/giro_print.h"
+#include "giro/giro_register.h"
 #include "isam/access.h"
 #include "labels/label_file.h"
 #include "labels/label_register.h"
@@ -59,6 +69,8 @@ constexpr int kExitFailure = 2;
 
 const char kUsage[] =
     "usage: bolviken-print labels --data-dir DIR [--setting N] [--out FILE.pdf] [KEY...]\n"
+    "       bolviken-print giro   --data-dir DIR --kind plusgiro|postgiro|bankgiro --key KEY\n"
+    "                             [--copies N] [--setting N] [--out FILE.pdf]\n"
     "       bolviken-print list   --data-dir DIR --register "
     "paket|skicka|etikett|plusgiro|bankgiro\n"
     "                             [--setting N] [--out FILE.pdf]\n";
@@ -75,12 +87,23 @@ struct Args {
   std::string out;
   std::string reg;
   std::vector<std::string> keys;  // UTF-8
+  std::string kind;
+  std::optional<std::string> key;  // UTF-8
+  int copies = 1;
 };
+
+// The giro kind of a register or --kind name.
+std::optional<giro::Tgirotyp> GiroKind(const std::string& name) {
+  if (name == "plusgiro") return giro::plusgiro;
+  if (name == "postgiro") return giro::postgiro;
+  if (name == "bankgiro") return giro::bankgiro;
+  return std::nullopt;
+}
 
 Args ParseArgs(int argc, char** argv) {
   Args a;
   a.command = argv[1];
-  if (a.command != "labels" && a.command != "list")
+  if (a.command != "labels" && a.command != "list" && a.command != "giro")
     throw Failure{kExitFailure, "unknown command \"" + a.command + "\""};
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -100,6 +123,16 @@ Args ParseArgs(int argc, char** argv) {
       a.out = value();
     } else if (arg == "--register" && a.command == "list") {
       a.reg = value();
+    } else if (arg == "--kind" && a.command == "giro") {
+      a.kind = value();
+    } else if (arg == "--key" && a.command == "giro") {
+      a.key = value();
+    } else if (arg == "--copies" && a.command == "giro") {
+      const std::string v = value();
+      const int n = std::atoi(v.c_str());
+      if (v.size() > 2 || n < 1 || v.find_first_not_of("0123456789") != std::string::npos)
+        throw Failure{kExitFailure, "--copies must be a number from 1 to 99, not \"" + v + "\""};
+      a.copies = n;
     } else if (arg.rfind("--", 0) == 0) {
       throw Failure{kExitFailure, "unknown option \"" + arg + "\""};
     } else if (a.command == "labels") {
@@ -110,6 +143,11 @@ Args ParseArgs(int argc, char** argv) {
   }
   if (a.data_dir.empty()) throw Failure{kExitFailure, "--data-dir is required"};
   if (a.command == "list" && a.reg.empty()) throw Failure{kExitFailure, "--register is required"};
+  if (a.command == "giro") {
+    if (a.kind.empty()) throw Failure{kExitFailure, "--kind is required"};
+    if (!GiroKind(a.kind)) throw Failure{kExitFailure, "unknown giro kind \"" + a.kind + "\""};
+    if (!a.key) throw Failure{kExitFailure, "--key is required"};
+  }
   return a;
 }
 
@@ -220,10 +258,35 @@ int PrintLabels(const Args& a) {
   return kExitPrinted;
 }
 
+void OpenGiro(giro::Tgirotyp kind) {
+  giro::OpenGiroFile(kind, false);
+  if (!giro::GiroOpen)
+    throw Failure{kExitFailure,
+                  "cannot open the giro file " + giro::GiroFileName(kind) + ": " + EngineError()};
+}
+
+int PrintGiro(const Args& a) {
+  SetUp(a, true);
+  const giro::Tgirotyp kind = *GiroKind(a.kind);
+  OpenGiro(kind);
+  std::int32_t rc = giro::FindGiro(platform::Utf8ToWin1252(*a.key));
+  bool exst = false, end = false;
+  if (rc != 0) giro::GiroFixt(isam::RcRtn, "", rc, exst, end);
+  if (!exst) throw Failure{kExitNotFound, "no giro form \"" + *a.key + "\""};
+  PdfOut pdf(a.out, config::EtikettInst.skrivare);
+  if (!giro::PrintGiroCopies(kind, a.copies, nullptr))
+    throw Failure{kExitFailure,
+                  "the giro job could not start (no printer, or the label "
+                  "setting cannot lay out a sheet)"};
+  const bool aborted = report::Aborted();
+  const std::string where = pdf.Finish();
+  std::cout << (aborted ? 0 : a.copies) << " giro forms printed to " << where << "\n";
+  return kExitPrinted;
+}
+
 int PrintList(const Args& a) {
-  if (a.reg == "plusgiro" || a.reg == "postgiro" || a.reg == "bankgiro")
-    throw Failure{kExitFailure, "the giro registers are not part of this version"};
-  if (a.reg != "paket" && a.reg != "skicka" && a.reg != "etikett")
+  const std::optional<giro::Tgirotyp> kind = GiroKind(a.reg);
+  if (a.reg != "paket" && a.reg != "skicka" && a.reg != "etikett" && !kind)
     throw Failure{kExitFailure, "unknown register \"" + a.reg + "\""};
   SetUp(a, false);
   // The job is named after the main window's caption, as in the program.
@@ -231,7 +294,10 @@ int PrintList(const Args& a) {
   main.setWindowTitle(QString::fromLatin1(registers::kProgramIdentText) +
                       QString::fromLatin1(shell::VersionText));
   std::unique_ptr<regform::TERegFormDlg> reg;
-  if (a.reg == "etikett") {
+  if (kind) {
+    OpenGiro(*kind);
+    reg = std::make_unique<giro::TEGiroRegForm>(&main, *kind);
+  } else if (a.reg == "etikett") {
     labels::OpenEtikettFile(false);
     if (!labels::EtikettOpen)
       throw Failure{kExitFailure, "cannot open the label file " + labels::EtikettFileName() + ": " +
@@ -281,6 +347,8 @@ int main(int argc, char** argv) {
               << "\n"
                  "labels  label sheets of the label register on the selected label setting:\n"
                  "        the labels named by KEY (a label's first line, as listed), or all\n"
+                 "giro    the giro form stored under KEY (payee, and _ and the littera),\n"
+                 "        --copies times, on the selected label setting\n"
                  "list    a register's list on the selected report setting\n"
                  "--setting N uses label or report setting N for this run only;\n"
                  "--out FILE.pdf prints on the \"PDF\" printer into FILE.\n"
@@ -301,13 +369,14 @@ int main(int argc, char** argv) {
   int rc = kExitFailure;
   try {
     const Args a = ParseArgs(argc, argv);
-    rc = a.command == "labels" ? PrintLabels(a) : PrintList(a);
+    rc = a.command == "labels" ? PrintLabels(a) : a.command == "giro" ? PrintGiro(a) : PrintList(a);
   } catch (const Failure& f) {
     std::cerr << "bolviken-print: " << f.text << "\n";
     if (f.code == kExitFailure && f.text.find("--") != std::string::npos) std::cerr << kUsage;
     rc = f.code;
   }
   labels::CloseEtikettFile();
+  giro::CloseGiroFile();
   registers::ClosePackFiles();
   if (isam::IsamStarted()) isam::ExitIsam();
   return rc;

@@ -1,6 +1,7 @@
 // bolviken-print run as a program: labels entered through the real label
-// register and dialog, printed with the tool to a PDF file and read back
-// with pdftotext -bbox, each label's words inside its cell; its refusals.
+// register and dialog, and giro forms stored in the giro files, printed with
+// the tool to a PDF file and read back with pdftotext -bbox, each label's
+// words inside its cell and each form field's inside its box; its refusals.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +21,7 @@
 
 #include "base/dates.h"
 #include "config/konfig.h"
+#include "giro/giro_file.h"
 #include "isam/access.h"
 #include "labels/label_dialog.h"
 #include "labels/label_register.h"
@@ -81,6 +84,7 @@ class PrintToolTest : public ::testing::Test {
     config::DefaultEtikettInst(1);
   }
   void TearDown() override {
+    giro::CloseGiroFile();
     labels::CloseEtikettFile();
     isam::ExitIsam();
   }
@@ -209,6 +213,183 @@ TEST_F(PrintToolTest, TheLabelRegistersListPrintsItsNames) {
   EXPECT_THAT(text, HasSubstr("etikettegister"));
   EXPECT_THAT(text, HasSubstr("Anna Andersson Bo Berg"));
   EXPECT_THAT(text, ::testing::Not(HasSubstr("Storgatan")));
+}
+
+// The form stored for each giro kind by the giro tests below.
+void StoreGiroForm(giro::Tgirotyp kind) {
+  giro::OpenGiroFile(kind);
+  ASSERT_TRUE(giro::GiroOpen);
+  std::memset(&giro::GiroBuf, 0, sizeof giro::GiroBuf);
+  giro::SetFieldText(giro::GiroBuf.gtxt, sizeof giro::GiroBuf.gtxt, "Faktura 4711\r\nmars");
+  giro::SetFieldText(giro::GiroBuf.gadrtxt, sizeof giro::GiroBuf.gadrtxt,
+                     "Anna Andersson\r\nStorgatan 9");
+  giro::GiroBuf.TillG = "123-4566";
+  giro::GiroBuf.Mottagare = "Elverket";
+  giro::GiroBuf.EgetKonto = "5555-5551";
+  giro::GiroBuf.Referens = "R7";
+  giro::GiroBuf.AttBetala = "150";
+  giro::GiroBuf.Lnr = "A1";
+  std::int32_t rec = 0;
+  giro::GiroAdd(true, rec);
+  ASSERT_TRUE(isam::IsamSuccess);
+  giro::CloseGiroFile();
+}
+
+TEST_F(PrintToolTest, AGiroFormPrintsEveryFieldInItsBox) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  // A field of the form: its box (dx, dy, w, h from the form's top left, in
+  // tenths of a millimetre) and what it shows. A text box holds its words;
+  // a comb field's characters stand from the right edge of its box leftwards
+  // and read, left to right, as `comb`.
+  struct Field {
+    int dx, dy, w, h;
+    std::vector<std::string> words;
+    const char* comb = nullptr;
+    double pitch = 0;
+  };
+  struct Form {
+    const char* kind;
+    std::vector<Field> fields;
+  };
+  const std::vector<std::string> message = {"Faktura", "4711", "mars"};
+  const std::vector<std::string> address = {"Anna", "Andersson", "Storgatan", "9"};
+  const Form forms[] = {
+      {"plusgiro",
+       {{150, 140, 900, 470, message},
+        {1100, 360, 700, 220, address},
+        {1100, 100, 370, 50, {"123-4566"}},
+        {1100, 185, 550, 140, {"Elverket"}},
+        {1100, 625, 820, 55, {"5555-5551"}},
+        {1135, 780, 55, 50, {}, "150.00", 36.3}}},
+      {"postgiro",
+       {{1040, 140, 50, 80, {}, "R7", 63.5},
+        {190, 260, 900, 320, message},
+        {1170, 360, 880, 220, address},
+        {1785, 140, 50, 80, {}, "123-4566", 63.5},
+        {1170, 255, 880, 80, {"Elverket"}},
+        {150, 700, 650, 55, {"5555-5551"}},
+        {1855, 670, 55, 80, {}, "15000", 63.5}}},
+      {"bankgiro",
+       {{110, 90, 1930, 280, message},
+        {110, 420, 1000, 180, address},
+        {1180, 670, 440, 55, {"123-4566"}},
+        {1150, 420, 850, 180, {"Elverket"}},
+        {110, 670, 440, 55, {"5555-5551"}},
+        {620, 670, 480, 55, {"150"}}}},
+  };
+  StoreGiroForm(giro::plusgiro);  // the plus and post giro forms share one file
+  StoreGiroForm(giro::bankgiro);
+  // The form's cell on label setting 10.
+  config::DefaultEtikettInst(10);
+  const labels::CellRect cell = labels::CellOf(config::EtikettInst, 1, 1);
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.kind);
+    const std::string pdf = home_.path() + "/" + form.kind + ".pdf";
+    const Result r = RunTool("giro --data-dir " + data_ + " --kind " + form.kind +
+                             " --key Elverket_A1 --setting 10 --out " + pdf);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("1 giro forms printed to " + pdf));
+    std::vector<Word> words = ReadWords(pdf);
+    std::vector<bool> placed(words.size(), false);
+    for (const Field& f : form.fields) {
+      SCOPED_TRACE(f.words.empty() ? f.comb : f.words[0]);
+      double left = cell.left + f.dx;
+      const double right = cell.left + f.dx + f.w;
+      const double top = cell.top - f.dy;
+      const double bottom = cell.top - f.dy - f.h;
+      // A comb's characters may stand one pitch apart and a little more
+      // (the extra moves of the amount combs) from the right box leftwards.
+      if (f.comb != nullptr) left = right - f.w - f.pitch * (std::strlen(f.comb) - 1) - 25;
+      auto inside = [&](const Word& w) {
+        return w.x0 >= PtX(static_cast<int>(left)) - 0.5 &&
+               w.x1 <= PtX(static_cast<int>(right)) + 0.5 &&
+               w.y0 >= PtY(static_cast<int>(top)) - 0.5 &&
+               w.y1 <= PtY(static_cast<int>(bottom)) + 0.5;
+      };
+      if (f.comb != nullptr) {
+        std::vector<const Word*> in;
+        for (std::size_t i = 0; i < words.size(); ++i)
+          if (!placed[i] && inside(words[i])) {
+            in.push_back(&words[i]);
+            placed[i] = true;
+          }
+        std::sort(in.begin(), in.end(), [](const Word* a, const Word* b) { return a->x0 < b->x0; });
+        std::string read;
+        for (const Word* w : in) read += w->text;
+        EXPECT_EQ(read, f.comb);
+        continue;
+      }
+      for (const std::string& text : f.words) {
+        bool found = false;
+        for (std::size_t i = 0; i < words.size() && !found; ++i)
+          if (!placed[i] && words[i].text == text && inside(words[i])) found = placed[i] = true;
+        EXPECT_TRUE(found) << text;
+      }
+    }
+    // Nothing else is printed: not the littera, nor the reference on the
+    // plus and bank giro forms.
+    for (std::size_t i = 0; i < words.size(); ++i)
+      EXPECT_TRUE(placed[i]) << "stray word " << words[i].text;
+  }
+}
+
+TEST_F(PrintToolTest, GiroCopiesAndRefusals) {
+  StoreGiroForm(giro::bankgiro);
+  const std::string pdf = home_.path() + "/kopior.pdf";
+  Result r = RunTool("giro --data-dir " + data_ +
+                     " --kind bankgiro --key Elverket_A1 --copies 3 --setting 10 --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("3 giro forms printed"));
+  if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+    int payees = 0;
+    for (const Word& w : ReadWords(pdf)) payees += w.text == "Elverket";
+    EXPECT_EQ(payees, 3);
+  }
+
+  // The plus giro file does not exist yet: it is not made by printing.
+  r = RunTool("giro --data-dir " + data_ + " --kind plusgiro --key Elverket_A1");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("cannot open the giro file"));
+  EXPECT_FALSE(fs::exists(data_ + "/giroP.DAT"));
+
+  const std::string none = home_.path() + "/none.pdf";
+  r = RunTool("giro --data-dir " + data_ + " --kind bankgiro --key Elverket --out " + none);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("no giro form \"Elverket\""));
+  EXPECT_FALSE(fs::exists(none));
+
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  const std::string giro = "giro --data-dir " + data_;
+  const Case cases[] = {
+      {giro + " --key Elverket_A1", "--kind is required"},
+      {giro + " --kind bankgiro1 --key x", "unknown giro kind"},
+      {giro + " --kind bankgiro", "--key is required"},
+      {giro + " --kind bankgiro --key x --copies 0", "--copies must be"},
+      {giro + " --kind bankgiro --key x --copies 100", "--copies must be"},
+  };
+  for (const Case& c : cases) {
+    r = RunTool(c.args);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.says)) << c.args;
+  }
+}
+
+TEST_F(PrintToolTest, TheGiroRegistersListsPrintTheirLines) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  StoreGiroForm(giro::plusgiro);
+  const std::string pdf = home_.path() + "/girolista.pdf";
+  const Result r = RunTool("list --data-dir " + data_ + " --register plusgiro --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("1 lines printed"));
+  std::string text;
+  for (const Word& w : ReadWords(pdf)) text += w.text + " ";
+  EXPECT_THAT(text, HasSubstr("giroregister"));
+  EXPECT_THAT(text, HasSubstr("123-4566........ Elverket_A1"));
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// TGiroFormDlg: what the three giro form dialogs (TbankgiroDlg, TpostgiroDlg,
+// TplusgiroDlg) share: one giro form filled in on a picture of the
+// pre-printed form, every field placed on its printing box (giro_print.h), so
+// what the clerk sees is where it will print. The picture is drawn by the
+// program: the form's outline, each text box and each comb's boxes.
+//
+// The dialog edits GiroBuf, the giro register's current form: "ok" checks
+// and stores the fields into it and closes with OK (the register then saves
+// it); "avbryt" puts back the copy `tmpGiro` taken at creation; "utskrift"
+// stores the fields without checks and prints the form the number of times
+// the copies field says, on the selected label setting. "ok" refuses a form
+// whose key (as it will be stored: an empty payee is "XXX") is already in the
+// open giro file, and a giro number or own account that fails the mod-10
+// check; the dialog then beeps, says why in its status bar and stays open.
+//
+// Limits: the message takes 1201 characters typed (a line break counts two)
+// and 1185 stored; the address 321 and 316; giro number, payee, own account
+// and reference 30; littera 2; the amount 0..999999 in steps of 5 (post giro
+// 0..9999); copies 1..99.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <cstdint>
+#include <string>
+
+#include "giro/giro_file.h"
+
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+
+namespace giro {
+
+// Paints the picture of the form of `kind` (its outline, every text box and
+// every comb's boxes) at `scale` screen pixels per tenth of a millimetre.
+void PaintGiroForm(QPainter& p, Tgirotyp kind, double scale);
+// The picture of the form of `kind` fitted into `size` (the main window's
+// giro menu items show it).
+QPixmap GiroFormPixmap(Tgirotyp kind, QSize size);
+
+// What tells the three dialogs apart.
+struct GiroDialogTexts {
+  const char* object_name;
+  const char* caption;
+  const char* hint;  // the dialog's own hint, or nullptr
+  // The form-designer names of the controls (kept as object names).
+  const char* message;
+  const char* address;
+  const char* giro;
+  const char* payee;
+  const char* littera;
+  const char* account;
+  const char* reference;  // nullptr: no reference field
+  const char* amount;
+  // Which fields take the label setting's font "stor" (the others "mellan").
+  bool giro_big;
+  int amount_max;
+};
+
+class TGiroFormDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kDuplicateHead = "Mottagare och littera finns redan registrerad. ";
+  static constexpr const char* kDuplicateTail = " Måste vara unik.";
+  static constexpr const char* kBadGiro = "fel på gironummer";
+
+  // CreateG(owner, kind): the dialog over GiroBuf; `rec` the record number
+  // being changed (0 for a new form).
+  TGiroFormDlg(QWidget* owner, Tgirotyp kind, const GiroDialogTexts& texts, std::int32_t rec = 0);
+
+  Tgirotyp girokd;
+  TGiroRec tmpGiro{};
+
+  QPlainTextEdit* messageMemo = nullptr;  // gtxt
+  QPlainTextEdit* addressMemo = nullptr;  // gadrtxt
+  QLineEdit* giroEdit = nullptr;          // TillG
+  QLineEdit* payeeEdit = nullptr;         // Mottagare
+  QLineEdit* litteraEdit = nullptr;       // Lnr
+  QLineEdit* accountEdit = nullptr;       // EgetKonto
+  QLineEdit* referenceEdit = nullptr;     // Referens (post giro only)
+  QSpinBox* amountSpin = nullptr;         // AttBetala
+  QSpinBox* copiesSpin = nullptr;         // "SpinEdit1"
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
+  QPushButton* printButton = nullptr;  // "utskrift"
+  QStatusBar* statusBar = nullptr;
+  QWidget* formPicture = nullptr;
+
+  void okButtonClick();
+  void cancelButtonClick();
+  void printButtonClick();
+  // Writes the fields into GiroBuf, each cut to its field.
+  void StoreFields();
+  // The message and address as stored: Windows-1252, CR LF between lines.
+  std::string MessageText() const;
+  std::string AddressText() const;
+  QString StatusText() const;
+
+ public slots:
+  void reject() override;
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  void LoadFields();
+  void Refuse(const QString& text);
+  std::int32_t rec_;
+};
+
+}  // namespace giro

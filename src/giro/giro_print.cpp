@@ -1,0 +1,200 @@
+#include "giro/giro_print.h"
+
+#include <cmath>
+
+#include "platform/printing/printer.h"
+#include "report/writer.h"
+
+namespace giro {
+
+namespace {
+
+// The fonts tried for a text box, largest first; the last is used in any case.
+constexpr char kFonts[] = {'B', 'N', 'S', 'b', 'n', 's'};
+// Longest amount text drawn, and the message and address drawn.
+constexpr std::size_t kMaxAmount = 64;
+constexpr std::size_t kMaxText = 1200;
+
+int R(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+platform::Printer& P() {
+  return platform::printer();
+}
+
+// The lines of a text, broken at CR LF (a lone CR or LF breaks too).
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = text.find_first_of("\r\n", from);
+    out.push_back(text.substr(from, at == std::string_view::npos ? at : at - from));
+    if (at == std::string_view::npos) return out;
+    from = at + 1;
+    if (text[at] == '\r' && from < text.size() && text[from] == '\n') ++from;
+  }
+}
+
+using F = GiroFieldKind;
+using V = GiroFieldValue;
+
+}  // namespace
+
+const std::vector<GiroField>& GiroFormFields(Tgirotyp kind) {
+  static const std::vector<GiroField> kPlus = {
+      {V::kGtxt, {150, 140, 900, 470}, F::kTextBox},
+      {V::kGadrtxt, {1100, 360, 700, 220}, F::kTextBox},
+      {V::kTillG, {1100, 100, 370, 50}, F::kTextBox},
+      {V::kMottagare, {1100, 185, 550, 140}, F::kTextBox},
+      {V::kEgetKonto, {1100, 625, 820, 55}, F::kTextBox},
+      {V::kAmount, {1135, 780, 55, 50}, F::kPlusAmount, 36.3},
+  };
+  static const std::vector<GiroField> kPost = {
+      {V::kReferens, {1040, 140, 50, 80}, F::kComb, 63.5},
+      {V::kGtxt, {190, 260, 900, 320}, F::kTextBox},
+      {V::kGadrtxt, {1170, 360, 880, 220}, F::kTextBox},
+      {V::kTillG, {1785, 140, 50, 80}, F::kComb, 63.5},
+      {V::kMottagare, {1170, 255, 880, 80}, F::kTextBox},
+      {V::kEgetKonto, {150, 700, 650, 55}, F::kTextBox},
+      {V::kAmount, {1855, 670, 55, 80}, F::kPostAmount, 63.5},
+  };
+  static const std::vector<GiroField> kBank = {
+      {V::kGtxt, {110, 90, 1930, 280}, F::kTextBox},
+      {V::kGadrtxt, {110, 420, 1000, 180}, F::kTextBox},
+      {V::kTillG, {1180, 670, 440, 55}, F::kTextBox},
+      {V::kMottagare, {1150, 420, 850, 180}, F::kTextBox},
+      {V::kEgetKonto, {110, 670, 440, 55}, F::kTextBox},
+      {V::kAmount, {620, 670, 480, 55}, F::kTextBox},
+  };
+  static const std::vector<GiroField> kNone;
+  switch (kind) {
+    case plusgiro:
+      return kPlus;
+    case postgiro:
+      return kPost;
+    case bankgiro:
+      return kBank;
+    default:
+      return kNone;
+  }
+}
+
+labels::CellRect BoxIn(const labels::CellRect& form, const GiroBox& b) {
+  return {form.left + b.dx, form.top - b.dy, form.left + b.dx + b.w, form.top - b.dy - b.h};
+}
+
+std::string AmountText(std::string_view attbetala) {
+  std::string s(attbetala.substr(0, kMaxAmount));
+  if (s.find('.') == std::string::npos) s += ".00";
+  return s;
+}
+
+std::string FieldValue(const TGiroRec& r, GiroFieldValue value, GiroFieldKind kind) {
+  switch (value) {
+    case V::kGtxt:
+      return std::string(FieldText(r.gtxt, sizeof r.gtxt).substr(0, kMaxText));
+    case V::kGadrtxt:
+      return std::string(FieldText(r.gadrtxt, sizeof r.gadrtxt).substr(0, kMaxText));
+    case V::kTillG:
+      return r.TillG.str();
+    case V::kMottagare:
+      return r.Mottagare.str();
+    case V::kEgetKonto:
+      return r.EgetKonto.str();
+    case V::kReferens:
+      return r.Referens.str();
+    case V::kAmount:
+      return kind == F::kTextBox ? r.AttBetala.str() : AmountText(r.AttBetala.view());
+  }
+  return {};
+}
+
+void FitText(std::string_view text, const labels::CellRect& box) {
+  if (text.empty()) return;
+  const std::vector<std::string_view> lines = Lines(text);
+  const int box_w = box.right - box.left;
+  const int box_h = box.top - box.bottom;
+  for (char code : kFonts) {
+    report::PushFont(code);
+    platform::TextMetrics m;
+    const int line_h = P().GetTextMetrics(&m) ? m.height : 0;
+    int width = 0;
+    for (std::string_view l : lines) width = std::max(width, P().TextWidth(l));
+    const int height = static_cast<int>(lines.size()) * line_h;
+    const bool fits = width <= box_w && height <= box_h;
+    if (fits || code == 's') {
+      int left = box.left;
+      int top = box.top;
+      if (fits) {
+        left += R((box_w - width) / 2.0);
+        top -= R((box_h - height) / 2.0);
+      }
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].empty()) P().TextOut(left, top - static_cast<int>(i) * line_h, lines[i]);
+      }
+      report::PopFont();
+      return;
+    }
+    report::PopFont();
+  }
+}
+
+void DrawComb(std::string_view text, const labels::CellRect& box, double pitch,
+              GiroFieldKind kind) {
+  labels::CellRect b = box;
+  auto move = [&b](double by) {
+    b.left = R(b.left - by);
+    b.right = R(b.right - by);
+  };
+  int drawn = 0;  // characters (plus giro) or digits (post giro) drawn
+  for (std::size_t i = text.size(); i-- > 0;) {
+    const char c = text[i];
+    if (kind == F::kPostAmount && c == '.') {
+      move(34);
+      continue;
+    }
+    FitText(text.substr(i, 1), b);
+    ++drawn;
+    move(pitch);
+    if (drawn == 5 || drawn == 8) {
+      if (kind == F::kPlusAmount) move(4);
+      if (kind == F::kPostAmount) move(7);
+    }
+  }
+}
+
+void DrawGiroForm(std::string_view /*text*/, const labels::CellRect& cell,
+                  std::string_view /*extra*/, int value) {
+  if (report::Aborted()) return;
+  const Tgirotyp kind = static_cast<Tgirotyp>(value);
+  for (const GiroField& f : GiroFormFields(kind)) {
+    const std::string text = FieldValue(GiroBuf, f.value, f.kind);
+    const labels::CellRect box = BoxIn(cell, f.box);
+    if (f.kind == F::kTextBox)
+      FitText(text, box);
+    else
+      DrawComb(text, box, f.pitch, f.kind);
+  }
+}
+
+void PrintGiroForm(Tgirotyp kind) {
+  labels::EtikettPrint(DrawGiroForm, "", "", kind);
+}
+
+bool PrintGiroCopies(Tgirotyp kind, int copies, QWidget* owner) {
+  if (copies < 1) return false;
+  const bool started = labels::EtikettStart("giroblanketter", owner);
+  if (started) {
+    report::ShowStatus1("utskrift av giroblanketter");
+    for (int i = 1; i <= copies; ++i) {
+      report::ShowCount(i, copies);
+      PrintGiroForm(kind);
+      if (report::Aborted()) break;
+    }
+  }
+  labels::EtikettStop();
+  return started;
+}
+
+}  // namespace giro

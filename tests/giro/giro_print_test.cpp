@@ -1,0 +1,384 @@
+// Giro form printing on the recording printer with label setting 10
+// ("Giroblanketter", one form per sheet): every field in its box of the
+// form, the comb fields with their pitches and extra moves, the font
+// fallback of a text box, and the print command's copies and cancel.
+#include "giro/giro_print.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/konfig.h"
+#include "platform/printing/recording_printer.h"
+#include "report/report_progress_dialog.h"
+#include "report/writer.h"
+#include "support/global_state.h"
+#include "support/recording_host.h"
+
+namespace giro {
+namespace {
+
+using labels::CellRect;
+using platform::Drawing;
+
+int RoundEven(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+// The recording printer, noting the progress window's count whenever a
+// text is drawn and pressing its Cancel after the n-th text.
+class CountingPrinter : public platform::RecordingPrinter {
+ public:
+  std::vector<std::string> counts;
+  int cancel_after = 0;
+
+ protected:
+  void DoText(int x, int y, std::string_view text) override {
+    RecordingPrinter::DoText(x, y, text);
+    report::TrapportDlg* dlg = report::ProgressWindow();
+    if (dlg == nullptr || text.find_first_not_of(' ') == std::string_view::npos) return;
+    counts.push_back(dlg->sbAntal[1]->text().trimmed().toStdString() + " " +
+                     dlg->sbAntal[2]->text().remove(' ').toStdString());
+    if (static_cast<int>(counts.size()) == cancel_after) dlg->CancelClick();
+  }
+};
+
+class GiroPrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = platform::SetPrinterObject(&printer);
+    config::ProgramIdent = "BolvikenW6";
+    config::DefaultEtikettInst(10);
+    std::memset(&GiroBuf, 0, sizeof GiroBuf);
+    form = labels::CellOf(config::EtikettInst, 1, 1);
+  }
+  void TearDown() override {
+    labels::EtikettStop();
+    platform::SetPrinterObject(previous_);
+    std::memset(&GiroBuf, 0, sizeof GiroBuf);
+  }
+
+  // The extent of a drawn text in tenths of a millimetre, from the recording
+  // printer's fixed metrics at 600 dpi.
+  int Width(const Drawing& d) const {
+    const int px = static_cast<int>(d.text.size()) * printer.MetricsOf(d.font).ave_char_width;
+    return RoundEven(px * 254.0 / printer.dpi_x);
+  }
+  int Height(const Drawing& d) const {
+    const platform::TextMetrics m = printer.MetricsOf(d.font);
+    auto y = [this](int v) { return RoundEven(v * 254.0 / printer.dpi_y); };
+    return y(m.ascent) + y(m.descent);
+  }
+
+  std::vector<const Drawing*> Drawn(std::string_view text) const {
+    std::vector<const Drawing*> out;
+    for (const Drawing* d : printer.Texts())
+      if (d->text == text) out.push_back(d);
+    return out;
+  }
+  // The texts drawn, without the blank the job start writes to set its font.
+  std::vector<const Drawing*> Texts() const {
+    std::vector<const Drawing*> out;
+    for (const Drawing* d : printer.Texts())
+      if (d->text.find_first_not_of(' ') != std::string::npos) out.push_back(d);
+    return out;
+  }
+
+  // Expects the drawings `ds` (the lines of one text, top to bottom) to lie
+  // inside `box` and centred in it.
+  void ExpectCentredIn(const std::vector<const Drawing*>& ds, const CellRect& box) {
+    ASSERT_FALSE(ds.empty());
+    int left = ds[0]->x, right = ds[0]->x, top = ds[0]->y, bottom = ds[0]->y;
+    for (const Drawing* d : ds) {
+      left = std::min(left, d->x);
+      right = std::max(right, d->x + Width(*d));
+      top = std::max(top, d->y);
+      bottom = std::min(bottom, d->y - Height(*d));
+    }
+    EXPECT_GE(left, box.left);
+    EXPECT_LE(right, box.right);
+    EXPECT_LE(top, box.top);
+    EXPECT_GE(bottom, box.bottom);
+    EXPECT_LE(std::abs((left - box.left) - (box.right - right)), 1);
+    EXPECT_LE(std::abs((box.top - top) - (bottom - box.bottom)), 1);
+  }
+
+  CellRect Box(int dx, int dy, int w, int h) const {
+    return {form.left + dx, form.top - dy, form.left + dx + w, form.top - dy - h};
+  }
+
+  void FillForm() {
+    SetFieldText(GiroBuf.gtxt, sizeof GiroBuf.gtxt, "Faktura 4711\r\nmars");
+    SetFieldText(GiroBuf.gadrtxt, sizeof GiroBuf.gadrtxt, "Anna Andersson\r\nStorgatan 1");
+    GiroBuf.TillG = "123-4566";
+    GiroBuf.Mottagare = "Elverket";
+    GiroBuf.EgetKonto = "5555-5551";
+    GiroBuf.Referens = "R7";
+    GiroBuf.AttBetala = "150";
+    GiroBuf.Lnr = "A1";
+  }
+
+  CountingPrinter printer;
+  test_support::GlobalState state;
+  test_support::RecordingHost host;
+  CellRect form;
+
+ private:
+  platform::Printer* previous_ = nullptr;
+};
+
+TEST_F(GiroPrintTest, EveryTextFieldLandsCentredInItsBox) {
+  // The form's cell of setting 10: left 25, top -10.
+  EXPECT_EQ(form, (CellRect{25, -10, 1875, -1028}));
+  struct Field {
+    Tgirotyp kind;
+    std::vector<std::string> lines;
+    int dx, dy, w, h;
+  };
+  const Field fields[] = {
+      {plusgiro, {"Faktura 4711", "mars"}, 150, 140, 900, 470},
+      {plusgiro, {"Anna Andersson", "Storgatan 1"}, 1100, 360, 700, 220},
+      {plusgiro, {"123-4566"}, 1100, 100, 370, 50},
+      {plusgiro, {"Elverket"}, 1100, 185, 550, 140},
+      {plusgiro, {"5555-5551"}, 1100, 625, 820, 55},
+      {postgiro, {"Faktura 4711", "mars"}, 190, 260, 900, 320},
+      {postgiro, {"Anna Andersson", "Storgatan 1"}, 1170, 360, 880, 220},
+      {postgiro, {"Elverket"}, 1170, 255, 880, 80},
+      {postgiro, {"5555-5551"}, 150, 700, 650, 55},
+      {bankgiro, {"Faktura 4711", "mars"}, 110, 90, 1930, 280},
+      {bankgiro, {"Anna Andersson", "Storgatan 1"}, 110, 420, 1000, 180},
+      {bankgiro, {"123-4566"}, 1180, 670, 440, 55},
+      {bankgiro, {"Elverket"}, 1150, 420, 850, 180},
+      {bankgiro, {"5555-5551"}, 110, 670, 440, 55},
+      // The bank giro amount is printed as stored, without ".00".
+      {bankgiro, {"150"}, 620, 670, 480, 55},
+  };
+  for (Tgirotyp kind : {plusgiro, postgiro, bankgiro}) {
+    SCOPED_TRACE(int(kind));
+    printer.drawings.clear();
+    FillForm();
+    ASSERT_TRUE(PrintGiroCopies(kind, 1, nullptr));
+    for (const Field& f : fields) {
+      if (f.kind != kind) continue;
+      SCOPED_TRACE(f.lines[0]);
+      std::vector<const Drawing*> ds;
+      for (const std::string& l : f.lines) {
+        const auto found = Drawn(l);
+        ASSERT_EQ(found.size(), 1u);
+        ds.push_back(found[0]);
+      }
+      ExpectCentredIn(ds, Box(f.dx, f.dy, f.w, f.h));
+    }
+    // The littera is never printed; the reference only on the post giro form.
+    EXPECT_TRUE(Drawn("A1").empty());
+    EXPECT_TRUE(Drawn("R7").empty());
+  }
+}
+
+TEST_F(GiroPrintTest, CombFieldsAreDrawnFromTheRightWithTheirMoves) {
+  struct Char {
+    std::string c;
+    int left, right;  // the character's box
+  };
+  struct Case {
+    const char* what;
+    Tgirotyp kind;
+    const char* tillg;
+    const char* referens;
+    const char* amount;
+    int top, bottom;
+    std::vector<Char> chars;
+  };
+  const Case cases[] = {
+      // 150 -> 150.00: the "." only moves the box 34 left.
+      {"post giro amount 150",
+       postgiro,
+       "",
+       "",
+       "150",
+       -680,
+       -760,
+       {{"0", 1880, 1935},
+        {"0", 1816, 1872},
+        {"0", 1718, 1774},
+        {"5", 1654, 1710},
+        {"1", 1590, 1646}}},
+      // 1234567 -> 1234567.00: the "." is drawn, and after the 5th (6) and
+      // 8th (3) character the next box moves 4 further left.
+      {"plus giro amount 1234567",
+       plusgiro,
+       "",
+       "",
+       "1234567",
+       -790,
+       -840,
+       {{"0", 1160, 1215},
+        {"0", 1124, 1179},
+        {".", 1088, 1143},
+        {"7", 1052, 1107},
+        {"6", 1016, 1071},
+        {"5", 976, 1031},
+        {"4", 940, 995},
+        {"3", 904, 959},
+        {"2", 864, 919},
+        {"1", 828, 883}}},
+      // Post giro 1234567 -> 1234567.00: 7 further after the 5th and 8th digit.
+      {"post giro amount 1234567",
+       postgiro,
+       "",
+       "",
+       "1234567",
+       -680,
+       -760,
+       {{"0", 1880, 1935},
+        {"0", 1816, 1872},
+        {"7", 1718, 1774},
+        {"6", 1654, 1710},
+        {"5", 1590, 1646},
+        {"4", 1519, 1575},
+        {"3", 1456, 1512},
+        {"2", 1392, 1448},
+        {"1", 1321, 1377}}},
+      // The giro number comb of the post giro form draws every character.
+      {"post giro number",
+       postgiro,
+       "12-3",
+       "",
+       "",
+       -150,
+       -230,
+       {{"3", 1810, 1860}, {"-", 1746, 1796}, {"2", 1682, 1732}, {"1", 1618, 1668}}},
+      {"post giro reference",
+       postgiro,
+       "",
+       "R7",
+       "",
+       -150,
+       -230,
+       {{"7", 1065, 1115}, {"R", 1001, 1051}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printer.drawings.clear();
+    std::memset(&GiroBuf, 0, sizeof GiroBuf);
+    GiroBuf.TillG = c.tillg;
+    GiroBuf.Referens = c.referens;
+    GiroBuf.AttBetala = c.amount;
+    ASSERT_TRUE(PrintGiroCopies(c.kind, 1, nullptr));
+    std::vector<const Drawing*> ds;
+    for (const Drawing* d : Texts())
+      if (d->y <= c.top && d->y > c.bottom && d->x >= 800) ds.push_back(d);
+    ASSERT_EQ(ds.size(), c.chars.size());
+    for (std::size_t i = 0; i < ds.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(ds[i]->text, c.chars[i].c);
+      ExpectCentredIn({ds[i]}, {c.chars[i].left, c.top, c.chars[i].right, c.bottom});
+    }
+  }
+}
+
+TEST_F(GiroPrintTest, ATextBoxFallsBackThroughTheSixFonts) {
+  ASSERT_TRUE(labels::EtikettStart("giroblanketter", nullptr));
+  const std::string text = "Elverket Bolviken\r\nAB";
+  // The extent of the text in each font of the job, largest first.
+  struct Extent {
+    char code;
+    int size, width, height;
+  };
+  std::vector<Extent> fonts;
+  for (char code : {'B', 'N', 'S', 'b', 'n', 's'}) {
+    report::PushFont(code);
+    platform::TextMetrics m;
+    ASSERT_TRUE(printer.GetTextMetrics(&m));
+    fonts.push_back(
+        {code, printer.Font().Size(), printer.TextWidth("Elverket Bolviken"), 2 * m.height});
+    report::PopFont();
+  }
+  // The first font in that order whose extent fits the box, -1 for none.
+  auto first_fitting = [&](const CellRect& box) {
+    for (std::size_t j = 0; j < fonts.size(); ++j)
+      if (fonts[j].width <= box.right - box.left && fonts[j].height <= box.top - box.bottom)
+        return static_cast<int>(j);
+    return -1;
+  };
+  for (const Extent& f : fonts) {
+    SCOPED_TRACE(f.code);
+    // A box just the text's size in this font, one just too narrow for it
+    // and one just too low for it.
+    const CellRect boxes[] = {{100, -20, 100 + f.width, -20 - f.height},
+                              {100, -20, 100 + f.width - 1, -20 - 4 * f.height},
+                              {100, -20, 100 + 4 * f.width, -20 - f.height + 1}};
+    for (const CellRect& box : boxes) {
+      printer.drawings.clear();
+      FitText(text, box);
+      const auto drawn = Texts();
+      ASSERT_EQ(drawn.size(), 2u);
+      const int j = first_fitting(box);
+      if (j >= 0) {
+        EXPECT_EQ(drawn[0]->font.Size(), fonts[j].size);
+        ExpectCentredIn(drawn, box);
+      } else {
+        // It fits none: the half-size small font from the top left, unclipped.
+        EXPECT_EQ(drawn[0]->font.Size(), fonts.back().size);
+        EXPECT_EQ(drawn[0]->x, box.left);
+        EXPECT_EQ(drawn[0]->y, box.top);
+        EXPECT_EQ(drawn[1]->y, box.top - fonts.back().height / 2);
+      }
+    }
+  }
+  // An empty text draws nothing.
+  printer.drawings.clear();
+  FitText("", {0, 0, 850, -180});
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(GiroPrintTest, AnEmptyMessageAndAddressPrintNothing) {
+  GiroBuf.Mottagare = "Elverket";
+  ASSERT_TRUE(PrintGiroCopies(bankgiro, 1, nullptr));
+  std::vector<std::string> texts;
+  for (const Drawing* d : Texts()) texts.push_back(d->text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Elverket"}));
+}
+
+TEST_F(GiroPrintTest, CopiesAreCountedAndACancelStopsTheLoop) {
+  GiroBuf.Mottagare = "Elverket";
+  struct Case {
+    const char* what;
+    int copies;
+    int cancel_after;  // press Cancel after this many forms (0: never)
+    std::vector<std::string> counts;
+    int pages;
+  };
+  const Case cases[] = {
+      {"three copies", 3, 0, {"1 [3]", "2 [3]", "3 [3]"}, 3},
+      {"cancelled after the first", 3, 1, {"1 [3]"}, 1},
+      {"no copies", 0, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printer.drawings.clear();
+    printer.counts.clear();
+    printer.cancel_after = c.cancel_after;
+    PrintGiroCopies(bankgiro, c.copies, nullptr);
+    EXPECT_EQ(printer.counts, c.counts);
+    EXPECT_EQ(static_cast<int>(Drawn("Elverket").size()), static_cast<int>(c.counts.size()));
+    int pages = 0;
+    for (const Drawing& d : printer.drawings) pages = std::max(pages, d.page);
+    EXPECT_EQ(pages, c.pages);
+  }
+}
+
+TEST_F(GiroPrintTest, WithoutAPrinterNothingIsPrinted) {
+  printer.printers.clear();
+  printer.default_index = -1;
+  GiroBuf.Mottagare = "Elverket";
+  EXPECT_FALSE(PrintGiroCopies(plusgiro, 2, nullptr));
+  EXPECT_TRUE(printer.Texts().empty());
+}
+
+}  // namespace
+}  // namespace giro
