@@ -9,7 +9,7 @@ build="$root/build-package"
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBOLVIKEN_TESTS=OFF -DBOLVIKEN_BENCH=OFF >/dev/null
-cmake --build "$build" --target bolviken bolviken-isam bolviken-pack
+cmake --build "$build" --target bolviken bolviken-isam bolviken-pack bolviken-print
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls -t "$build"/bolviken_*.deb | head -n 1)"
 cp "$deb" "$root/"
