@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "giro/bankgiro_dialog.h"
+#include "labels/label_dialog.h"
 #include "registers/carton_dialog.h"
 #include "registers/inner_carton_grid.h"
 #include "registers/pack_fixture.h"
@@ -32,6 +34,9 @@ TEST_F(FixedDialogsTest, DialogsCannotBeMaximisedOrStretched) {
       {"grid", [] { return std::make_unique<TPaketSelectDlg>(nullptr); }},
       {"printing", [] { return std::make_unique<report::TrapportDlg>(nullptr); }},
       {"about", [] { return std::make_unique<shell::TAboutBox>(nullptr, "BolvikenW6"); }},
+      {"label", [] { return std::make_unique<labels::TEtikettDlg>(nullptr); }},
+      {"bank giro form",
+       [] { return std::make_unique<giro::TbankgiroDlg>(nullptr, giro::bankgiro); }},
       {"about family", [] { return std::make_unique<shell::TAboutBoxX>(nullptr, "BolvikenW6"); }},
   };
   for (const Case& c : cases) {
