@@ -1,7 +1,6 @@
 #include "giro/giro_file.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "base/messages.h"
 #include "config/konfig.h"
@@ -14,19 +13,8 @@ bool GiroOpen = false;
 
 namespace {
 
-constexpr std::int32_t kDamagedHeader = 10011;
 // The list line's giro number column: TillG filled with dots to this width.
 constexpr std::size_t kListGiroWidth = 16;
-
-bool AnyFileExists(const std::string& name) {
-  isam::FileNames files;
-  if (!isam::BuildFileNames(name, &files)) return false;
-  std::error_code ec;
-  for (const std::string* f : {&files.data, &files.index, &files.journal}) {
-    if (std::filesystem::exists(*f, ec)) return true;
-  }
-  return false;
-}
 
 void ClearBuf() {
   std::memset(&GiroBuf, 0, sizeof GiroBuf);
@@ -82,29 +70,7 @@ void OpenGiroFile(Tgirotyp kind, bool create) {
   if (GiroOpen) CloseGiroFile();
   ClearBuf();
   const std::string name = GiroFileName(kind);
-  isam::OpenFileBlock(GiroFB, name);
-  GiroOpen = isam::IsamSuccess;
-  // Every read fills GiroBuf with the file's record length: a file of
-  // another length under the name (foreign or damaged) is refused.
-  if (GiroOpen && GiroFB->desc[0].Length != kGiroRecLength) {
-    isam::CloseFileBlock(GiroFB);
-    GiroOpen = false;
-    isam::IsamSuccess = false;
-    isam::IsamError = kDamagedHeader;
-  }
-  // Creating replaces whatever is there, so the files are made only when
-  // none of the three exists: a damaged or locked register is a failed open.
-  if (!GiroOpen && create && !AnyFileExists(name)) {
-    isam::KeyDescriptions keys{};
-    keys[1].KeyLength = kGiroKeyLength;
-    keys[1].AllowDuplicates = 0;
-    isam::CreateFileBlock(name, kGiroRecLength, 1, keys);
-    if (isam::IsamSuccess) {
-      isam::OpenFileBlock(GiroFB, name);
-      GiroOpen = isam::IsamSuccess;
-    }
-  }
-  if (!GiroOpen) GiroFB = nullptr;
+  GiroOpen = isam::OpenRegisterFile(GiroFB, name, kGiroRecLength, kGiroKeyLength, create);
 }
 
 void CloseGiroFile() {

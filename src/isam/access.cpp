@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
+
 #include "base/messages.h"
 #include "base/text.h"
 
@@ -67,6 +69,44 @@ void CreateFileBlock(std::string_view name, int recLength, int nrOfKeys,
 
 void OpenFileBlock(FileBlock*& fb, std::string_view name) {
   OpenFileBlock(fb, name, false, false, true, false);
+}
+
+namespace {
+
+bool AnyFileExists(std::string_view name) {
+  FileNames files;
+  if (!BuildFileNames(name, &files)) return false;
+  std::error_code ec;
+  for (const std::string* f : {&files.data, &files.index, &files.journal}) {
+    if (std::filesystem::exists(*f, ec)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool OpenRegisterFile(FileBlock*& fb, std::string_view name, int recLength, int keyLength,
+                      bool create) {
+  OpenFileBlock(fb, name);
+  bool open = IsamSuccess;
+  if (open && fb->desc[0].Length != recLength) {
+    CloseFileBlock(fb);
+    open = false;
+    IsamSuccess = false;
+    IsamError = kDamagedHeader;
+  }
+  if (!open && create && !AnyFileExists(name)) {
+    KeyDescriptions keys{};
+    keys[1].KeyLength = static_cast<std::uint8_t>(keyLength);
+    keys[1].AllowDuplicates = 0;
+    CreateFileBlock(name, recLength, 1, keys);
+    if (IsamSuccess) {
+      OpenFileBlock(fb, name);
+      open = IsamSuccess;
+    }
+  }
+  if (!open) fb = nullptr;
+  return open;
 }
 
 }  // namespace isam

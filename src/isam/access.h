@@ -42,4 +42,14 @@ void CreateFileBlock(std::string_view name, int recLength, int nrOfKeys,
                      const KeyDescriptions& keys);
 void OpenFileBlock(FileBlock*& fb, std::string_view name);
 
+// Opens a register's fileblock `name`: records of `recLength` bytes, one
+// index of `keyLength` characters without duplicates. A fileblock of another
+// record length (foreign or damaged) is refused with kDamagedHeader, since
+// every read fills the register's buffer with the file's own length. With
+// `create` the files are made only when none of the three exists: a damaged
+// or held register is a failed open, never replaced. Answers whether the
+// fileblock is open; on failure fb is null and the result state says why.
+bool OpenRegisterFile(FileBlock*& fb, std::string_view name, int recLength, int keyLength,
+                      bool create);
+
 }  // namespace isam

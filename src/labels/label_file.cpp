@@ -1,7 +1,6 @@
 #include "labels/label_file.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "base/messages.h"
 #include "base/text.h"
@@ -14,18 +13,6 @@ isam::FileBlock* EtikettFB = nullptr;
 bool EtikettOpen = false;
 
 namespace {
-
-constexpr std::int32_t kDamagedHeader = 10011;
-
-bool AnyFileExists(const std::string& name) {
-  isam::FileNames files;
-  if (!isam::BuildFileNames(name, &files)) return false;
-  std::error_code ec;
-  for (const std::string* f : {&files.data, &files.index, &files.journal}) {
-    if (std::filesystem::exists(*f, ec)) return true;
-  }
-  return false;
-}
 
 void ClearBuf() {
   std::memset(&EtikettBuf, 0, sizeof EtikettBuf);
@@ -67,29 +54,8 @@ void OpenEtikettFile(bool create) {
   ClearBuf();
   if (EtikettOpen) CloseEtikettFile();
   const std::string name = EtikettFileName();
-  isam::OpenFileBlock(EtikettFB, name);
-  EtikettOpen = isam::IsamSuccess;
-  // Every read fills EtikettBuf with the file's record length: a file of
-  // another length under the name (foreign or damaged) is refused.
-  if (EtikettOpen && EtikettFB->desc[0].Length != kEtikettRecLength) {
-    isam::CloseFileBlock(EtikettFB);
-    EtikettOpen = false;
-    isam::IsamSuccess = false;
-    isam::IsamError = kDamagedHeader;
-  }
-  // The files are made only when none of the three is there: a damaged or
-  // foreign file under the name is reported, never replaced.
-  if (!EtikettOpen && create && !AnyFileExists(name)) {
-    isam::KeyDescriptions keys{};
-    keys[1].KeyLength = kEtikettKeyLength;
-    keys[1].AllowDuplicates = 0;
-    isam::CreateFileBlock(name, kEtikettRecLength, 1, keys);
-    if (isam::IsamSuccess) {
-      isam::OpenFileBlock(EtikettFB, name);
-      EtikettOpen = isam::IsamSuccess;
-    }
-  }
-  if (!EtikettOpen) EtikettFB = nullptr;
+  EtikettOpen =
+      isam::OpenRegisterFile(EtikettFB, name, kEtikettRecLength, kEtikettKeyLength, create);
 }
 
 void CloseEtikettFile() {
