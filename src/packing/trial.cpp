@@ -138,15 +138,15 @@ void Packer::Reset(PackGrid& grid) {
     }
   }
   grid.used_rows.fill(0);
-  std::fill(occ_.begin(), occ_.begin() + occ_top_ * kGridSide, Mask{0});
-  occ_top_ = 0;
-  rows_with_free_.fill(kRowAll);
+  std::fill(occ_.begin(), occ_.begin() + occTop_ * kGridSide, Mask{0});
+  occTop_ = 0;
+  rowsWithFree_.fill(kRowAll);
 }
 
 // The first position (x, y, z) in scan order (x, then y, then z) from
 // `begin` where the block of c x a x b cells lies inside the grid and every
 // cell of it is free. A start cell must be free, so rows without a free cell
-// (and layers without such rows) are passed over through rows_with_free_, and
+// (and layers without such rows) are passed over through rowsWithFree_, and
 // rows without b free cells in a run are passed over next. For a remaining
 // start row the block is free at z exactly when bits z..z+b-1 are clear in
 // the OR of the block's rows; the OR of each row over the block's c layers
@@ -161,7 +161,7 @@ bool Packer::Find(const Scan& sc, int begin, int end, Pos* found) {
   const Mask ymask = LowBits(kGridSide + 1 - a);
   const Mask zstarts = LowBits(kGridSide + 1 - b);  // start cells whose run stays inside
   for (int x = bx; x <= xmax; ++x) {
-    Mask rows = rows_with_free_[static_cast<std::size_t>(x - 1)] & ymask;
+    Mask rows = rowsWithFree_[static_cast<std::size_t>(x - 1)] & ymask;
     if (x == bx) rows &= ~LowBits(by - 1);
     const Mask* layer = &occ_[static_cast<std::size_t>((x - 1) * kGridSide)];
     Mask have = 0;  // bit y-1: col_[y-1] holds row y's OR for this layer
@@ -237,7 +237,7 @@ bool Packer::LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const {
   if (xmax > kGridSide) xmax = kGridSide;
   const Mask ymask = LowBits(ymax), zmask = LowBits(zmax);
   for (int x = xmax; x >= s; --x) {
-    Mask rows = rows_with_free_[x - 1] & ymask;
+    Mask rows = rowsWithFree_[x - 1] & ymask;
     while (rows != 0) {
       const int yb = HighestBit(rows);
       rows &= ~(Mask{1} << yb);
@@ -266,7 +266,7 @@ void Packer::Mark(PackGrid& grid, const Pos& p, const Scan& sc, std::uint8_t col
       row[dy] = r;
       if (r == kRowAll) full |= Mask{1} << (y0 - 1 + dy);
     }
-    rows_with_free_[static_cast<std::size_t>(x - 1)] &= ~full;
+    rowsWithFree_[static_cast<std::size_t>(x - 1)] &= ~full;
   }
   const Mask yrows = LowBits(a) << (y0 - 1);
   for (int x = x0; x < x0 + c; ++x) {
@@ -274,7 +274,7 @@ void Packer::Mark(PackGrid& grid, const Pos& p, const Scan& sc, std::uint8_t col
     grid.used_rows[static_cast<std::size_t>(2 * (x - 1) + 1)] |=
         static_cast<std::uint64_t>(yrows >> 64);
   }
-  if (x0 + c - 1 > occ_top_) occ_top_ = x0 + c - 1;
+  if (x0 + c - 1 > occTop_) occTop_ = x0 + c - 1;
 }
 
 namespace {

@@ -193,11 +193,11 @@ class Packer {
   Mask& occ(int x, int y) { return occ_[(x - 1) * kGridSide + (y - 1)]; }
   const Mask& occ(int x, int y) const { return occ_[(x - 1) * kGridSide + (y - 1)]; }
 
-  std::vector<Mask> occ_;                       // 6400 rows
-  std::array<Mask, kGridSide> rows_with_free_;  // per layer, bit y-1: row y has a free cell
-  int occ_top_ = 0;                             // layers above this have no bit set in occ_
-  std::array<Mask, kGridSide> col_;             // Find's OR of a row over the block's layers
-  PlacedBox* next_ = nullptr;                   // the slot for the next placed box
+  std::vector<Mask> occ_;                     // 6400 rows
+  std::array<Mask, kGridSide> rowsWithFree_;  // per layer, bit y-1: row y has a free cell
+  int occTop_ = 0;                            // layers above this have no bit set in occ_
+  std::array<Mask, kGridSide> col_;           // Find's OR of a row over the block's layers
+  PlacedBox* next_ = nullptr;                 // the slot for the next placed box
 };
 
 }  // namespace packing

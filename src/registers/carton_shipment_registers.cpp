@@ -39,24 +39,24 @@ regform::allStrng TPaketRegForm::FormRegStr() {
 
 int TPaketRegForm::EraseEntry() {
   refusal_.clear();
-  in_use_known_ = SelectedCount() == 0 || CartonsInUse(in_use_);
+  inUseKnown_ = SelectedCount() == 0 || CartonsInUse(inUse_);
   const int result = TPackRegister<PaketOps>::EraseEntry();
   if (!refusal_.empty()) {
     shell::ErrBeep();
     statusBar->showMessage(platform::FromWin(refusal_));
   }
-  in_use_.clear();
+  inUse_.clear();
   return result;
 }
 
 bool TPaketRegForm::CheckBeforeDeleting() {
-  if (!in_use_known_) {
+  if (!inUseKnown_) {
     // Without the shipments nobody can tell whether one holds the carton.
     if (refusal_.empty()) refusal_ = "S\xE4ndningarna kan ej l\xE4sas. Kan ej radera!";
     return false;
   }
-  auto it = in_use_.find(current_);
-  if (it == in_use_.end()) return true;
+  auto it = inUse_.find(current_);
+  if (it == inUse_.end()) return true;
   if (refusal_.empty()) {
     refusal_ = "Kartong \"" + PaketBuf.pnamn.str() + "\" anv\xE4nds i s\xE4ndning " +
                it->second.Lnr + " \"" + it->second.Date + "\". Kan ej radera!";

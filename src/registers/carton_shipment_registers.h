@@ -78,8 +78,8 @@ class TPaketRegForm : public TPackRegister<PaketOps> {
                   bool& FileEnd) override;
 
  private:
-  std::map<std::int32_t, ShipmentRef> in_use_;  // built once per delete command
-  bool in_use_known_ = false;
+  std::map<std::int32_t, ShipmentRef> inUse_;  // built once per delete command
+  bool inUseKnown_ = false;
   std::int32_t current_ = 0;  // record number of the carton in PaketBuf
   std::string refusal_;       // the status text of the first refusal, Windows-1252
 };

@@ -243,7 +243,7 @@ void CounterSearchUi::CloseCounter() {
   registers::CloseCounter();
 }
 void CounterSearchUi::ShowStatus(std::string_view msg) {
-  if (show_status_) show_status_(msg);
+  if (showStatus_) showStatus_(msg);
 }
 void CounterSearchUi::SetCounterLine(int line, std::string_view text) {
   registers::SetCounterLine(line, text);

@@ -116,7 +116,7 @@ class TCountForm : public QDialog {
 class CounterSearchUi : public packing::SearchUi {
  public:
   CounterSearchUi(QWidget* owner, std::function<void(std::string_view)> showStatus)
-      : owner_(owner), show_status_(std::move(showStatus)) {}
+      : owner_(owner), showStatus_(std::move(showStatus)) {}
   void OpenCounter() override;
   void CloseCounter() override;
   void ShowStatus(std::string_view msg) override;
@@ -126,7 +126,7 @@ class CounterSearchUi : public packing::SearchUi {
 
  private:
   QWidget* owner_;
-  std::function<void(std::string_view)> show_status_;
+  std::function<void(std::string_view)> showStatus_;
 };
 
 }  // namespace registers

@@ -181,14 +181,14 @@ void TMainForm::FormCreate() {
   // program with the code, and nothing that was not started is shut down.
   Trace("ProgramInit");
   if (!ProgramInit(kPackProgramNumber)) {
-    start_exit_code_ = 8;
+    startExitCode_ = 8;
     destroyed_ = true;
     return;
   }
   Trace("PackInit");
   if (!PackInit()) {
     PackExit();  // stops the engine; the configuration is not written
-    start_exit_code_ = 8;
+    startExitCode_ = 8;
     destroyed_ = true;
     return;
   }

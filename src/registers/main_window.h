@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/main_form.h"
+#include "shell/kvist_main_window.h"
 
 namespace registers {
 
@@ -31,7 +31,7 @@ class TMainForm : public shell::TKvistMainForm {
   void FormCreate();
   // 0 after a complete start; else the exit code the program ends with
   // (8: memory short at start), and the window is not to be shown.
-  int StartExitCode() const { return start_exit_code_; }
+  int StartExitCode() const { return startExitCode_; }
   // Files closed, buffers freed, engine stopped, configuration written; once.
   void FormDestroy();
   void UpdateMenus();
@@ -71,7 +71,7 @@ class TMainForm : public shell::TKvistMainForm {
 
  private:
   bool destroyed_ = false;
-  int start_exit_code_ = 0;
+  int startExitCode_ = 0;
 };
 
 // The application object's settings for the program's windows (icon, desktop

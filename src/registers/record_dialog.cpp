@@ -116,8 +116,8 @@ void SetReadOnlyField(QLineEdit* edit) {
 SingleLineValidator::SingleLineValidator(QObject* parent, const QString& pattern, int maxValue)
     : QValidator(parent),
       pattern_(QRegularExpression::anchoredPattern(pattern)),
-      has_pattern_(!pattern.isEmpty()),
-      max_value_(maxValue) {}
+      hasPattern_(!pattern.isEmpty()),
+      maxValue_(maxValue) {}
 
 QValidator::State SingleLineValidator::validate(QString& input, int& pos) const {
   auto isBreak = [](QChar c) {
@@ -142,11 +142,11 @@ QValidator::State SingleLineValidator::validate(QString& input, int& pos) const 
   if (newPos < 0) newPos = static_cast<int>(out.size());
   input = out;
   pos = newPos;
-  if (has_pattern_ && !pattern_.match(input).hasMatch()) return Invalid;
-  if (max_value_ >= 0 && !input.isEmpty()) {
+  if (hasPattern_ && !pattern_.match(input).hasMatch()) return Invalid;
+  if (maxValue_ >= 0 && !input.isEmpty()) {
     bool ok = false;
     const long long v = input.toLongLong(&ok);
-    if (!ok || v < 0 || v > max_value_) return Invalid;
+    if (!ok || v < 0 || v > maxValue_) return Invalid;
   }
   return Acceptable;
 }

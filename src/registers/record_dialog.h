@@ -75,8 +75,8 @@ class SingleLineValidator : public QValidator {
 
  private:
   QRegularExpression pattern_;
-  bool has_pattern_ = false;
-  int max_value_ = -1;
+  bool hasPattern_ = false;
+  int maxValue_ = -1;
 };
 
 // A free-text one-line field: line breaks and tabs are taken out.

@@ -38,7 +38,7 @@ class LabelRegisterTest : public LabelsFixture {
     ASSERT_TRUE(EtikettOpen);
   }
   void TearDown() override {
-    TEtikettDlg::pictureChooser = saved_chooser_;
+    TEtikettDlg::pictureChooser = savedChooser_;
     platform::SetPrinterObject(previous_);
     LabelsFixture::TearDown();
   }
@@ -79,7 +79,7 @@ class LabelRegisterTest : public LabelsFixture {
 
  private:
   platform::Printer* previous_ = nullptr;
-  std::function<QString(QWidget*, const QString&)> saved_chooser_ = TEtikettDlg::pictureChooser;
+  std::function<QString(QWidget*, const QString&)> savedChooser_ = TEtikettDlg::pictureChooser;
 };
 
 TEST_F(LabelRegisterTest, LabelsEnteredAreListedByTheirFirstLineAndDuplicatesAreRefused) {

@@ -25,7 +25,7 @@ class LineRecorder : public packing::Progress {
       // With `due_every` > 0 only the polls right after a "due" answer show
       // what a window would: the others get an empty snapshot.
       std::string s;
-      if (due_every == 0 || last_due_) {
+      if (due_every == 0 || lastDue_) {
         for (const auto& l : latest) s += l + '\n';
       }
       snapshots.push_back(std::move(s));
@@ -33,8 +33,8 @@ class LineRecorder : public packing::Progress {
     return aborted_;
   }
   bool RefreshDue() override {
-    if (due_every > 0) last_due_ = ++due_checks % due_every == 0;
-    return due_every > 0 ? last_due_ : due;
+    if (due_every > 0) lastDue_ = ++due_checks % due_every == 0;
+    return due_every > 0 ? lastDue_ : due;
   }
 
   std::array<std::string, 11> latest;
@@ -49,7 +49,7 @@ class LineRecorder : public packing::Progress {
 
  private:
   bool aborted_ = false;
-  bool last_due_ = false;
+  bool lastDue_ = false;
 };
 
 }  // namespace packing_test

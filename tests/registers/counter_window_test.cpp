@@ -40,15 +40,15 @@ class CounterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(registers::CounterRefreshMs, 50);
-    previous_clock_ = registers::CounterClock;
+    previousClock_ = registers::CounterClock;
     registers::CounterClock = &TestClock;
   }
   void TearDown() override {
     while (CounterLevel > 0) registers::CloseCounter();
     CounterAbort = false;
-    registers::CounterClock = previous_clock_;
+    registers::CounterClock = previousClock_;
   }
-  std::chrono::steady_clock::time_point (*previous_clock_)() = nullptr;
+  std::chrono::steady_clock::time_point (*previousClock_)() = nullptr;
   test_support::GlobalState state_;
   test_support::RecordingHost host_;
   QWidget owner_;

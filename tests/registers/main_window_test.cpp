@@ -19,7 +19,7 @@
 #include "platform/printing/printer.h"
 #include "platform/printing/qt_printer.h"
 #include "registers/pack_files.h"
-#include "shell/datadir_dialog.h"
+#include "shell/data_directory_dialog.h"
 #include "shell/info_bar.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"

@@ -20,7 +20,7 @@ namespace registers {
 
 class PackFilesFixture : public ::testing::Test {
  protected:
-  explicit PackFilesFixture(bool open_files = true) : open_files_(open_files) {}
+  explicit PackFilesFixture(bool open_files = true) : openFiles_(open_files) {}
 
   void SetUp() override {
     const std::string& d = dir.path();
@@ -34,7 +34,7 @@ class PackFilesFixture : public ::testing::Test {
     ASSERT_TRUE(EngineStarted);
     PackKeys = isam::KeyDescriptions{};
     PackKeys[1].KeyLength = 4;
-    if (open_files_) {
+    if (openFiles_) {
       OpenPackFiles(true);
       ASSERT_TRUE(FilesOpen);
     }
@@ -64,7 +64,7 @@ class PackFilesFixture : public ::testing::Test {
   test_support::RecordingHost host;
 
  private:
-  bool open_files_;
+  bool openFiles_;
 };
 
 }  // namespace registers

@@ -14,7 +14,7 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "shell/about.h"
-#include "shell/datadir_dialog.h"
+#include "shell/data_directory_dialog.h"
 #include "shell/link_label.h"
 #include "shell/splash.h"
 #include "support/recording_host.h"

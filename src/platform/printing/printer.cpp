@@ -14,7 +14,7 @@ Printer::~Printer() = default;
 bool Printer::BeginDoc() {
   aborted_ = false;
   printing_ = DoBeginDoc();
-  pen_x_ = pen_y_ = 0;
+  penX_ = penY_ = 0;
   return printing_;
 }
 
@@ -27,7 +27,7 @@ void Printer::EndDoc() {
 void Printer::NewPage() {
   if (aborted_ || !printing_) return;
   DoNewPage();
-  pen_x_ = pen_y_ = 0;
+  penX_ = penY_ = 0;
 }
 
 void Printer::Abort() {
@@ -43,24 +43,24 @@ void Printer::SetFont(const FontSpec& font) {
 }
 
 void Printer::TextOut(int x, int y, std::string_view text) {
-  if (update_pos_) {
-    x = pen_x_;
-    y = pen_y_;
+  if (updatePos_) {
+    x = penX_;
+    y = penY_;
   }
   if (!aborted_ && printing_) DoText(x, y, text);
-  pen_x_ = x + (text.empty() ? 0 : TextWidth(text));
-  pen_y_ = y;
+  penX_ = x + (text.empty() ? 0 : TextWidth(text));
+  penY_ = y;
 }
 
 void Printer::MoveTo(int x, int y) {
-  pen_x_ = x;
-  pen_y_ = y;
+  penX_ = x;
+  penY_ = y;
 }
 
 void Printer::LineTo(int x, int y, int width) {
-  if (!aborted_ && printing_ && width > 0) DoLine(pen_x_, pen_y_, x, y, width);
-  pen_x_ = x;
-  pen_y_ = y;
+  if (!aborted_ && printing_ && width > 0) DoLine(penX_, penY_, x, y, width);
+  penX_ = x;
+  penY_ = y;
 }
 
 void Printer::StretchDraw(const QRect& rect, const QImage& picture) {
@@ -69,7 +69,7 @@ void Printer::StretchDraw(const QRect& rect, const QImage& picture) {
 }
 
 void Printer::SetMapMode(MapMode mode) {
-  map_mode_ = mode;
+  mapMode_ = mode;
   DoSetMapMode();
 }
 

@@ -108,17 +108,17 @@ class Printer {
   // Writes `text` with the top of its cell at (x, y). With `SetUpdatePos`, the
   // text goes at the pen position instead and the pen moves over it.
   void TextOut(int x, int y, std::string_view text);
-  void SetUpdatePos(bool on) { update_pos_ = on; }
-  bool UpdatePos() const { return update_pos_; }
+  void SetUpdatePos(bool on) { updatePos_ = on; }
+  bool UpdatePos() const { return updatePos_; }
   void MoveTo(int x, int y);
   // A black line from the pen position to (x, y), `width` pixels wide; nothing
   // for a width <= 0. The pen moves to (x, y).
   void LineTo(int x, int y, int width);
-  int PenX() const { return pen_x_; }
-  int PenY() const { return pen_y_; }
+  int PenX() const { return penX_; }
+  int PenY() const { return penY_; }
   void StretchDraw(const QRect& rect, const QImage& picture);
   void SetMapMode(MapMode mode);
-  MapMode GetMapMode() const { return map_mode_; }
+  MapMode GetMapMode() const { return mapMode_; }
 
  protected:
   virtual bool DoBeginDoc() = 0;
@@ -135,11 +135,11 @@ class Printer {
   std::string title_;
   bool printing_ = false;
   bool aborted_ = false;
-  bool update_pos_ = false;
-  int pen_x_ = 0;
-  int pen_y_ = 0;
+  bool updatePos_ = false;
+  int penX_ = 0;
+  int penY_ = 0;
   FontSpec font_;
-  MapMode map_mode_ = MapMode::kPixels;
+  MapMode mapMode_ = MapMode::kPixels;
 };
 
 // The installed printer object; a QtPrinter made on first use until someone

@@ -269,14 +269,14 @@ int QtPrinter::DpiY() const {
 }
 
 double QtPrinter::LogicalPerPixelX() const {
-  return map_mode_ == MapMode::kLowMetric ? 254.0 / std::max(1, DpiX()) : 1.0;
+  return mapMode_ == MapMode::kLowMetric ? 254.0 / std::max(1, DpiX()) : 1.0;
 }
 double QtPrinter::LogicalPerPixelY() const {
-  return map_mode_ == MapMode::kLowMetric ? 254.0 / std::max(1, DpiY()) : 1.0;
+  return mapMode_ == MapMode::kLowMetric ? 254.0 / std::max(1, DpiY()) : 1.0;
 }
 
 QPoint QtPrinter::ToDevice(int x, int y) const {
-  if (map_mode_ == MapMode::kPixels) return {x, y};
+  if (mapMode_ == MapMode::kPixels) return {x, y};
   return {static_cast<int>(std::lround(x * DpiX() / 254.0)),
           static_cast<int>(std::lround(-y * DpiY() / 254.0))};
 }
@@ -352,26 +352,26 @@ static QString DocumentsFolder() {
 bool QtPrinter::DoBeginDoc() {
   if (painter_ && painter_->isActive()) painter_->end();
   Configure();
-  pdf_file_.clear();
-  part_file_.clear();
+  pdfFile_.clear();
+  partFile_.clear();
   if (IsPdf()) {
-    QString folder = QString::fromUtf8(pdf_folder_.c_str());
+    QString folder = QString::fromUtf8(pdfFolder_.c_str());
     if (folder.isEmpty()) folder = DocumentsFolder();
     QDir().mkpath(folder);
     LocalTime t = host().Now();
     stamp_ = QString::asprintf("%04d-%02d-%02d %02d.%02d.%02d", t.year, t.month, t.day, t.hour,
                                t.minute, t.second);
     static int serial = 0;
-    part_file_ = QDir(folder).filePath(
+    partFile_ = QDir(folder).filePath(
         QStringLiteral(".%1-%2.pdf.part").arg(QCoreApplication::applicationPid()).arg(++serial));
-    qprinter_->setOutputFileName(part_file_);
+    qprinter_->setOutputFileName(partFile_);
   }
   qprinter_->setDocName(FromWin(title_));
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(qprinter_.get())) {
     painter_.reset();
-    if (!part_file_.isEmpty()) QFile::remove(part_file_);
-    part_file_.clear();
+    if (!partFile_.isEmpty()) QFile::remove(partFile_);
+    partFile_.clear();
     return false;
   }
   DoSetFont();
@@ -381,14 +381,14 @@ bool QtPrinter::DoBeginDoc() {
 void QtPrinter::DoEndDoc() {
   if (painter_) painter_->end();
   painter_.reset();
-  if (part_file_.isEmpty()) return;
-  const QDir folder = QFileInfo(part_file_).dir();
+  if (partFile_.isEmpty()) return;
+  const QDir folder = QFileInfo(partFile_).dir();
   const QString base = SafeFileName(FromWin(title_)) + QLatin1Char(' ') + stamp_;
   QString path = folder.filePath(base + QStringLiteral(".pdf"));
   for (int n = 2; QFileInfo::exists(path); ++n)
     path = folder.filePath(base + QStringLiteral(" (%1).pdf").arg(n));
-  if (QFile::rename(part_file_, path)) pdf_file_ = path.toStdString();
-  part_file_.clear();
+  if (QFile::rename(partFile_, path)) pdfFile_ = path.toStdString();
+  partFile_.clear();
 }
 
 void QtPrinter::DoNewPage() {
@@ -400,9 +400,9 @@ void QtPrinter::DoAbort() {
   if (painter_ && painter_->isActive()) painter_->end();
   painter_.reset();
   // A cancelled job leaves no half-written PDF behind.
-  if (!part_file_.isEmpty()) QFile::remove(part_file_);
-  part_file_.clear();
-  pdf_file_.clear();
+  if (!partFile_.isEmpty()) QFile::remove(partFile_);
+  partFile_.clear();
+  pdfFile_.clear();
 }
 
 void QtPrinter::DoSetFont() {
@@ -420,7 +420,7 @@ void QtPrinter::DoText(int x, int y, std::string_view text) {
 
 void QtPrinter::DoLine(int x1, int y1, int x2, int y2, int width) {
   if (!painter_) return;
-  double scale = map_mode_ == MapMode::kLowMetric ? DpiX() / 254.0 : 1.0;
+  double scale = mapMode_ == MapMode::kLowMetric ? DpiX() / 254.0 : 1.0;
   painter_->setPen(QPen(Qt::black, std::max(1.0, width * scale)));
   painter_->drawLine(ToDevice(x1, y1), ToDevice(x2, y2));
 }

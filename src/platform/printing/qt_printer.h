@@ -41,11 +41,11 @@ class QtPrinter : public Printer {
   ~QtPrinter() override;
 
   // The folder of PDF files (UTF-8); made when a document begins.
-  void SetPdfFolder(const std::string& folder) { pdf_folder_ = folder; }
-  const std::string& PdfFolder() const { return pdf_folder_; }
+  void SetPdfFolder(const std::string& folder) { pdfFolder_ = folder; }
+  const std::string& PdfFolder() const { return pdfFolder_; }
   // The PDF file of the last document ended on the "PDF" printer (UTF-8).
-  const std::string& LastPdfFile() const { return pdf_file_; }
-  std::string WrittenFile() const override { return pdf_file_; }
+  const std::string& LastPdfFile() const { return pdfFile_; }
+  std::string WrittenFile() const override { return pdfFile_; }
   bool IsPdf() const { return device_ == kPdfName; }
 
   std::vector<std::string> Printers() override;
@@ -95,10 +95,10 @@ class QtPrinter : public Printer {
   std::vector<std::uint8_t> extra_;  // the driver-private part, carried unread
   std::unique_ptr<QPrinter> qprinter_;
   std::unique_ptr<QPainter> painter_;
-  std::string pdf_folder_;
-  std::string pdf_file_;
-  QString part_file_;  // the file being written, under its hidden name
-  QString stamp_;      // date and time the document began, for its name
+  std::string pdfFolder_;
+  std::string pdfFile_;
+  QString partFile_;  // the file being written, under its hidden name
+  QString stamp_;     // date and time the document began, for its name
 };
 
 }  // namespace platform

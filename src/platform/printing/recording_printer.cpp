@@ -121,7 +121,7 @@ TextMetrics RecordingPrinter::MetricsOf(const FontSpec& font) const {
 bool RecordingPrinter::GetTextMetrics(TextMetrics* m) {
   if (fail_metrics_at_zero && font_.Size() == 0) return false;
   *m = MetricsOf(font_);
-  if (map_mode_ == MapMode::kLowMetric) {
+  if (mapMode_ == MapMode::kLowMetric) {
     auto y = [this](int v) { return RoundHalfEven(v * 254.0 / dpi_y); };
     m->ascent = y(m->ascent);
     m->descent = y(m->descent);
@@ -135,7 +135,7 @@ bool RecordingPrinter::GetTextMetrics(TextMetrics* m) {
 
 int RecordingPrinter::TextWidth(std::string_view text) {
   int w = static_cast<int>(text.size()) * MetricsOf(font_).ave_char_width;
-  return map_mode_ == MapMode::kLowMetric ? RoundHalfEven(w * 254.0 / dpi_x) : w;
+  return mapMode_ == MapMode::kLowMetric ? RoundHalfEven(w * 254.0 / dpi_x) : w;
 }
 
 void RecordingPrinter::Record(Drawing::Kind kind) {
@@ -143,7 +143,7 @@ void RecordingPrinter::Record(Drawing::Kind kind) {
   d.kind = kind;
   d.page = page;
   d.font = font_;
-  d.map = map_mode_;
+  d.map = mapMode_;
   drawings.push_back(d);
 }
 

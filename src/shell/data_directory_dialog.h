@@ -62,7 +62,7 @@ class Tedatadir : public QDialog {
   QFileSystemModel* model_;
   // Until the user first touches the tree, folders that finish loading above
   // the start directory push it down; the tree scrolls it back into view.
-  bool user_moved_ = false;
+  bool userMoved_ = false;
 };
 
 // Opens the chooser with `title`, starting at `dir`. On OK `dir` becomes the

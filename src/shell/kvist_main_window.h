@@ -122,7 +122,7 @@ class TKvistMainForm : public QMainWindow {
   QRect available_;
   // Whether the configuration held a place for the window at start; without
   // one the window manager places the window.
-  bool has_place_ = false;
+  bool hasPlace_ = false;
   int background_ = 0;
 };
 

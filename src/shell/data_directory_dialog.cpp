@@ -1,4 +1,4 @@
-#include "shell/datadir_dialog.h"
+#include "shell/data_directory_dialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -64,7 +64,7 @@ Tedatadir::Tedatadir(QWidget* owner, const QString& dir)
   connect(driveCombo, &QComboBox::activated, this, &Tedatadir::driveComboChange);
   connect(directoryTree, &QTreeView::doubleClicked, this, &Tedatadir::directoryTreeDblClick);
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-    if (!user_moved_)
+    if (!userMoved_)
       directoryTree->scrollTo(directoryTree->currentIndex(), QAbstractItemView::PositionAtCenter);
   });
 
@@ -161,7 +161,7 @@ void Tedatadir::NewFolderButtonClick() {
 void Tedatadir::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Laid out only now: bring the start directory into view.
-  if (!user_moved_)
+  if (!userMoved_)
     directoryTree->scrollTo(directoryTree->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
@@ -174,7 +174,7 @@ bool Tedatadir::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
     case QEvent::Wheel:
-      user_moved_ = true;
+      userMoved_ = true;
       break;
     default:
       break;

@@ -1,4 +1,4 @@
-#include "shell/main_form.h"
+#include "shell/kvist_main_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -20,7 +20,7 @@
 #include "config/konfig.h"
 #include "platform/qt_text.h"
 #include "shell/about.h"
-#include "shell/datadir_dialog.h"
+#include "shell/data_directory_dialog.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
 #include "shell/link_label.h"
@@ -185,7 +185,7 @@ bool TKvistMainForm::ProgramInit(std::uint8_t program) {
   MyMsg = std::string("kvist programvara, version ") + VersionText + BuildStamp;
   if (!config::KonfigInit(program, true)) return false;
   config::TGlobalRec& g = config::Global;
-  has_place_ = g.left != 0 || g.top != 0;
+  hasPlace_ = g.left != 0 || g.top != 0;
   if (g.left == 0) g.left = x();
   if (g.top == 0) g.top = y();
   if (g.width == 0) g.width = kDesignWidth;
@@ -223,7 +223,7 @@ void TKvistMainForm::LayoutAndScale() {
   const config::TGlobalRec& g = config::Global;
   QRect r = FitToArea(QRect(g.left, g.top, g.width, g.height), minimum, available_);
   resize(r.size());
-  if (has_place_) move(r.topLeft());
+  if (hasPlace_) move(r.topLeft());
   PlaceControls();
 }
 

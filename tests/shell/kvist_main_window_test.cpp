@@ -1,4 +1,4 @@
-#include "shell/main_form.h"
+#include "shell/kvist_main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "base/messages.h"
 #include "config/konfig.h"
-#include "shell/datadir_dialog.h"
+#include "shell/data_directory_dialog.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
 #include "shell/link_label.h"
