@@ -139,17 +139,17 @@ std::string EncodeUtf8(std::u32string_view s) {
   return out;
 }
 
-std::string Win1252ToUtf8(std::string_view s) {
+std::string Win1252ToUtf8(Win1252View s) {
   std::string out;
   out.reserve(s.size());
-  for (char c : s) AppendUtf8(out, Win1252ToUnicode(static_cast<unsigned char>(c)));
+  for (char c : s.bytes()) AppendUtf8(out, Win1252ToUnicode(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::string Utf8ToWin1252(std::string_view s, char fallback) {
+Win1252String Utf8ToWin1252(std::string_view utf8, char fallback) {
   std::string out;
-  for (char32_t c : DecodeUtf8(s)) out += UnicodeToWin1252(c, fallback);
-  return out;
+  for (char32_t c : DecodeUtf8(utf8)) out += UnicodeToWin1252(c, fallback);
+  return Win1252String(std::move(out));
 }
 
 std::string Dos850ToUtf8(std::string_view s) {

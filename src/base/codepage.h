@@ -3,12 +3,14 @@
 //  - Windows 1252: every text stored in records, settings and the catalog;
 //  - DOS 850: the code page of texts that were written under DOS; eight
 //    catalog texts still hold their Swedish letters in it.
-// Texts inside the program are single-byte 1252 (`std::string`); UTF-8 is used
-// only at the window and terminal boundary.
+// Texts inside the program are single-byte 1252 (Win1252String, base/win1252.h);
+// UTF-8 is used only at the window and terminal boundary.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "base/win1252.h"
 
 namespace platform {
 
@@ -22,8 +24,9 @@ char UnicodeToDos850(char32_t c, char fallback = '?');
 std::u32string DecodeUtf8(std::string_view s);
 std::string EncodeUtf8(std::u32string_view s);
 
-std::string Win1252ToUtf8(std::string_view s);
-std::string Utf8ToWin1252(std::string_view s, char fallback = '?');
+std::string Win1252ToUtf8(Win1252View s);
+// A character 1252 has no byte for becomes `fallback`.
+Win1252String Utf8ToWin1252(std::string_view utf8, char fallback = '?');
 std::string Dos850ToUtf8(std::string_view s);
 
 }  // namespace platform

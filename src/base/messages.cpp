@@ -332,8 +332,8 @@ const char* Lookup(std::int32_t nr) {
   return it != std::end(kCatalog) && it->nr == nr ? it->text : nullptr;
 }
 
-int ShowBox(std::int32_t kind, std::string_view text, bool convert) {
-  std::string t(text.substr(0, kMsgMax));
+int ShowBox(std::int32_t kind, Win1252View text, bool convert) {
+  Win1252String t(text.substr(0, kMsgMax));
   const std::int32_t form = kind / 100 * 100;
   const char* caption = "error";
   unsigned flags = platform::kFlagOk;
@@ -360,7 +360,7 @@ int ShowBox(std::int32_t kind, std::string_view text, bool convert) {
 
 }  // namespace
 
-std::string msgtext(std::int32_t nr) {
+Win1252String msgtext(std::int32_t nr) {
   const char* entry = Lookup(nr);
   std::string out;
   if (nr >= isam::kEngineFirst && nr <= isam::kEngineLast) {
@@ -377,14 +377,14 @@ std::string msgtext(std::int32_t nr) {
     out = "Ok\xE4nt nummer i msgtextanrop= " + IntRight(nr, 6).substr(0, 6);
   }
   if (out.size() > kMsgTextMax) out.resize(kMsgTextMax);
-  return out;
+  return Win1252String(std::move(out));
 }
 
-int MsgBox(std::int32_t kind, std::string_view text) {
+int MsgBox(std::int32_t kind, Win1252View text) {
   return ShowBox(kind, text, true);
 }
 
-int MsgBoxNoConv(std::int32_t kind, std::string_view text) {
+int MsgBoxNoConv(std::int32_t kind, Win1252View text) {
   return ShowBox(kind, text, false);
 }
 
@@ -412,7 +412,7 @@ bool MsgNr(std::int32_t kind) {
     default:
       break;
   }
-  int r = MsgBox(kind, MyMsg.view());
+  int r = MsgBox(kind, MyMsg);
   switch (r) {
     case platform::kResultNone:
     case platform::kResultOk:
@@ -425,10 +425,10 @@ bool MsgNr(std::int32_t kind) {
   }
 }
 
-bool TakeStatusMsg(std::string* shown) {
+bool TakeStatusMsg(Win1252String* shown) {
   if (MyMsg == LastShownMsg) return false;
   LastShownMsg = MyMsg.view();
-  if (shown != nullptr) *shown = MyMsg.str();
+  if (shown != nullptr) *shown = Win1252String(MyMsg);
   return true;
 }
 

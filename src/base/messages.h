@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "base/win1252.h"
 
 namespace shell {
 
@@ -36,14 +37,14 @@ extern MyMsgStrng MyMsg;
 extern MyMsgStrng LastShownMsg;
 
 // The catalog text of `nr`, at most 100 characters, never empty.
-std::string msgtext(std::int32_t nr);
+Win1252String msgtext(std::int32_t nr);
 
-int MsgBox(std::int32_t kind, std::string_view text);
-int MsgBoxNoConv(std::int32_t kind, std::string_view text);
+int MsgBox(std::int32_t kind, Win1252View text);
+int MsgBoxNoConv(std::int32_t kind, Win1252View text);
 bool MsgNr(std::int32_t kind);
 
 // The status-line refresh rule: when MyMsg differs from LastShownMsg, copy it
 // into LastShownMsg, put it into `shown` and answer true.
-bool TakeStatusMsg(std::string* shown);
+bool TakeStatusMsg(Win1252String* shown);
 
 }  // namespace shell

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/win1252.h"
+
 template <std::size_t N>
 struct ShortString {
   static_assert(N >= 1 && N <= 255, "a short string holds 1 to 255 characters");
@@ -29,9 +31,20 @@ struct ShortString {
 
   ShortString() = default;
   // A text made from scratch has no stale bytes after its characters.
-  ShortString(std::string_view s) : len(0), data{} { assign(s); }  // NOLINT: implicit
+  ShortString(std::string_view s) : len(0), data{} { assign(s); }     // NOLINT: implicit
+  ShortString(Win1252View s) : len(0), data{} { assign(s.bytes()); }  // NOLINT: implicit
   ShortString& operator=(std::string_view s) {
     assign(s);
+    return *this;
+  }
+  ShortString& operator=(Win1252View s) {
+    assign(s.bytes());
+    return *this;
+  }
+  // Between fields of other sizes: cut to N like any text.
+  template <std::size_t M>
+  ShortString& operator=(const ShortString<M>& s) {
+    assign(s.view());
     return *this;
   }
 

@@ -128,8 +128,8 @@ std::u16string DosToWin(std::u16string_view s) {
   return out;
 }
 
-bool HasDosSwedishLetter(std::string_view win1252) {
-  for (char c : win1252) {
+bool HasDosSwedishLetter(Win1252View win1252) {
+  for (char c : win1252.bytes()) {
     switch (static_cast<unsigned char>(c)) {
       case 143:
       case 142:
@@ -145,13 +145,13 @@ bool HasDosSwedishLetter(std::string_view win1252) {
   return false;
 }
 
-std::string DosToWin1252(std::string_view win1252) {
+Win1252String DosToWin1252(Win1252View win1252) {
   std::u16string wide;
   wide.reserve(win1252.size());
-  for (char c : win1252) wide += platform::Win1252ToUnicode(static_cast<unsigned char>(c));
+  for (char c : win1252.bytes()) wide += platform::Win1252ToUnicode(static_cast<unsigned char>(c));
   std::string out;
   for (char16_t c : DosToWin(wide)) out += platform::UnicodeToWin1252(c);
-  return out;
+  return Win1252String(std::move(out));
 }
 
 std::string CharStr(char c, int n) {

@@ -2,8 +2,10 @@
 // the DOS-letter conversion, fixed-width number forms, the modulus-10 check,
 // the error beep, the screen-cursor stack and the memory check.
 //
-// Texts are single-byte Windows-1252 (`std::string`) unless a routine says
-// otherwise; "wide" texts are UTF-16 (`std::u16string`). Number forms are at
+// Texts are single-byte Windows-1252; where a routine reads or makes letters
+// beyond ASCII it says so with Win1252String/Win1252View. The number forms
+// are ASCII, the same bytes in every encoding, and stay `std::string`; "wide"
+// texts are UTF-16 (`std::u16string`). Number forms are at
 // most 32 characters. Reals round to the nearest, a half to the even neighbour,
 // and always use a point as decimal separator.
 #pragma once
@@ -11,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "base/win1252.h"
 
 namespace shell {
 
@@ -24,9 +28,9 @@ std::string SweLowerStr(std::string_view s);
 std::u16string DosToWin(std::u16string_view s);
 // Whether a Windows-1252 text holds one of the six DOS-coded Swedish letters
 // Å Ä Ö å ä ö (bytes 143, 142, 153, 134, 132, 148).
-bool HasDosSwedishLetter(std::string_view win1252);
+bool HasDosSwedishLetter(Win1252View win1252);
 // DosToWin on a Windows-1252 text, answered as Windows-1252.
-std::string DosToWin1252(std::string_view win1252);
+Win1252String DosToWin1252(Win1252View win1252);
 
 std::string CharStr(char c, int n);
 std::string PadRight(std::string_view s, char fill, int width);

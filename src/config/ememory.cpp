@@ -29,7 +29,7 @@ std::unordered_set<GlobalBlock*>& Live() {
 }
 
 void Report(int code, const char* what, std::string_view label) {
-  shell::MsgBox(shell::kInfo, shell::IntRight(code, 4) + what + std::string(label));
+  shell::MsgBox(shell::kInfo, Win1252String(shell::IntRight(code, 4) + what + std::string(label)));
 }
 
 bool Known(GlobalHandle h) {

@@ -63,8 +63,8 @@ bool MakeDirs(const std::string& p) {
   return DirExists(p);
 }
 
-std::string Quoted(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+Win1252String Quoted(Win1252View s) {
+  return "\""_w1252 + s + "\""_w1252;
 }
 
 // The platform error codes the system reports for a failed change of folder.
@@ -198,12 +198,12 @@ std::string DocumentsHome() {
 std::string KonfigFilePath() {
   if (!g_file_path.empty()) return g_file_path;
   std::string ident = ProgramIdent.str();
-  return Join(Join(ConfigHome(), platform::Win1252ToUtf8(ident)),
-              platform::Win1252ToUtf8(ident) + ".P64");
+  return Join(Join(ConfigHome(), platform::Win1252ToUtf8(Win1252View(ident))),
+              platform::Win1252ToUtf8(Win1252View(ident)) + ".P64");
 }
 
 std::string ProgramDocumentsDir() {
-  return Join(DocumentsHome(), platform::Win1252ToUtf8(ProgramIdent.str()));
+  return Join(DocumentsHome(), platform::Win1252ToUtf8(ProgramIdent));
 }
 std::string TextDir() {
   return Join(ProgramDocumentsDir(), "text");
@@ -397,13 +397,13 @@ int ChangeDataDir(TextField& path) {
   }
   std::string want = ZText(path);
   if (!want.empty()) {
-    std::string os = platform::Win1252ToUtf8(want);
+    std::string os = platform::Win1252ToUtf8(Win1252View(want));
     if (::chdir(os.c_str()) != 0) code = ChdirErrorCode(errno);
   }
   std::error_code ec;
   std::string cwd = std::filesystem::current_path(ec).string();
   if (ec) return code ? code : ChdirErrorCode(ec.value());
-  std::string stored = platform::Utf8ToWin1252(cwd);
+  std::string stored = platform::Utf8ToWin1252(cwd).bytes();
   if (stored.size() > 1 && stored.back() == '/') stored.pop_back();
   // A folder whose name does not fit the field would be stored cut, naming
   // another folder: refuse it and stay where we were.
@@ -452,7 +452,7 @@ void StoreFontRec(const platform::FontSpec& font, TFontRec& r) {
 
 bool KonfigInit(Tappname program, bool useFile) {
   if (!shell::MemCheck(kStartMemory)) {
-    shell::MsgBox(shell::kInfo, "Minnesbrist!!");
+    shell::MsgBox(shell::kInfo, "Minnesbrist!!"_w1252);
     return false;
   }
   g_program = program;
@@ -464,10 +464,11 @@ bool KonfigInit(Tappname program, bool useFile) {
   g_hooks->GetDefDevMode(DefPrinterTemplate);
 
   // Folders.
-  std::string ident = platform::Win1252ToUtf8(ProgramIdent.str());
+  std::string ident = platform::Win1252ToUtf8(ProgramIdent);
   std::string h = ConfigHome();
   if (!h.empty() && !DirExists(Join(h, ident)) && !MakeDirs(Join(h, ident))) {
-    shell::MsgBox(shell::kInfo, "kan inte skapa path " + Quoted(platform::Utf8ToWin1252(h)) + " ");
+    shell::MsgBox(shell::kInfo,
+                  "kan inte skapa path "_w1252 + Quoted(platform::Utf8ToWin1252(h)) + " "_w1252);
   }
   g_file_path = Join(Join(h, ident), ident + ".P64");
   std::string d = DocumentsHome();
@@ -477,7 +478,7 @@ bool KonfigInit(Tappname program, bool useFile) {
     if (!DirExists(b + "/text")) MakeDirs(b + "/text");
     if (!DirExists(b + "/data")) MakeDirs(b + "/data");
   }
-  g_default_datadir = platform::Utf8ToWin1252(Join(b, "data"));
+  g_default_datadir = platform::Utf8ToWin1252(Join(b, "data")).bytes();
 
   bool usable = false;
   if (useFile && OpenKonfigFile()) {
@@ -486,9 +487,9 @@ bool KonfigInit(Tappname program, bool useFile) {
       usable = true;
     } else {
       CloseKonfigFile();
-      shell::MsgBox(shell::kInfo, "Versionskonflikt av konfigurationsfilen " +
+      shell::MsgBox(shell::kInfo, "Versionskonflikt av konfigurationsfilen "_w1252 +
                                       Quoted(platform::Utf8ToWin1252(g_file_path)) +
-                                      " Nollst\xE4ller. ");
+                                      " Nollst\xE4ller. "_w1252);
     }
     if (usable) {
       ReadArea(0, &Global, sizeof Global);
@@ -525,8 +526,9 @@ bool KonfigInit(Tappname program, bool useFile) {
     std::string want = ZText(slot);
     int code = ChangeDataDir(slot);
     if (code != 0) {
-      shell::MsgBox(shell::kStatus,
-                    "Kan ej byta till biblioteket " + Quoted(want) + " " + shell::IntZero(code, 3));
+      shell::MsgBox(shell::kStatus, "Kan ej byta till biblioteket "_w1252 +
+                                        Quoted(Win1252View(want)) + " "_w1252 +
+                                        Win1252String(shell::IntZero(code, 3)));
     }
   }
   return true;

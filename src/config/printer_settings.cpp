@@ -103,9 +103,10 @@ bool getdefdevmode(TSkrivarRec& r) {
   if (res.devmode.size() >= dm::kFixedSize) {
     std::size_t e = StoreDevMode(r, res.devmode, dm::kExtraMax);
     if (e > dm::kExtraMax) {
-      shell::MsgBox(shell::kInfo, "glodefs:skrivardrivrutinens storlek \xE4r f\xF6r stor " +
-                                      shell::IntRight(static_cast<std::int64_t>(e), 5) + " [" +
-                                      shell::IntRight(dm::kExtraMax, 5) + "]");
+      shell::MsgBox(shell::kInfo,
+                    Win1252String("glodefs:skrivardrivrutinens storlek \xE4r f\xF6r stor " +
+                                  shell::IntRight(static_cast<std::int64_t>(e), 5) + " [" +
+                                  shell::IntRight(dm::kExtraMax, 5) + "]"));
     }
   }
   if (!res.devnames.empty()) {

@@ -48,7 +48,7 @@ std::string Stored(const QString& memo) {
   QString t = memo;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return platform::ToWin(t);
+  return platform::ToWin(t).bytes();
 }
 
 // A stored text cut to `n` characters without leaving half a line break.
@@ -60,7 +60,7 @@ std::string CutStored(std::string s, std::size_t n) {
 }
 
 QString Shown(std::string_view text) {
-  QString t = platform::FromWin(text);
+  QString t = platform::FromWin(Win1252View(text));
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return t;
 }
@@ -293,11 +293,11 @@ TGiroFormDlg::TGiroFormDlg(QWidget* owner, Tgirotyp kind, const GiroDialogTexts&
 void TGiroFormDlg::LoadFields() {
   messageMemo->setPlainText(Shown(FieldText(GiroBuf.gtxt, sizeof GiroBuf.gtxt)));
   addressMemo->setPlainText(Shown(FieldText(GiroBuf.gadrtxt, sizeof GiroBuf.gadrtxt)));
-  giroEdit->setText(platform::FromWin(GiroBuf.TillG.view()));
-  payeeEdit->setText(platform::FromWin(GiroBuf.Mottagare.view()));
-  litteraEdit->setText(platform::FromWin(GiroBuf.Lnr.view()));
-  accountEdit->setText(platform::FromWin(GiroBuf.EgetKonto.view()));
-  if (referenceEdit != nullptr) referenceEdit->setText(platform::FromWin(GiroBuf.Referens.view()));
+  giroEdit->setText(platform::FromWin(GiroBuf.TillG));
+  payeeEdit->setText(platform::FromWin(GiroBuf.Mottagare));
+  litteraEdit->setText(platform::FromWin(GiroBuf.Lnr));
+  accountEdit->setText(platform::FromWin(GiroBuf.EgetKonto));
+  if (referenceEdit != nullptr) referenceEdit->setText(platform::FromWin(GiroBuf.Referens));
   // The amount as a whole number; anything else (or nothing) is 0.
   const std::string_view a = GiroBuf.AttBetala.view();
   int amount = 0;
@@ -332,20 +332,20 @@ void TGiroFormDlg::Refuse(const QString& text) {
 }
 
 void TGiroFormDlg::okButtonClick() {
-  const std::string payee = platform::ToWin(payeeEdit->text()).substr(0, kFieldMax);
-  const std::string littera = platform::ToWin(litteraEdit->text()).substr(0, kLitteraMax);
+  const std::string payee = platform::ToWin(payeeEdit->text()).substr(0, kFieldMax).bytes();
+  const std::string littera = platform::ToWin(litteraEdit->text()).substr(0, kLitteraMax).bytes();
   // The key as it will be stored (an empty payee becomes "XXX"): while a
   // form is changed its own key is out of the index, so an unchanged key is
   // no duplicate; a hit on its own record is none either.
   const std::string key = StoredGiroKey(payee, littera);
   const std::int32_t found = GiroOpen ? FindGiro(key) : 0;
   if (found != 0 && found != rec_) {
-    Refuse(Tr(kDuplicateHead) + QLatin1Char('"') + platform::FromWin(key) + QLatin1Char('"') +
-           Tr(kDuplicateTail));
+    Refuse(Tr(kDuplicateHead) + QLatin1Char('"') + platform::FromWin(Win1252View(key)) +
+           QLatin1Char('"') + Tr(kDuplicateTail));
     return;
   }
-  if (!shell::Mod10Ok(platform::ToWin(giroEdit->text())) ||
-      !shell::Mod10Ok(platform::ToWin(accountEdit->text()))) {
+  if (!shell::Mod10Ok(platform::ToWin(giroEdit->text()).bytes()) ||
+      !shell::Mod10Ok(platform::ToWin(accountEdit->text()).bytes())) {
     Refuse(Tr(kBadGiro));
     return;
   }
@@ -366,7 +366,7 @@ void TGiroFormDlg::printButtonClick() {
   StoreFields();
   PrintGiroCopies(girokd, copiesSpin->value(), this);
   // Where the job went ("sparad som ..."), or why it did not go.
-  if (std::string shown; shell::TakeStatusMsg(&shown))
+  if (Win1252String shown; shell::TakeStatusMsg(&shown))
     statusBar->showMessage(platform::FromWin(shown));
 }
 

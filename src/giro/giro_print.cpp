@@ -186,7 +186,7 @@ bool PrintGiroCopies(Tgirotyp kind, int copies, QWidget* owner) {
   if (copies < 1) return false;
   const bool started = labels::EtikettStart("giroblanketter", owner);
   if (started) {
-    report::ShowStatus1("utskrift av giroblanketter");
+    report::ShowStatus1("utskrift av giroblanketter"_w1252);
     for (int i = 1; i <= copies; ++i) {
       report::ShowCount(i, copies);
       PrintGiroForm(kind);

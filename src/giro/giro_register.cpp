@@ -82,7 +82,7 @@ void OpenGiroReg(QWidget* owner, Tgirotyp kind) {
   } else {
     // The engine's own reason follows, so the clerk knows what to repair.
     shell::MyMsg = ("fel med girofilerna: " + shell::IntRight(isam::IsamError, 5) + " " +
-                    shell::msgtext(isam::IsamError))
+                    shell::msgtext(isam::IsamError).bytes())
                        .substr(0, 160);
     shell::MsgNr(1);
   }

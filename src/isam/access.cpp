@@ -58,7 +58,7 @@ bool InitBtree() {
   InitIsam(lockMode, 200);
   if (IsamSuccess) return true;
   shell::MyMsg = InitBtreeMessage();  // cut to 160 characters
-  shell::MsgBox(shell::kInfo, shell::MyMsg.view());
+  shell::MsgBox(shell::kInfo, shell::MyMsg);
   return false;
 }
 

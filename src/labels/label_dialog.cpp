@@ -43,7 +43,7 @@ std::string Stored(const QString& memo) {
   QString t = memo;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return platform::ToWin(t);
+  return platform::ToWin(t).bytes();
 }
 
 // A stored text cut to `n` characters without leaving half a line break.
@@ -54,7 +54,7 @@ std::string CutStored(std::string s, std::size_t n) {
   return s;
 }
 
-QString Shown(std::string_view etk) {
+QString Shown(Win1252View etk) {
   QString t = platform::FromWin(etk);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return t;
@@ -141,7 +141,7 @@ TEtikettDlg::TEtikettDlg(QWidget* owner, std::int32_t rec)
   adjustSize();
   shell::ScaleForm(*this);
   shell::FixSize(*this);
-  etikettMemo->setPlainText(Shown(EtikettBuf.Etk.view()));
+  etikettMemo->setPlainText(Shown(EtikettBuf.Etk));
 }
 
 std::string TEtikettDlg::MemoText() const {
@@ -154,7 +154,7 @@ void TEtikettDlg::LimitMemo() {
   // Typing or pasting past 240 characters (a line break counts two) keeps
   // the first 240.
   const QSignalBlocker block(etikettMemo);
-  etikettMemo->setPlainText(Shown(CutStored(stored, kMemoMax)));
+  etikettMemo->setPlainText(Shown(Win1252View(CutStored(stored, kMemoMax))));
   etikettMemo->moveCursor(QTextCursor::End);
 }
 
@@ -162,7 +162,7 @@ void TEtikettDlg::ShowPicture() {
   const std::string_view etk = EtikettBuf.Etk.view();
   if (!IsPictureLabel(etk)) return;
   const std::string path = PicturePath(etk);
-  const QString file = platform::FromWin(path);
+  const QString file = platform::FromWin(Win1252View(path));
   const QString refusal = Tr("kan ej ladda filen \"") + file + QLatin1Char('"');
   if (!QFileInfo::exists(file)) {
     shell::ErrBeep();
@@ -184,13 +184,13 @@ void TEtikettDlg::ShowPicture() {
 void TEtikettDlg::pictureAreaClick() {
   QString start;
   if (IsPictureLabel(EtikettBuf.Etk.view()))
-    start = platform::FromWin(PicturePath(EtikettBuf.Etk.view()));
+    start = platform::FromWin(Win1252View(PicturePath(EtikettBuf.Etk.view())));
   const QString chosen = pictureChooser(this, start);
   if (!chosen.isEmpty()) {
-    EtikettBuf.Etk =
-        CutStored("BITMAP" + platform::ToWin(QFileInfo(chosen).absoluteFilePath()), kMemoMax);
+    EtikettBuf.Etk = CutStored(
+        "BITMAP" + platform::ToWin(QFileInfo(chosen).absoluteFilePath()).bytes(), kMemoMax);
     const QSignalBlocker block(etikettMemo);
-    etikettMemo->setPlainText(Shown(EtikettBuf.Etk.view()));
+    etikettMemo->setPlainText(Shown(EtikettBuf.Etk));
   }
   ShowPicture();
 }
@@ -204,8 +204,9 @@ void TEtikettDlg::okButtonClick() {
   const std::int32_t found = EtikettOpen ? FindEtikett(key) : 0;
   if (found != 0 && found != rec_) {
     shell::ErrBeep();
-    statusBar->showMessage(Tr(kDuplicateHead) + QLatin1Char('"') + platform::FromWin(key) +
-                           QLatin1Char('"') + Tr(kDuplicateTail));
+    statusBar->showMessage(Tr(kDuplicateHead) + QLatin1Char('"') +
+                           platform::FromWin(Win1252View(key)) + QLatin1Char('"') +
+                           Tr(kDuplicateTail));
     return;
   }
   EtikettBuf.Etk = text;
@@ -234,7 +235,7 @@ void TEtikettDlg::printbtnClick() {
   }
   EtikettStop();
   // Where the job went ("sparad som ..."), or why it did not go.
-  if (std::string shown; shell::TakeStatusMsg(&shown))
+  if (Win1252String shown; shell::TakeStatusMsg(&shown))
     statusBar->showMessage(platform::FromWin(shown));
 }
 

@@ -71,7 +71,7 @@ void OpenEtikettReg(QWidget* owner) {
     // A damaged file is named by the engine's own message, so the clerk
     // knows what to repair.
     shell::MyMsg = ("fel med Etikettfilerna: " + shell::IntRight(isam::IsamError, 5) + " " +
-                    shell::msgtext(isam::IsamError))
+                    shell::msgtext(isam::IsamError).bytes())
                        .substr(0, 160);
     shell::MsgNr(1);
   }

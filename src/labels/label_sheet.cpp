@@ -64,7 +64,8 @@ bool CellBeyondPage(const config::TEtikettInstRec& s) {
 }
 
 void ShowBadSetting(const std::string& reason) {
-  shell::MsgBoxNoConv(201, "Etikettinst\xE4llningen kan ej anv\xE4ndas: " + reason + ".");
+  shell::MsgBoxNoConv(201,
+                      Win1252String("Etikettinst\xE4llningen kan ej anv\xE4ndas: " + reason + "."));
 }
 
 // Ends the running job without a page: the document is abandoned (a PDF
@@ -81,7 +82,7 @@ void AlignText() {
 
 void NewSheet() {
   ++g_state.sheet;
-  report::ShowStatus2("Ark nr:" + shell::IntRight(g_state.sheet, 3));
+  report::ShowStatus2(Win1252String("Ark nr:" + shell::IntRight(g_state.sheet, 3)));
   report::PopFont();
   P().NewPage();
   AlignText();
@@ -149,7 +150,7 @@ bool EtikettStart(std::string_view jobName, QWidget* owner) {
   if (g_state.copies < 1) {
     g_asked = true;
     // A count below 1 would print no cell at all for a label.
-    g_state.copies = std::max(1, shell::GetLong(owner, 1, "Antal kopior:"));
+    g_state.copies = std::max(1, shell::GetLong(owner, 1, "Antal kopior:"_w1252));
   }
   if (!report::printerinit(jobName, config::EtikettInst.skrivare, owner)) return false;
   g_state.active = true;
@@ -248,17 +249,18 @@ WrappedText WrapText(std::string_view text, int width) {
 void DrawLabel(std::string_view text, const CellRect& cell, std::string_view /*extra*/,
                int /*value*/) {
   if (report::Aborted()) return;
-  report::ShowStatus1(FirstLine(text));
+  report::ShowStatus1(Win1252View(FirstLine(text)));
   auto count = [] {
     ++g_state.counted;
-    report::ShowStatus3("Antal :" + shell::IntRight(g_state.counted, 3));
+    report::ShowStatus3(Win1252String("Antal :" + shell::IntRight(g_state.counted, 3)));
   };
   if (IsPictureLabel(text)) {
     const std::string path = PicturePath(text);
-    if (!report::PrintPicture(ToQRect(cell), platform::FromWin(path).toUtf8().toStdString())) {
+    if (!report::PrintPicture(ToQRect(cell),
+                              platform::FromWin(Win1252View(path)).toUtf8().toStdString())) {
       // The cell stays empty; the progress window says which file failed.
       if (report::TrapportDlg* dlg = report::ProgressWindow())
-        dlg->SetStatus(kPictureStatusLine, "kan ej ladda filen \"" + path + "\"");
+        dlg->SetStatus(kPictureStatusLine, Win1252String("kan ej ladda filen \"" + path + "\""));
     }
     count();
     return;

@@ -6,18 +6,18 @@
 
 namespace platform {
 
-QString FromWin(std::string_view win1252) {
+QString FromWin(Win1252View win1252) {
   QString out;
   out.reserve(static_cast<qsizetype>(win1252.size()));
-  for (char c : win1252) out += QChar(Win1252ToUnicode(static_cast<unsigned char>(c)));
+  for (char c : win1252.bytes()) out += QChar(Win1252ToUnicode(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::string ToWin(const QString& s) {
+Win1252String ToWin(const QString& s) {
   std::string out;
   out.reserve(static_cast<std::size_t>(s.size()));
   for (char32_t c : s.toUcs4()) out += UnicodeToWin1252(c);
-  return out;
+  return Win1252String(std::move(out));
 }
 
 QString FromUtf8(std::string_view utf8) {

@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/win1252.h"
+
 namespace platform {
 
-QString FromWin(std::string_view win1252);
-std::string ToWin(const QString& s);
+QString FromWin(Win1252View win1252);
+// A character 1252 has no byte for becomes '?'.
+Win1252String ToWin(const QString& s);
 QString FromUtf8(std::string_view utf8);
 
 }  // namespace platform

@@ -123,7 +123,7 @@ void TERegFormDlg::reject() {
 }
 
 int TERegFormDlg::AddLine(const allStrng& text, std::int32_t rec) {
-  auto* item = new QListWidgetItem(platform::FromWin(std::string_view(text).substr(0, kLineMax)));
+  auto* item = new QListWidgetItem(platform::FromWin(Win1252View(text).substr(0, kLineMax)));
   item->setData(kRecRole, rec);
   ERegListBox->addItem(item);
   return ERegListBox->row(item);
@@ -134,7 +134,7 @@ int TERegFormDlg::LineCount() const {
 }
 
 allStrng TERegFormDlg::LineText(int i) const {
-  return platform::ToWin(ERegListBox->item(i)->text()).substr(0, kLineMax);
+  return platform::ToWin(ERegListBox->item(i)->text()).substr(0, kLineMax).bytes();
 }
 
 Ttherec TERegFormDlg::LineRec(int i) const {
@@ -244,7 +244,7 @@ void TERegFormDlg::ERegListBoxClick() {
 }
 
 void TERegFormDlg::UpdateStatusMsg() {
-  std::string shown;
+  Win1252String shown;
   if (shell::TakeStatusMsg(&shown)) statusBar->showMessage(platform::FromWin(shown));
 }
 
@@ -267,10 +267,12 @@ void TERegFormDlg::PrintSelected() {
 }
 
 bool TERegFormDlg::StartPrint() {
-  std::string title =
-      platform::ToWin(MainWindowCaption() + QStringLiteral(": ") + windowTitle()).substr(0, 255);
+  const std::string title =
+      platform::ToWin(MainWindowCaption() + QStringLiteral(": ") + windowTitle())
+          .substr(0, 255)
+          .bytes();
   if (!report::printerinit(title, config::RapportInst.skrivare, this)) return false;
-  report::ShowStatus1(title);
+  report::ShowStatus1(Win1252View(title));
   report::PrintHeading(title);
   report::PrintRule();
   return true;

@@ -43,7 +43,7 @@ int TPaketRegForm::EraseEntry() {
   const int result = TPackRegister<PaketOps>::EraseEntry();
   if (!refusal_.empty()) {
     shell::ErrBeep();
-    statusBar->showMessage(platform::FromWin(refusal_));
+    statusBar->showMessage(platform::FromWin(Win1252View(refusal_)));
   }
   inUse_.clear();
   return result;

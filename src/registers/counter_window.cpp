@@ -73,8 +73,8 @@ void SetCounterLine(int line, std::string_view text) {
     // Field ((line - 2) mod 8) + 1, the remainder with the dividend's sign.
     int f = ((line - 2) % kCounterFields) + 1;
     if (f < 1 || f > kCounterFields) f = 1;
-    if (shell::HasDosSwedishLetter(text)) {
-      form->SetField(f, shell::DosToWin1252(text));
+    if (shell::HasDosSwedishLetter(Win1252View(text))) {
+      form->SetField(f, shell::DosToWin1252(Win1252View(text)).bytes());
     } else {
       form->SetField(f, text);
     }
@@ -178,7 +178,7 @@ void TCountForm::FormCreate() {
     cancelbtn->setDefault(true);
     cancelbtn->setFocus();
   }
-  setWindowTitle(platform::FromWin(name));
+  setWindowTitle(platform::FromWin(Win1252View(name)));
   shell::ScaleForm(*this);
   // Centred on the main window: the top of the owner chain (the owner itself
   // is usually a dialog in front of it).
@@ -223,7 +223,7 @@ void TCountForm::SetField(int f, std::string_view text) {
 void TCountForm::Refresh() {
   for (std::size_t i = 0; i < texts_.size(); ++i) {
     if (!changed_[i]) continue;
-    countW[i]->setText(platform::FromWin(texts_[i]));
+    countW[i]->setText(platform::FromWin(Win1252View(texts_[i])));
     changed_[i] = false;
   }
   repaint();

@@ -156,10 +156,10 @@ void TPaketSelectDlg::FillGrid() {
     const int row = nitems + 1;
     sgPaketSkicka->setRowCount(row + 1);
     const double volume = PaketBuf.box.volume;
-    sgPaketSkicka->setItem(row, kColNr, FixedItem(platform::FromWin(PaketBuf.Lnr.view())));
-    sgPaketSkicka->setItem(row, kColName, FixedItem(platform::FromWin(PaketBuf.pnamn.view())));
+    sgPaketSkicka->setItem(row, kColNr, FixedItem(platform::FromWin(PaketBuf.Lnr)));
+    sgPaketSkicka->setItem(row, kColName, FixedItem(platform::FromWin(PaketBuf.pnamn)));
     sgPaketSkicka->setItem(row, kColVolume,
-                           FixedItem(platform::FromWin(shell::RealZero2(volume, 0))));
+                           FixedItem(QString::fromLatin1(shell::RealZero2(volume, 0))));
     std::int32_t count = 0;
     kk[nitems] = {rec, 0};
     for (int i = 0; i < packing::kInPaketEntries - 1; ++i) {
@@ -172,7 +172,7 @@ void TPaketSelectDlg::FillGrid() {
       }
     }
     sgPaketSkicka->setItem(row, kColCount,
-                           new QTableWidgetItem(platform::FromWin(shell::IntZero(count, 0))));
+                           new QTableWidgetItem(QString::fromLatin1(shell::IntZero(count, 0))));
     antaltot += count;
     volymtot += count * volume;
     ++nitems;
@@ -183,9 +183,9 @@ void TPaketSelectDlg::FillGrid() {
 }
 
 void TPaketSelectDlg::ShowTotals() {
-  ShowStatus(platform::FromWin("Antal: " + shell::IntZero(nitems, 0) +
-                               " Totalt: " + shell::IntZero(antaltot, 0) +
-                               " Total volym: " + shell::RealZero2(volymtot, 0)));
+  ShowStatus(QString::fromLatin1("Antal: " + shell::IntZero(nitems, 0) +
+                                 " Totalt: " + shell::IntZero(antaltot, 0) +
+                                 " Total volym: " + shell::RealZero2(volymtot, 0)));
 }
 
 void TPaketSelectDlg::sgPaketSkickaSetEditText(int /*row*/, int col) {
@@ -212,8 +212,8 @@ void TPaketSelectDlg::btnOkClick() {
     std::int32_t rec = 0;
     bool exst = false;
     bool fileEnd = false;
-    PaketFixt(isam::FindRtn, platform::ToWin(nr != nullptr ? nr->text() : QString()), rec, exst,
-              fileEnd);
+    PaketFixt(isam::FindRtn, platform::ToWin(nr != nullptr ? nr->text() : QString()).bytes(), rec,
+              exst, fileEnd);
     if (!exst) continue;
     const auto count = ParseCount(n != nullptr ? n->text() : QString());
     if (!count) continue;

@@ -266,7 +266,7 @@ void TMainForm::repairFilesClick() {
   // one be, its files must not be rebuilt under it.
   if (QApplication::activeModalWidget() != nullptr) {
     shell::ErrBeep();
-    doStatusBar("St\xE4ng registerf\xF6nstret f\xF6rst");
+    doStatusBar("St\xE4ng registerf\xF6nstret f\xF6rst"_w1252);
     return;
   }
   ClosePackFiles();
@@ -279,7 +279,7 @@ void TMainForm::repairFilesClick() {
   OpenPackFiles(false);
   // The report is longer than a status message: the information box gets it whole.
   platform::host().MessageBox(
-      "info", platform::Win1252ToUtf8(report.Text()),
+      "info", platform::Win1252ToUtf8(Win1252View(report.Text())),
       platform::kFlagOk | platform::kFlagIconExclamation | platform::kFlagTopMost);
   shell::MyMsg = report.ok() ? "Registren reparerade" : "Registren kunde ej repareras";
   UpdateMenus();

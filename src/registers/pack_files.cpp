@@ -51,7 +51,7 @@ std::string KeyOf(std::string_view key) {
 // caller gives up.
 void BufferShortage(const char* record) {
   shell::MyMsg = std::string("Minnet slut vid allokering av \"") + record + "\"";
-  shell::MsgBox(shell::kStatus, shell::MyMsg.view());
+  shell::MsgBox(shell::kStatus, shell::MyMsg);
 }
 
 template <typename Rec>

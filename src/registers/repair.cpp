@@ -105,7 +105,7 @@ struct Held {
 
 void Fail(RegisterRepairReport& r, std::int32_t error, const std::string& what) {
   r.error = error;
-  r.errorText = what + ": " + shell::msgtext(error);
+  r.errorText = what + ": " + shell::msgtext(error).bytes();
 }
 
 void RepairOne(const std::string& dir, const RepairRegister& reg, const std::string& stamp,

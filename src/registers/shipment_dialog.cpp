@@ -37,7 +37,7 @@ QString Utf(const char* utf8) {
 }
 
 QString Win(std::string_view win1252) {
-  return platform::FromWin(win1252);
+  return platform::FromWin(Win1252View(win1252));
 }
 
 // Whether the shipment's list holds a carton to pack: a used entry with a
@@ -314,7 +314,7 @@ void TSkickaDlgForm::adressetikettClick() {
   }
   labels::EtikettStop();
   // Where the job went ("sparad som ..."), or why it did not go.
-  if (std::string msg; shell::TakeStatusMsg(&msg)) ShowStatus(Win(msg));
+  if (Win1252String msg; shell::TakeStatusMsg(&msg)) ShowStatus(platform::FromWin(msg));
 }
 
 }  // namespace registers

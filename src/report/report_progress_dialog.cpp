@@ -57,25 +57,25 @@ TrapportDlg::TrapportDlg(QWidget* owner) : QDialog(owner) {
   shell::FixSize(*this);
 }
 
-void TrapportDlg::SetDevice(std::string_view text) {
+void TrapportDlg::SetDevice(Win1252View text) {
   sbSkrivarDevice->setText(platform::FromWin(text));
 }
-void TrapportDlg::SetJob(std::string_view text) {
+void TrapportDlg::SetJob(Win1252View text) {
   sbSkrivarJobb->setText(platform::FromWin(text));
 }
 
 void TrapportDlg::SetPage(int page) {
-  sbRapportSidor[1]->setText(platform::FromWin(shell::IntRight(page, 3)));
+  sbRapportSidor[1]->setText(QString::fromLatin1(shell::IntRight(page, 3)));
 }
 
 void TrapportDlg::SetCount(int i, int n) {
   int bar = n > 0 ? static_cast<int>(std::nearbyint(static_cast<double>(i) / n * 100.0)) : i;
   progressBar->setValue(std::max(progressBar->minimum(), std::min(bar, progressBar->maximum())));
-  sbAntal[1]->setText(platform::FromWin(shell::IntRight(i, 5)));
-  sbAntal[2]->setText(platform::FromWin("[" + shell::IntRight(n, 5) + "]"));
+  sbAntal[1]->setText(QString::fromLatin1(shell::IntRight(i, 5)));
+  sbAntal[2]->setText(QString::fromLatin1("[" + shell::IntRight(n, 5) + "]"));
 }
 
-void TrapportDlg::SetStatus(int line, std::string_view text) {
+void TrapportDlg::SetStatus(int line, Win1252View text) {
   if (line >= 1 && line <= 5) sbStatus[line - 1]->setText(platform::FromWin(text));
 }
 

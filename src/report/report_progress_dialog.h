@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <string_view>
 
+#include "base/win1252.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -21,11 +23,11 @@ class TrapportDlg : public QDialog {
  public:
   explicit TrapportDlg(QWidget* owner);
 
-  void SetDevice(std::string_view text);
-  void SetJob(std::string_view text);
+  void SetDevice(Win1252View text);
+  void SetJob(Win1252View text);
   void SetPage(int page);
   void SetCount(int i, int n);
-  void SetStatus(int line, std::string_view text);  // line 1..5
+  void SetStatus(int line, Win1252View text);  // line 1..5
 
   void CancelClick();
 

@@ -70,7 +70,7 @@ platform::FontSpec ColumnFont(const config::TFontRec& r, int cols) {
 void RefreshMetrics() {
   platform::TextMetrics m;
   if (!P().GetTextMetrics(&m)) {
-    shell::MsgBoxNoConv(shell::kStatus, "Kan ej finna textinformation om denna font!");
+    shell::MsgBoxNoConv(shell::kStatus, "Kan ej finna textinformation om denna font!"_w1252);
     return;
   }
   g_job.line_height = m.height + m.external_leading;
@@ -300,13 +300,13 @@ void ShowCount(int i, int n) {
   PumpEvents();
 }
 
-void ShowStatus1(std::string_view text) {
+void ShowStatus1(Win1252View text) {
   if (g_dlg) g_dlg->SetStatus(1, text);
 }
-void ShowStatus2(std::string_view text) {
+void ShowStatus2(Win1252View text) {
   if (g_dlg) g_dlg->SetStatus(2, text);
 }
-void ShowStatus3(std::string_view text) {
+void ShowStatus3(Win1252View text) {
   if (g_dlg) g_dlg->SetStatus(3, text);
 }
 
@@ -335,12 +335,12 @@ bool printerinit(std::string_view jobName, const config::TSkrivarRec& r, QWidget
   p.BeginDoc();
   p.TextOut(0, 0, "  ");
   if (!p.HasHandle())
-    shell::MsgBoxNoConv(shell::kInfo, "Kan ej skapa vald skrivare enligt inst\xE4llningar");
+    shell::MsgBoxNoConv(shell::kInfo, "Kan ej skapa vald skrivare enligt inst\xE4llningar"_w1252);
 
   g_owner = owner;
   if (owner) owner->setEnabled(false);
   g_dlg = std::make_unique<TrapportDlg>(owner);
-  g_dlg->SetDevice(g_job.printer_line);
+  g_dlg->SetDevice(Win1252View(g_job.printer_line));
   g_dlg->show();
 
   // Margins: hundredths of a millimetre when the page-setup flags hold 8,
@@ -372,7 +372,7 @@ bool printerinit(std::string_view jobName, const config::TSkrivarRec& r, QWidget
   g_job.curcol = 1;
   g_job.title = title.substr(0, 64);
   p.SetTitle(g_job.title);
-  g_dlg->SetJob(g_job.title);
+  g_dlg->SetJob(Win1252View(g_job.title));
   g_dlg->SetPage(1);
   p.SetUpdatePos(true);
   g_job.active = true;
@@ -395,14 +395,15 @@ void printerexit(bool noFooter) {
     const QString home = QDir::homePath();
     if (path.startsWith(home + QLatin1Char('/')))
       path = QStringLiteral("~") + path.mid(home.size());
-    shell::MyMsg = "sparad som " + platform::ToWin(path);
+    shell::MyMsg = "sparad som "_w1252 + platform::ToWin(path);
   }
   if (g_dlg) {
     g_dlg->close();
     g_dlg.reset();
   }
   if (g_job.savefontc != 0) {
-    shell::MsgBoxNoConv(shell::kInfo, shell::IntRight(g_job.savefontc, 3) + " savefontc<>0 prexit");
+    shell::MsgBoxNoConv(
+        shell::kInfo, Win1252String(shell::IntRight(g_job.savefontc, 3) + " savefontc<>0 prexit"));
     while (g_job.savefontc != 0) PopFont();
   }
   P().SetUpdatePos(false);
@@ -418,7 +419,7 @@ void printerexit(bool noFooter) {
 bool PrintList(std::string_view jobName, const std::vector<std::string>& lines, QWidget* owner) {
   jobName = jobName.substr(0, 64);
   if (!printerinit(jobName, config::RapportInst.skrivare, owner)) return false;
-  ShowStatus1(jobName);
+  ShowStatus1(Win1252View(jobName));
   PrintHeading(jobName);
   PrintRule();
   int n = static_cast<int>(lines.size());

@@ -90,9 +90,9 @@ void PrintRule();
 bool PrintPicture(const QRect& rect, const std::string& path);
 
 void ShowCount(int i, int n);
-void ShowStatus1(std::string_view text);
-void ShowStatus2(std::string_view text);
-void ShowStatus3(std::string_view text);
+void ShowStatus1(Win1252View text);
+void ShowStatus2(Win1252View text);
+void ShowStatus3(Win1252View text);
 
 // A register list on the selected report setting's printer: the job name as
 // heading, a rule, then one line per entry at character column 5, with the

@@ -61,7 +61,7 @@ std::string MemoryReport(const platform::MemoryStatus& m) {
   return buf;
 }
 
-TAboutBox::TAboutBox(QWidget* owner, const std::string& product)
+TAboutBox::TAboutBox(QWidget* owner, Win1252View product)
     : QDialog(owner),
       ProductName(new QLabel(this)),
       Version(new QLabel(this)),
@@ -114,7 +114,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-TAboutBoxX::TAboutBoxX(QWidget* owner, const std::string& product)
+TAboutBoxX::TAboutBoxX(QWidget* owner, Win1252View product)
     : QDialog(owner), products_(new QButtonGroup(this)) {
   setObjectName(QStringLiteral("TAboutBoxX"));
   setWindowTitle(QStringLiteral("k  v  i  s  t"));
@@ -172,7 +172,7 @@ bool TAboutBoxX::event(QEvent* e) {
   return QDialog::event(e);
 }
 
-void infoExecute(QWidget* owner, const std::string& product) {
+void infoExecute(QWidget* owner, Win1252View product) {
   if (std::uniform_int_distribution<int>(0, 1)(Random()) == 0) {
     TAboutBox box(owner, product);
     platform::host().ShowModal(box);

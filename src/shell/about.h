@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <string>
 
+#include "base/win1252.h"
 #include "platform/host.h"
 
 class QLabel;
@@ -30,7 +31,7 @@ class TAboutBox : public QDialog {
 
  public:
   // `product` is the running program's identification (ProgramIdent, Windows-1252).
-  TAboutBox(QWidget* owner, const std::string& product);
+  TAboutBox(QWidget* owner, Win1252View product);
 
   QLabel* ProductName;
   QLabel* Version;
@@ -45,14 +46,14 @@ class TAboutBox : public QDialog {
 
  private:
   void Fill();
-  std::string product_;
+  Win1252String product_;
 };
 
 class TAboutBoxX : public QDialog {
   Q_OBJECT
 
  public:
-  TAboutBoxX(QWidget* owner, const std::string& product);
+  TAboutBoxX(QWidget* owner, Win1252View product);
 
   QButtonGroup* products() const { return products_; }
   QList<TLinkLabel*> links() const { return links_; }
@@ -68,6 +69,6 @@ class TAboutBoxX : public QDialog {
 };
 
 // Shows one of the two about windows, chosen at random, modally.
-void infoExecute(QWidget* owner, const std::string& product);
+void infoExecute(QWidget* owner, Win1252View product);
 
 }  // namespace shell

@@ -107,8 +107,7 @@ void Tedatadir::ShowDir() {
   if (!QFileInfo(sdir).isDir()) sdir.clear();
   QString target = sdir.isEmpty() ? QDir::currentPath() : sdir;
   if (!SetListDirectory(target) && !sdir.isEmpty()) {
-    std::string msg = "Kan ej visa biblioteket \"" + platform::ToWin(sdir) + "\"";
-    MyMsg = msg;
+    MyMsg = "Kan ej visa biblioteket \""_w1252 + platform::ToWin(sdir) + "\""_w1252;
   }
 }
 

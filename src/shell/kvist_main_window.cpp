@@ -295,7 +295,7 @@ void TKvistMainForm::ProgramExit() {
 
 void TKvistMainForm::KvistFormDestroy() {}
 
-void TKvistMainForm::doStatusBar(std::string_view txt) {
+void TKvistMainForm::doStatusBar(Win1252View txt) {
   if (txt.empty()) return;
   int n = messageBar->count();
   int w = messageBar->width() / (n + 1);
@@ -310,7 +310,7 @@ void TKvistMainForm::doStatusBar(std::string_view txt) {
 }
 
 void TKvistMainForm::xMyMsgUpdate() {
-  std::string shown;
+  Win1252String shown;
   if (TakeStatusMsg(&shown)) doStatusBar(shown);
   AttachMenu();
 }
@@ -360,19 +360,18 @@ void TKvistMainForm::AttachMenu() {
 
 void TKvistMainForm::ShowSettings() {
   const config::TGlobalRec& g = config::Global;
-  datadirstatusbar->setText(
-      1, platform::FromWin(std::string_view(g.datadir, strnlen(g.datadir, sizeof g.datadir))));
+  datadirstatusbar->setText(1, platform::FromWin(Win1252View::Field(g.datadir)));
   QString report;
   if (g.rapportnr >= 1 && g.rapportnr <= 10)
-    report = platform::FromWin(g.rapportnamn[g.rapportnr - 1].view());
+    report = platform::FromWin(g.rapportnamn[g.rapportnr - 1]);
   PrEnvStatusbar->setText(1, report);
   QString label;
-  if (g.etikettnr <= 10) label = platform::FromWin(g.namn[g.etikettnr].view());
+  if (g.etikettnr <= 10) label = platform::FromWin(g.namn[g.etikettnr]);
   etikettenvstatusbar->setText(1, label);
 }
 
 void TKvistMainForm::infoExecute() {
-  shell::infoExecute(this, config::ProgramIdent.str());
+  shell::infoExecute(this, config::ProgramIdent);
 }
 
 void TKvistMainForm::infobuttonClick() {
@@ -381,15 +380,14 @@ void TKvistMainForm::infobuttonClick() {
 
 void TKvistMainForm::buttonDataLibClick() {
   config::TGlobalRec& g = config::Global;
-  QString dir =
-      platform::FromWin(std::string_view(g.datadir, strnlen(g.datadir, sizeof g.datadir)));
+  QString dir = platform::FromWin(Win1252View::Field(g.datadir));
   ChooseDir(this, Tr("Välj bibliotek"), dir);
   if (!dir.isEmpty()) {
     // The root keeps its separator: a data directory is never stored empty.
     if (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
-    std::string win = platform::ToWin(dir).substr(0, sizeof g.datadir - 1);
+    const Win1252String win = platform::ToWin(dir).substr(0, sizeof g.datadir - 1);
     std::memset(g.datadir, 0, sizeof g.datadir);
-    std::memcpy(g.datadir, win.data(), win.size());
+    std::memcpy(g.datadir, win.bytes().data(), win.size());
   }
   ShowSettings();
 }

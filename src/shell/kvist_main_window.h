@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/win1252.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,7 +57,7 @@ class TKvistMainForm : public QMainWindow {
 
   // Pushes a message into the message bar: the newest in field 0 (double
   // width), the ones before it in fields 1 and 2. An empty text does nothing.
-  void doStatusBar(std::string_view txt);
+  void doStatusBar(Win1252View txt);
   // Shows MyMsg when it is new, and merges the register menu into the window's menu.
   void xMyMsgUpdate();
   void AttachMenu();

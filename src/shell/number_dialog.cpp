@@ -10,7 +10,7 @@
 
 namespace shell {
 
-TGetLongDlg::TGetLongDlg(QWidget* owner, std::int32_t start, std::string_view prompt)
+TGetLongDlg::TGetLongDlg(QWidget* owner, std::int32_t start, Win1252View prompt)
     : QDialog(owner),
       label_(new QLabel(QStringLiteral("Ange ett tal:"), this)),
       edit_(new QLineEdit(QStringLiteral("10001"), this)) {
@@ -30,10 +30,10 @@ TGetLongDlg::TGetLongDlg(QWidget* owner, std::int32_t start, std::string_view pr
 }
 
 std::int32_t TGetLongDlg::Value() const {
-  return ParseLong(platform::ToWin(edit_->text()));
+  return ParseLong(platform::ToWin(edit_->text()).bytes());
 }
 
-std::int32_t GetLong(QWidget* owner, std::int32_t start, std::string_view prompt) {
+std::int32_t GetLong(QWidget* owner, std::int32_t start, Win1252View prompt) {
   TGetLongDlg dlg(owner, start, prompt);
   if (platform::host().ShowModal(dlg) == QDialog::Accepted) return dlg.Value();
   return start;

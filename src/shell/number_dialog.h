@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/win1252.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -17,7 +19,7 @@ class TGetLongDlg : public QDialog {
  public:
   // `prompt` is Windows-1252, at most 80 characters are shown; an empty
   // prompt keeps the default text "Ange ett tal:".
-  TGetLongDlg(QWidget* owner, std::int32_t start, std::string_view prompt);
+  TGetLongDlg(QWidget* owner, std::int32_t start, Win1252View prompt);
 
   QLabel* label() const { return label_; }   // identifier 101
   QLineEdit* edit() const { return edit_; }  // identifier 102
@@ -30,6 +32,6 @@ class TGetLongDlg : public QDialog {
 };
 
 // Shows the number dialog modally; the number confirmed, or `start` when cancelled.
-std::int32_t GetLong(QWidget* owner, std::int32_t start, std::string_view prompt);
+std::int32_t GetLong(QWidget* owner, std::int32_t start, Win1252View prompt);
 
 }  // namespace shell

@@ -38,13 +38,14 @@ TEST(CodePageTest, Dos850SwedishLetters) {
 }
 
 TEST(CodePageTest, Utf8Boundary) {
-  EXPECT_EQ(Win1252ToUtf8("R\xE4ksm\xF6rg\xE5s \x80"),
+  EXPECT_EQ(Win1252ToUtf8("R\xE4ksm\xF6rg\xE5s \x80"_w1252),
             "R\xC3\xA4ksm\xC3\xB6rg\xC3\xA5s \xE2\x82\xAC");
-  EXPECT_EQ(Utf8ToWin1252("R\xC3\xA4ksm\xC3\xB6rg\xC3\xA5s \xE2\x82\xAC"),
+  EXPECT_EQ(Utf8ToWin1252("R\xC3\xA4ksm\xC3\xB6rg\xC3\xA5s \xE2\x82\xAC").bytes(),
             "R\xE4ksm\xF6rg\xE5s \x80");
   // Malformed UTF-8 (a stray continuation byte, a cut sequence) never reads past the text.
   EXPECT_EQ(Utf8ToWin1252("a\x80"
-                          "b\xC3"),
+                          "b\xC3")
+                .bytes(),
             "a?b?");
   EXPECT_EQ(DecodeUtf8("\xF0\x9F\x98\x80"), U"\U0001F600");
   EXPECT_EQ(EncodeUtf8(U"\U0001F600\u00E5"), "\xF0\x9F\x98\x80\xC3\xA5");

@@ -49,10 +49,10 @@ TEST_F(MessagesTest, CatalogTextsAndFallbacks) {
       {365, "Printererror. \x8F\xC5tg\x84rda! Printerutskriften klar att forts\x84tta?"},
       {366, "Printererror. \x8F\xC5ter till DOS?"},
   };
-  for (const Case& c : cases) EXPECT_EQ(msgtext(c.nr), c.text) << c.nr;
+  for (const Case& c : cases) EXPECT_EQ(msgtext(c.nr).bytes(), c.text) << c.nr;
   // 308 is the longest text; nothing exceeds 100 characters.
   for (std::int32_t nr = -20; nr < 10500; ++nr) {
-    std::string t = msgtext(nr);
+    const Win1252String t = msgtext(nr);
     ASSERT_FALSE(t.empty()) << nr;
     ASSERT_LE(t.size(), 100u) << nr;
   }
@@ -72,7 +72,7 @@ TEST_F(MessagesTest, BoxKindsCaptionsAndFlags) {
   };
   for (const Case& c : cases) {
     host.boxes.clear();
-    MsgBox(c.kind, "hej");
+    MsgBox(c.kind, "hej"_w1252);
     ASSERT_EQ(host.boxes.size(), 1u) << c.kind;
     EXPECT_EQ(host.boxes[0].caption, c.caption);
     EXPECT_EQ(host.boxes[0].text, "hej");
@@ -81,24 +81,24 @@ TEST_F(MessagesTest, BoxKindsCaptionsAndFlags) {
   }
   EXPECT_EQ(host.boxes[0].flags & platform::kFlagIconExclamation, 0u);
   host.boxes.clear();
-  MsgBox(201, "x");
+  MsgBox(201, "x"_w1252);
   EXPECT_EQ(host.boxes[0].flags & 0xF0u, unsigned{platform::kFlagIconExclamation});
 }
 
 TEST_F(MessagesTest, StatusKindSetsMyMsgWithoutABox) {
-  EXPECT_EQ(MsgBox(1, "Filerna \xF6ppna"), platform::kResultOk);
+  EXPECT_EQ(MsgBox(1, "Filerna \xF6ppna"_w1252), platform::kResultOk);
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(MyMsg, "Filerna \xF6ppna");
   // Texts are cut to 160 characters.
-  MsgBox(0, std::string(200, 'x'));
+  MsgBox(0, Win1252String(std::string(200, 'x')));
   EXPECT_EQ(MyMsg.size(), 160u);
 }
 
 TEST_F(MessagesTest, DosLettersAreConvertedUnlessNoConv) {
-  MsgBox(201, "v\x84g");  // DOS ä
+  MsgBox(201, "v\x84g"_w1252);  // DOS ä
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "v\xC3\xA4g");  // UTF-8 ä
-  MsgBoxNoConv(201, "v\x84g");
+  MsgBoxNoConv(201, "v\x84g"_w1252);
   EXPECT_EQ(host.boxes[1].text, "v\xE2\x80\x9Eg");  // byte 132 as Windows reads it: „
   // A status message is converted before it is stored.
   MsgBox(0, msgtext(101));
@@ -148,12 +148,12 @@ TEST_F(MessagesTest, MsgNrCatalogKindsAndAnswers) {
 
 TEST_F(MessagesTest, StatusShownOnceByTheFirstWindowThatRefreshes) {
   MyMsg = "Sparat";
-  std::string first = "old";
-  std::string second = "old";
+  Win1252String first = "old"_w1252;
+  Win1252String second = "old"_w1252;
   EXPECT_TRUE(TakeStatusMsg(&first));
   EXPECT_FALSE(TakeStatusMsg(&second));
-  EXPECT_EQ(first, "Sparat");
-  EXPECT_EQ(second, "old");
+  EXPECT_EQ(first.bytes(), "Sparat");
+  EXPECT_EQ(second.bytes(), "old");
   EXPECT_EQ(LastShownMsg, "Sparat");
 }
 

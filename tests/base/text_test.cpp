@@ -51,9 +51,9 @@ TEST(DosToWinTest, ConvertsOnlyTextsHoldingDosLetters) {
   long_text[0] = u'\u2020';
   EXPECT_EQ(DosToWin(long_text).size(), 1024u);
   // Windows-1252 convenience: byte 132 (DOS ä) becomes ä.
-  EXPECT_EQ(DosToWin1252("v\x84g"), std::string("v") + kAe + "g");
-  EXPECT_TRUE(HasDosSwedishLetter("v\x84g"));
-  EXPECT_FALSE(HasDosSwedishLetter(std::string("v") + kAe + "g"));
+  EXPECT_EQ(DosToWin1252("v\x84g"_w1252).bytes(), std::string("v") + kAe + "g");
+  EXPECT_TRUE(HasDosSwedishLetter("v\x84g"_w1252));
+  EXPECT_FALSE(HasDosSwedishLetter(Win1252String(std::string("v") + kAe + "g")));
 }
 
 TEST(PadTest, CharStrAndPadRight) {

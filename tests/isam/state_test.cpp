@@ -275,7 +275,7 @@ TEST_F(IsamEntryTest, InitBtreeReportsAnEngineAlreadyStarted) {
   EXPECT_EQ(shell::MyMsg.str(), full.substr(0, 160));
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].caption, "info");
-  EXPECT_EQ(host.boxes[0].text, platform::Win1252ToUtf8(full.substr(0, 160)));
+  EXPECT_EQ(host.boxes[0].text, platform::Win1252ToUtf8(Win1252View(full).substr(0, 160)));
   fault::SimulateRestart();
   EXPECT_TRUE(InitBtree());
   EXPECT_EQ(IsamStations(), 50) << "/network holds /NET";

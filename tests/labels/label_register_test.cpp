@@ -159,7 +159,7 @@ TEST_F(LabelRegisterTest, ChangingKeepsOrChangesTheKeyAndCancelRestores) {
   host.modal_script = [&](QDialog& d) {
     auto& dlg = dynamic_cast<TEtikettDlg&>(d);
     dlg.pictureAreaClick();
-    shown = platform::ToWin(dlg.etikettMemo->toPlainText());
+    shown = platform::ToWin(dlg.etikettMemo->toPlainText()).bytes();
     EXPECT_FALSE(dlg.pictureArea->pixmap().isNull());
     dlg.cancelButtonClick();
     return dlg.result();
@@ -191,7 +191,7 @@ TEST_F(LabelRegisterTest, APictureThatCannotBeShownIsSaidInTheStatusLine) {
     TEtikettDlg dlg(nullptr);
     EXPECT_EQ(dlg.StatusText().toStdString(), c.status);
     EXPECT_EQ(host.tones.size(), c.beeps);
-    EXPECT_EQ(platform::ToWin(dlg.etikettMemo->toPlainText()), c.etk);
+    EXPECT_EQ(platform::ToWin(dlg.etikettMemo->toPlainText()).bytes(), c.etk);
   }
 }
 

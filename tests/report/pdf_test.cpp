@@ -64,10 +64,10 @@ TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
   EXPECT_EQ(pdf.toStdString(),
             home.docs() + "/BolvikenW6/text/BolvikenW6_Kvist_ kartonger 2026-12-14 07.30.00.pdf");
   // The window that printed shows where the file went, under the home folder.
-  std::string shown;
+  Win1252String shown;
   ASSERT_TRUE(shell::TakeStatusMsg(&shown));
   EXPECT_EQ(
-      shown,
+      shown.bytes(),
       "sparad som ~/docs/BolvikenW6/text/BolvikenW6_Kvist_ kartonger 2026-12-14 07.30.00.pdf");
 
   QProcess proc;

@@ -215,7 +215,7 @@ TEST(QtPrinterFontTest, FacesResolveWithinTheirFamilyClass) {
   const bool liberation = QFontDatabase::hasFamily(QStringLiteral("Liberation Mono"));
   for (const Case& c : cases) {
     FontSpec spec;
-    spec.name = ToWin(QString::fromUtf8(c.face));
+    spec.name = ToWin(QString::fromUtf8(c.face)).bytes();
     spec.pitch = static_cast<std::uint8_t>(c.pitch);
     spec.SetSize(12);
     const QFont font = QtPrinter::ToQFont(spec);

@@ -48,7 +48,7 @@ TEST(AboutTest, MemoryReportLinesAndLowWaterMarks) {
 
 TEST(AboutTest, PlainBoxShowsTheRunningProgramsIdentity) {
   test_support::RecordingHost host;
-  TAboutBox box(nullptr, "Bolviken\xE5");
+  TAboutBox box(nullptr, "Bolviken\xE5"_w1252);
   EXPECT_EQ(box.ProductName->text(), QStringLiteral("Bolviken\u00E5"));
   EXPECT_EQ(box.Version->text(), QStringLiteral("ver .2024"));
   EXPECT_TRUE(box.Maker->text().endsWith(QStringLiteral(" 240416")));
@@ -57,7 +57,7 @@ TEST(AboutTest, PlainBoxShowsTheRunningProgramsIdentity) {
 
 TEST(AboutTest, PictureBoxSelectsThisFamilyAndClosesOnAClick) {
   test_support::RecordingHost host;
-  TAboutBoxX box(nullptr, "BolvikenW6");
+  TAboutBoxX box(nullptr, "BolvikenW6"_w1252);
   EXPECT_EQ(box.windowTitle(), QStringLiteral("k  v  i  s  t"));
   EXPECT_EQ(box.products()->checkedId(), 5);
   box.show();
@@ -79,7 +79,7 @@ TEST(AboutTest, InfoShowsOneOfTheTwoWindowsModally) {
     picture += d.objectName() == QStringLiteral("TAboutBoxX") ? 1 : 0;
     return 1;
   };
-  for (int i = 0; i < 40; ++i) infoExecute(nullptr, "x");
+  for (int i = 0; i < 40; ++i) infoExecute(nullptr, "x"_w1252);
   EXPECT_EQ(plain + picture, 40);
   EXPECT_GT(plain, 0);
   EXPECT_GT(picture, 0);

@@ -197,13 +197,13 @@ TEST_F(MainFormTest, BackgroundPictureLiesBehindTheFreeAreaOnly) {
 TEST_F(MainFormTest, MessageBarShiftsAndShowsEachMessageOnce) {
   TKvistMainForm form;
   form.resize(545, 312);
-  form.doStatusBar("a");
-  form.doStatusBar("b");
-  form.doStatusBar("c");
+  form.doStatusBar("a"_w1252);
+  form.doStatusBar("b"_w1252);
+  form.doStatusBar("c"_w1252);
   EXPECT_EQ(form.messageBar->text(0), QStringLiteral("c"));
   EXPECT_EQ(form.messageBar->text(1), QStringLiteral("b"));
   EXPECT_EQ(form.messageBar->text(2), QStringLiteral("a"));
-  form.doStatusBar("");
+  form.doStatusBar(""_w1252);
   EXPECT_EQ(form.messageBar->text(0), QStringLiteral("c"));
   EXPECT_EQ(form.messageBar->fieldWidth(0), 2 * form.messageBar->fieldWidth(1));
 

@@ -25,7 +25,7 @@ TEST(GetLongTest, ConfirmedEntriesFollowTheReadingRule) {
       QTest::keyClick(dlg.edit(), Qt::Key_Return);
       return dlg.result();
     };
-    EXPECT_EQ(GetLong(nullptr, 77, ""), c.value) << c.typed;
+    EXPECT_EQ(GetLong(nullptr, 77, ""_w1252), c.value) << c.typed;
   }
 }
 
@@ -37,19 +37,19 @@ TEST(GetLongTest, CancelledKeepsTheStartValue) {
     QTest::keyClick(&dlg, Qt::Key_Escape);
     return dlg.result();
   };
-  EXPECT_EQ(GetLong(nullptr, 123, "Antal"), 123);
+  EXPECT_EQ(GetLong(nullptr, 123, "Antal"_w1252), 123);
 }
 
 TEST(GetLongTest, PromptDefaultAndLimits) {
-  TGetLongDlg plain(nullptr, 5, "");
+  TGetLongDlg plain(nullptr, 5, ""_w1252);
   EXPECT_EQ(plain.label()->text(), QStringLiteral("Ange ett tal:"));
   EXPECT_EQ(plain.edit()->maxLength(), 5);
-  TGetLongDlg longPrompt(nullptr, 5, std::string(100, 'p') + "\xE5");
+  TGetLongDlg longPrompt(nullptr, 5, Win1252String(std::string(100, 'p') + "\xE5"));
   EXPECT_EQ(longPrompt.label()->text(), QString(80, QLatin1Char('p')));
-  TGetLongDlg swedish(nullptr, 5, "Startposition p\xE5 arket:");
+  TGetLongDlg swedish(nullptr, 5, "Startposition p\xE5 arket:"_w1252);
   EXPECT_EQ(swedish.label()->text(), QStringLiteral("Startposition p\u00E5 arket:"));
   // A start value wider than the edit shows its first five characters.
-  TGetLongDlg wide(nullptr, -1234567, "");
+  TGetLongDlg wide(nullptr, -1234567, ""_w1252);
   EXPECT_EQ(wide.edit()->text(), QStringLiteral("-1234"));
 }
 

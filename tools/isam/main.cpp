@@ -41,11 +41,12 @@ struct Failure {
   int code;
 };
 
-std::string Utf8(std::string_view win) {
+std::string Utf8(Win1252View win) {
   return platform::Win1252ToUtf8(win);
 }
+// Keys go to the engine as its bytes.
 std::string Win(std::string_view utf8) {
-  return platform::Utf8ToWin1252(utf8);
+  return platform::Utf8ToWin1252(utf8).bytes();
 }
 
 [[noreturn]] void EngineFailure(const std::string& what) {
@@ -174,7 +175,7 @@ class Tool {
     for (;;) {
       NextKey(fb_, index, ref, key);
       if (!IsamSuccess) break;
-      std::printf("%d\t%s\n", ref, Utf8(key.view()).c_str());
+      std::printf("%d\t%s\n", ref, Utf8(key).c_str());
     }
     if (IsamError != kNoNextKey) EngineFailure("keys");
     return kExitOk;

@@ -208,7 +208,7 @@ Args ParseArgs(int argc, char** argv) {
   return a;
 }
 
-std::string Utf8(std::string_view win1252) {
+std::string Utf8(Win1252View win1252) {
   return platform::Win1252ToUtf8(win1252);
 }
 
@@ -274,7 +274,8 @@ bool WritePng3d(const std::string& path, const packing::PaketRec& outer,
       font.setBold(t.bold);
       painter.setFont(font);
       painter.drawText(QRect(t.x, t.y, image.width() - t.x, 2 * t.size),
-                       Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(Utf8(t.text)));
+                       Qt::AlignLeft | Qt::AlignTop,
+                       QString::fromStdString(Utf8(Win1252View(t.text))));
     }
   }
   return image.save(QString::fromStdString(path), "PNG");
@@ -301,12 +302,12 @@ int Outputs(const Args& a, const packing::PackGrid& grid, const packing::PaketRe
 
 // "varför inte mindre": one line per carton of the search's account.
 void PrintExplanation(const packing::SearchLog& log) {
-  std::cout << Utf8("varf\xF6r inte mindre:") << "\n";
-  if (log.cartons.empty()) std::cout << Utf8("  (ingen kartong pr\xF6vad)") << "\n";
+  std::cout << Utf8("varf\xF6r inte mindre:"_w1252) << "\n";
+  if (log.cartons.empty()) std::cout << Utf8("  (ingen kartong pr\xF6vad)"_w1252) << "\n";
   for (const packing::CartonVerdict& v : log.cartons) {
-    std::cout << "  " << shell::IntZero(v.rec, 4) << " \"" << Utf8(v.pnamn.view()) << "\" "
-              << Dims(v.box) << " cm, " << shell::RealZero2(v.box.volume, 0)
-              << " L: " << Utf8(packing::VerdictText(log, v)) << "\n";
+    std::cout << "  " << shell::IntZero(v.rec, 4) << " \"" << Utf8(v.pnamn) << "\" " << Dims(v.box)
+              << " cm, " << shell::RealZero2(v.box.volume, 0)
+              << " L: " << Utf8(Win1252View(packing::VerdictText(log, v))) << "\n";
   }
 }
 
@@ -396,12 +397,12 @@ int RunSearch(const Args& a) {
             << " l\n";
   if (found) {
     const auto& p = packing::PaketBuf;
-    std::cout << "carton: " << Utf8(p.Lnr.view()) << " \"" << Utf8(p.pnamn.view()) << "\" "
-              << Dims(p.box) << " cm\n"
+    std::cout << "carton: " << Utf8(p.Lnr) << " \"" << Utf8(p.pnamn) << "\" " << Dims(p.box)
+              << " cm\n"
               << "volume: " << shell::RealZero2(p.box.volume, 0) << " l\n"
               << "air: " << shell::RealZero2(s.airvolume, 0) << " l\n";
   }
-  std::cout << Utf8(shell::MyMsg.view()) << "\n";
+  std::cout << Utf8(shell::MyMsg) << "\n";
   if (a.explain) PrintExplanation(log);
   if (found) {
     if (const int failed = Outputs(a, *grid, packing::PaketBuf, log.items); failed >= 0)
@@ -418,7 +419,7 @@ std::string EngineError(const std::string& what) {
 
 // The search on the program's own files, as the shipment dialog runs it.
 int RunSearchDataDir(const Args& a) {
-  std::string dir = platform::Utf8ToWin1252(*a.data_dir);
+  std::string dir = platform::Utf8ToWin1252(*a.data_dir).bytes();
   if (dir.size() >= sizeof config::Global.datadir) throw UsageError{"--data-dir is too long"};
   std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
   std::memcpy(config::Global.datadir, dir.data(), dir.size());
@@ -455,21 +456,21 @@ int RunSearchDataDir(const Args& a) {
   const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
   // The fields of the shipment dialog, in its number forms.
   const auto& s = packing::SkickaBuf;
-  std::cout << "nummer: " << Utf8(s.Lnr.view()) << "\n"
-            << "datum: " << Utf8(s.Date.view()) << "\n";
+  std::cout << "nummer: " << Utf8(s.Lnr) << "\n"
+            << "datum: " << Utf8(s.Date) << "\n";
   for (const auto& line : s.adr) {
-    if (!line.empty()) std::cout << "adressat: " << Utf8(line.view()) << "\n";
+    if (!line.empty()) std::cout << "adressat: " << Utf8(line) << "\n";
   }
   std::cout << "antal: " << shell::IntZero(s.npakets, 0) << "\n"
             << "volym (L): " << shell::RealZero0(s.innervolume, 0) << "\n";
   if (found) {
     const auto& p = packing::PaketBuf;
-    std::cout << "ytterpaket: " << Utf8(p.Lnr.view()) << " \"" << Utf8(p.pnamn.view()) << "\" "
-              << Dims(p.box) << " cm\n"
+    std::cout << "ytterpaket: " << Utf8(p.Lnr) << " \"" << Utf8(p.pnamn) << "\" " << Dims(p.box)
+              << " cm\n"
               << "volym (L): " << shell::RealZero0(p.box.volume, 0) << "\n"
               << "Luft (L): " << shell::RealZero0(s.airvolume, 0) << "\n";
   }
-  std::cout << Utf8(shell::MyMsg.view()) << "\n";
+  std::cout << Utf8(shell::MyMsg) << "\n";
   if (a.explain) PrintExplanation(log);
   if (found) {
     if (const int failed = Outputs(a, *grid, packing::PaketBuf, log.items); failed >= 0)
@@ -485,10 +486,11 @@ int RunRepair(const Args& a) {
     std::cerr << "bolviken-pack: " << EngineError("engine start") << "\n";
     return kExitUsage;
   }
-  const registers::RepairReport report = registers::RepairRegisters(
-      platform::Utf8ToWin1252(*a.data_dir), registers::PackRepairTable(), std::time(nullptr));
+  const registers::RepairReport report =
+      registers::RepairRegisters(platform::Utf8ToWin1252(*a.data_dir).bytes(),
+                                 registers::PackRepairTable(), std::time(nullptr));
   isam::ExitIsam();
-  std::cout << Utf8(report.Text());
+  std::cout << Utf8(Win1252View(report.Text()));
   return report.ok() ? kExitFound : kExitUsage;
 }
 

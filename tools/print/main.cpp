@@ -228,7 +228,7 @@ int PrintLabels(const Args& a) {
       if (exst) recs.push_back(rc);
   } else {
     for (const std::string& key : a.keys) {
-      const std::int32_t rc = labels::FindEtikett(platform::Utf8ToWin1252(key));
+      const std::int32_t rc = labels::FindEtikett(platform::Utf8ToWin1252(key).bytes());
       if (rc == 0) throw Failure{kExitNotFound, "no label \"" + key + "\""};
       recs.push_back(rc);
     }
@@ -269,7 +269,7 @@ int PrintGiro(const Args& a) {
   SetUp(a, true);
   const giro::Tgirotyp kind = *GiroKind(a.kind);
   OpenGiro(kind);
-  std::int32_t rc = giro::FindGiro(platform::Utf8ToWin1252(*a.key));
+  std::int32_t rc = giro::FindGiro(platform::Utf8ToWin1252(*a.key).bytes());
   bool exst = false, end = false;
   if (rc != 0) giro::GiroFixt(isam::RcRtn, "", rc, exst, end);
   if (!exst) throw Failure{kExitNotFound, "no giro form \"" + *a.key + "\""};

@@ -109,7 +109,7 @@ QtPrinter::~QtPrinter() {
 void QtPrinter::Refresh() {
   names_.clear();
   for (const QString& n : QPrinterInfo::availablePrinterNames()) {
-    std::string w = ToWin(n);
+    std::string w = ToWin(n).bytes();
     if (w != kPdfName) names_.push_back(w);
   }
   names_.push_back(kPdfName);
@@ -124,7 +124,7 @@ std::vector<std::string> QtPrinter::Printers() {
 
 std::string QtPrinter::DefaultName() const {
   QString d = QPrinterInfo::defaultPrinterName();
-  std::string w = ToWin(d);
+  std::string w = ToWin(d).bytes();
   for (const std::string& n : names_)
     if (!w.empty() && n == w) return n;
   return kPdfName;
@@ -136,7 +136,7 @@ DevModeSettings QtPrinter::SettingsOfPrinter() const {
     s.dpi_x = s.dpi_y = kPdfResolution;
     return s;
   }
-  QPrinterInfo info = QPrinterInfo::printerInfo(FromWin(device_));
+  QPrinterInfo info = QPrinterInfo::printerInfo(FromWin(Win1252View(device_)));
   if (!info.isNull()) {
     QPageLayout layout(info.defaultPageSize(), QPageLayout::Portrait, QMarginsF());
     StoreLayout(&s, layout);
@@ -168,7 +168,7 @@ void QtPrinter::Configure() {
   if (IsPdf()) {
     qprinter_->setOutputFormat(QPrinter::PdfFormat);
   } else {
-    qprinter_->setPrinterName(FromWin(device_));
+    qprinter_->setPrinterName(FromWin(Win1252View(device_)));
   }
   if (settings_.dpi_x > 0) qprinter_->setResolution(settings_.dpi_x);
   qprinter_->setPageSize(PageSizeOf(settings_));
@@ -242,7 +242,7 @@ bool QtPrinter::PrintDialog(QWidget* owner) {
   if (qprinter_->outputFormat() == QPrinter::PdfFormat || qprinter_->printerName().isEmpty()) {
     device_ = kPdfName;
   } else {
-    device_ = ToWin(qprinter_->printerName());
+    device_ = ToWin(qprinter_->printerName()).bytes();
   }
   StoreLayout(&settings_, qprinter_->pageLayout());
   settings_.dpi_x = settings_.dpi_y = static_cast<std::int16_t>(qprinter_->resolution());
@@ -301,7 +301,7 @@ static QFont::StyleHint FamilyClass(const QString& face, bool fixed_pitch) {
 }
 
 QFont QtPrinter::ToQFont(const FontSpec& font) {
-  QFont f(FromWin(font.name));
+  QFont f(FromWin(Win1252View(font.name)));
   const QFont::StyleHint hint = FamilyClass(f.family(), font.pitch == 2);
   f.setStyleHint(hint);
   if (hint == QFont::TypeWriter) f.setFixedPitch(true);
@@ -316,7 +316,7 @@ QFont QtPrinter::ToQFont(const FontSpec& font) {
 
 FontSpec QtPrinter::FromQFont(const QFont& q) {
   FontSpec f;
-  f.name = ToWin(q.family());
+  f.name = ToWin(q.family()).bytes();
   f.SetSize(static_cast<int>(std::lround(q.pointSizeF() > 0 ? q.pointSizeF() : 10)));
   f.style = (q.bold() ? FontSpec::kStyleBold : 0) | (q.italic() ? FontSpec::kStyleItalic : 0) |
             (q.underline() ? FontSpec::kStyleUnderline : 0) |
@@ -339,7 +339,8 @@ bool QtPrinter::GetTextMetrics(TextMetrics* m) {
 
 int QtPrinter::TextWidth(std::string_view text) {
   QFontMetrics fm(ToQFont(font_), qprinter_.get());
-  return static_cast<int>(std::lround(fm.horizontalAdvance(FromWin(text)) * LogicalPerPixelX()));
+  return static_cast<int>(
+      std::lround(fm.horizontalAdvance(FromWin(Win1252View(text))) * LogicalPerPixelX()));
 }
 
 static QString DocumentsFolder() {
@@ -366,7 +367,7 @@ bool QtPrinter::DoBeginDoc() {
         QStringLiteral(".%1-%2.pdf.part").arg(QCoreApplication::applicationPid()).arg(++serial));
     qprinter_->setOutputFileName(partFile_);
   }
-  qprinter_->setDocName(FromWin(title_));
+  qprinter_->setDocName(FromWin(Win1252View(title_)));
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(qprinter_.get())) {
     painter_.reset();
@@ -383,7 +384,7 @@ void QtPrinter::DoEndDoc() {
   painter_.reset();
   if (partFile_.isEmpty()) return;
   const QDir folder = QFileInfo(partFile_).dir();
-  const QString base = SafeFileName(FromWin(title_)) + QLatin1Char(' ') + stamp_;
+  const QString base = SafeFileName(FromWin(Win1252View(title_))) + QLatin1Char(' ') + stamp_;
   QString path = folder.filePath(base + QStringLiteral(".pdf"));
   for (int n = 2; QFileInfo::exists(path); ++n)
     path = folder.filePath(base + QStringLiteral(" (%1).pdf").arg(n));
@@ -415,7 +416,7 @@ void QtPrinter::DoText(int x, int y, std::string_view text) {
   QPoint p = ToDevice(x, y);
   painter_->setPen(
       QColor(font_.color & 0xFF, (font_.color >> 8) & 0xFF, (font_.color >> 16) & 0xFF));
-  painter_->drawText(QPoint(p.x(), p.y() + fm.ascent()), FromWin(text));
+  painter_->drawText(QPoint(p.x(), p.y() + fm.ascent()), FromWin(Win1252View(text)));
 }
 
 void QtPrinter::DoLine(int x1, int y1, int x2, int y2, int width) {
