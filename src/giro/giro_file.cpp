@@ -81,41 +81,7 @@ void CloseGiroFile() {
 
 void GiroFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
               bool& file_end) {
-  const std::string k(key.substr(0, kGiroKeyLength));
-  const std::int32_t last = isam::FileLen(GiroFB) - 1;
-  file_end = false;
-  isam::IsamSuccess = true;
-  switch (rtn) {
-    case isam::FindRtn:
-      isam::FindKey(GiroFB, 1, rc, k);
-      break;
-    case isam::NextRtn: {
-      IsamKeyStr found(k);
-      isam::NextKey(GiroFB, 1, rc, found);
-      file_end = !isam::IsamSuccess;
-      break;
-    }
-    case isam::SearchRtn: {
-      IsamKeyStr found(k);
-      isam::SearchKey(GiroFB, 1, rc, found);
-      break;
-    }
-    case isam::ClearRtn:
-      isam::ClearKey(GiroFB, 1);
-      rc = 0;
-      break;
-    default:  // FindRcRtn, RcRtn, PrevRtn: the record number as given
-      break;
-  }
-  file_end = file_end || rc > last;
-  exst = !file_end && isam::IsamSuccess && rc != 0;
-  file_end = !exst;
-  if (exst) {
-    isam::GetRec(GiroFB, rc, &GiroBuf);
-    // A free slot starts with its free-chain link; a record that could not
-    // be read counts as absent too.
-    exst = isam::IsamSuccess && GiroBuf.DataStatus == 0;
-  }
+  isam::FixtRecord(GiroFB, rtn, key.substr(0, kGiroKeyLength), rc, exst, file_end, GiroBuf);
 }
 
 void GiroPut(std::int32_t dRec) {

@@ -109,4 +109,33 @@ bool OpenRegisterFile(FileBlock*& fb, std::string_view name, int recLength, int 
   return open;
 }
 
+bool FixtStep(FileBlock* fb, FixtRtnTypes rtn, std::string_view key, std::int32_t& rc) {
+  const std::int32_t last = FileLen(fb) - 1;
+  bool fileEnd = false;
+  IsamSuccess = true;
+  switch (rtn) {
+    case FindRtn:
+      FindKey(fb, 1, rc, key);
+      break;
+    case NextRtn: {
+      IsamKeyStr found(key);
+      NextKey(fb, 1, rc, found);
+      fileEnd = !IsamSuccess;
+      break;
+    }
+    case SearchRtn: {
+      IsamKeyStr found(key);
+      SearchKey(fb, 1, rc, found);
+      break;
+    }
+    case ClearRtn:
+      ClearKey(fb, 1);
+      rc = 0;
+      break;
+    default:  // FindRcRtn, RcRtn, PrevRtn: the record number as given
+      break;
+  }
+  return IsamSuccess && !fileEnd && rc <= last && rc != 0;
+}
+
 }  // namespace isam

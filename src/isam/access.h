@@ -52,4 +52,27 @@ void OpenFileBlock(FileBlock*& fb, std::string_view name);
 bool OpenRegisterFile(FileBlock*& fb, std::string_view name, int recLength, int keyLength,
                       bool create);
 
+// The key step of a register's select on its first index: Find, Next and
+// Search move `rc` by `key` (already cut to the index's key length), Clear
+// rewinds the index and answers record 0, FindRcRtn, RcRtn and PrevRtn keep
+// the record number given. Answers whether `rc` now names a record: the step
+// succeeded, did not run off the index and `rc` is inside the data file.
+bool FixtStep(FileBlock* fb, FixtRtnTypes rtn, std::string_view key, std::int32_t& rc);
+
+// A register's select (its FixtSelect hook): FixtStep, then the record read
+// into `buf`. `fileEnd` says the step found no record; `exst` that a live
+// record (DataStatus 0) was read. A free slot starts with its free-chain link
+// and a record that could not be read counts as absent too, but neither is
+// the end of the file: a walk with NextRtn goes on past them.
+template <typename Rec>
+void FixtRecord(FileBlock* fb, FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
+                bool& fileEnd, Rec& buf) {
+  exst = FixtStep(fb, rtn, key, rc);
+  fileEnd = !exst;
+  if (exst) {
+    GetRec(fb, rc, &buf);
+    exst = IsamSuccess && buf.DataStatus == 0;
+  }
+}
+
 }  // namespace isam

@@ -66,41 +66,7 @@ void CloseEtikettFile() {
 
 void EtikettFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
                  bool& fileEnd) {
-  const std::string k(key.substr(0, kEtikettKeyLength));
-  const std::int32_t last = isam::FileLen(EtikettFB) - 1;
-  fileEnd = false;
-  isam::IsamSuccess = true;
-  switch (rtn) {
-    case isam::FindRtn:
-      isam::FindKey(EtikettFB, 1, rc, k);
-      break;
-    case isam::NextRtn: {
-      IsamKeyStr found(k);
-      isam::NextKey(EtikettFB, 1, rc, found);
-      fileEnd = !isam::IsamSuccess;
-      break;
-    }
-    case isam::SearchRtn: {
-      IsamKeyStr found(k);
-      isam::SearchKey(EtikettFB, 1, rc, found);
-      break;
-    }
-    case isam::ClearRtn:
-      isam::ClearKey(EtikettFB, 1);
-      rc = 0;
-      break;
-    default:  // FindRcRtn, RcRtn, PrevRtn: the record number as given
-      break;
-  }
-  fileEnd = fileEnd || rc > last;
-  exst = isam::IsamSuccess && !fileEnd && rc != 0;
-  fileEnd = !exst;
-  if (exst) {
-    isam::GetRec(EtikettFB, rc, &EtikettBuf);
-    // A free slot starts with its free-chain link; a record that could not
-    // be read counts as absent too.
-    exst = isam::IsamSuccess && EtikettBuf.DataStatus == 0;
-  }
+  isam::FixtRecord(EtikettFB, rtn, key.substr(0, kEtikettKeyLength), rc, exst, fileEnd, EtikettBuf);
 }
 
 void EtikettPut(std::int32_t dRec) {

@@ -89,41 +89,7 @@ void Close(PackFile<Rec> f) {
 template <typename Rec>
 void Fixt(PackFile<Rec> f, isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc,
           bool& exst, bool& fileEnd) {
-  std::string k = KeyOf(key);
-  std::int32_t last = isam::FileLen(f.fb) - 1;
-  fileEnd = false;
-  isam::IsamSuccess = true;
-  switch (rtn) {
-    case isam::FindRtn:
-      isam::FindKey(f.fb, 1, rc, k);
-      break;
-    case isam::NextRtn: {
-      IsamKeyStr found(k);
-      isam::NextKey(f.fb, 1, rc, found);
-      fileEnd = !isam::IsamSuccess;
-      break;
-    }
-    case isam::SearchRtn: {
-      IsamKeyStr found(k);
-      isam::SearchKey(f.fb, 1, rc, found);
-      break;
-    }
-    case isam::ClearRtn:
-      isam::ClearKey(f.fb, 1);
-      rc = 0;
-      break;
-    default:  // FindRcRtn, RcRtn, PrevRtn: the record number as given
-      break;
-  }
-  fileEnd = fileEnd || rc > last;
-  exst = isam::IsamSuccess && !fileEnd && rc != 0;
-  fileEnd = !exst;
-  if (exst) {
-    isam::GetRec(f.fb, rc, &f.buf);
-    // A deleted record starts with its free-chain link; one that could not be
-    // read counts as absent too.
-    exst = isam::IsamSuccess && f.buf.DataStatus == 0;
-  }
+  isam::FixtRecord(f.fb, rtn, KeyOf(key), rc, exst, fileEnd, f.buf);
 }
 
 template <typename Rec>
