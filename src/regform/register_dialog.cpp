@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "base/messages.h"
@@ -61,8 +62,12 @@ TERegFormDlg::TERegFormDlg(QWidget* owner)
   font.setBold(true);
   font.setPixelSize(13);
   ERegListBox->setFont(font);
+  // The list has the tool tips' background, like the read-only fields of the
+  // record dialogs: the colour the style gives tool tips, not the widget's own.
   QPalette pal = ERegListBox->palette();
-  pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+  const QColor tip = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    pal.setColor(group, QPalette::Base, tip);
   ERegListBox->setPalette(pal);
 
   struct Hint {

@@ -14,6 +14,7 @@
 #include "config/konfig.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/recording_printer.h"
+#include "registers/tool_tip_colour.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 
@@ -135,6 +136,17 @@ TEST_F(RegFormTest, WindowTextsAndEmptyRegister) {
   // Escape closes with the OK result.
   reg.reject();
   EXPECT_EQ(reg.result(), QDialog::Accepted);
+}
+
+// The list is coloured like tool tips, as the record dialogs' read-only
+// fields are: the colour the style gives tool tips, in every state.
+TEST_F(RegFormTest, ListHasTheToolTipBackground) {
+  const registers::TestToolTipColour tipColour;
+  TestRegister reg({});
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    EXPECT_EQ(reg.ERegListBox->palette().color(group, QPalette::Base),
+              registers::kTestToolTipColour)
+        << group;
 }
 
 TEST_F(RegFormTest, LoadsLiveRecordsSortedByText) {
