@@ -33,11 +33,12 @@ TEST_F(FixedDialogsTest, DialogsCannotBeMaximisedOrStretched) {
       {"shipment", [] { return std::make_unique<TSkickaDlgForm>(nullptr, true); }},
       {"grid", [] { return std::make_unique<TPaketSelectDlg>(nullptr); }},
       {"printing", [] { return std::make_unique<report::TrapportDlg>(nullptr); }},
-      {"about", [] { return std::make_unique<shell::TAboutBox>(nullptr, "BolvikenW6"); }},
+      {"about", [] { return std::make_unique<shell::TAboutBox>(nullptr, "BolvikenW6"_w1252); }},
       {"label", [] { return std::make_unique<labels::TEtikettDlg>(nullptr); }},
       {"bank giro form",
        [] { return std::make_unique<giro::TbankgiroDlg>(nullptr, giro::bankgiro); }},
-      {"about family", [] { return std::make_unique<shell::TAboutBoxX>(nullptr, "BolvikenW6"); }},
+      {"about family",
+       [] { return std::make_unique<shell::TAboutBoxX>(nullptr, "BolvikenW6"_w1252); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
