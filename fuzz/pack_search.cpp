@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t rc = 0;
   isam::AddRec(registers::SkickaFB, rc, &s);
 
-  bool exists = false, file_end = false;
-  registers::SkickaFixt(isam::RcRtn, "", rc, exists, file_end);
+  bool exists = false, fileEnd = false;
+  registers::SkickaFixt(isam::RcRtn, "", rc, exists, fileEnd);
   if (exists) {
     static auto grid = std::make_unique<packing::PackGrid>();
     registers::PaketFileSelect select;

@@ -107,19 +107,19 @@ std::map<std::string, PairTotals> trial_totals;
 // it has run a quarter of the plain one's time (so its clock readings are not
 // too short to trust).
 void BM_TrialPair(benchmark::State& state, const Workload& w) {
-  auto fast_grid = std::make_unique<packing::PackGrid>();
-  auto plain_grid = std::make_unique<packing::PackGrid>();
+  auto fastGrid = std::make_unique<packing::PackGrid>();
+  auto plainGrid = std::make_unique<packing::PackGrid>();
   packing::Packer packer;
   PairTotals& t = trial_totals[w.name];
-  bool fast_ok = false, plain_ok = false;
+  bool fastOk = false, plainOk = false;
   for (auto _ : state) {
     const double t0 = ThreadCpuSeconds();
-    plain_ok = RunWorkload(w, false, packer, *plain_grid);
+    plainOk = RunWorkload(w, false, packer, *plainGrid);
     const double t1 = ThreadCpuSeconds();
     double t2 = t1;
     long reps = 0;
     do {
-      fast_ok = RunWorkload(w, true, packer, *fast_grid);
+      fastOk = RunWorkload(w, true, packer, *fastGrid);
       ++reps;
       t2 = ThreadCpuSeconds();
     } while (t2 - t1 < (t1 - t0) / 4);
@@ -128,10 +128,10 @@ void BM_TrialPair(benchmark::State& state, const Workload& w) {
     ++t.plain_runs;
     t.fast_runs += reps;
   }
-  if (fast_ok != plain_ok || fast_grid->cells != plain_grid->cells) {
+  if (fastOk != plainOk || fastGrid->cells != plainGrid->cells) {
     state.SkipWithError("the fast and the plain trial disagree");
   }
-  state.counters["fits"] = fast_ok ? 1 : 0;
+  state.counters["fits"] = fastOk ? 1 : 0;
   state.counters["plain_us"] = 1e6 * t.plain / static_cast<double>(t.plain_runs);
   state.counters["fast_us"] = 1e6 * t.fast / static_cast<double>(t.fast_runs);
 }
@@ -228,13 +228,13 @@ void BM_SearchEveryLine(benchmark::State& state) {
   owner.resize(800, 600);
   owner.show();
   registers::CounterSearchUi counter(&owner, nullptr);
-  const int refresh_ms = registers::CounterRefreshMs;
+  const int refreshMs = registers::CounterRefreshMs;
   registers::CounterRefreshMs = 0;
   for (auto _ : state) {
     search_totals.every_line_cpu += TimedSearch(cartons, counter, *grid);
     ++search_totals.every_line_runs;
   }
-  registers::CounterRefreshMs = refresh_ms;
+  registers::CounterRefreshMs = refreshMs;
 }
 
 }  // namespace
@@ -242,8 +242,8 @@ void BM_SearchEveryLine(benchmark::State& state) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  platform::QtHost qt_host;
-  platform::SetHost(&qt_host);
+  platform::QtHost qtHost;
+  platform::SetHost(&qtHost);
 
   static const std::vector<Workload> workloads = Workloads();
   for (const Workload& w : workloads) {

@@ -92,7 +92,7 @@ std::string SecsText(std::uint8_t form, std::int32_t secs) {
   std::int64_t d = m % 1440;
   std::int64_t h = d / 60;
   auto hm = [&] { return IntZero(h, 2) + ":" + IntZero(d % 60, 2); };
-  auto sec_if = [&] { return s != 0 ? ":" + IntZero(s, 2) : std::string(); };
+  auto secIf = [&] { return s != 0 ? ":" + IntZero(s, 2) : std::string(); };
   std::string out;
   switch (form) {
     case 0:
@@ -103,13 +103,13 @@ std::string SecsText(std::uint8_t form, std::int32_t secs) {
       out = hm();
       break;
     case 2:
-      out = IntZero(m, 6) + sec_if();
+      out = IntZero(m, 6) + secIf();
       break;
     case 3:
-      out = IntZero(m, 4) + sec_if();
+      out = IntZero(m, 4) + secIf();
       break;
     case 4:
-      out = IntZero(m, 3) + sec_if();
+      out = IntZero(m, 3) + secIf();
       break;
     case 5:
     case 10:
@@ -123,7 +123,7 @@ std::string SecsText(std::uint8_t form, std::int32_t secs) {
       }
       break;
     case 6:
-      out = hm() + sec_if();
+      out = hm() + secIf();
       break;
     case 7:
       out = IntZero(m, 6) + ":" + IntZero(s, 2);

@@ -80,8 +80,8 @@ void CloseGiroFile() {
 }
 
 void GiroFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
-              bool& file_end) {
-  isam::FixtRecord(GiroFB, rtn, key.substr(0, kGiroKeyLength), rc, exst, file_end, GiroBuf);
+              bool& fileEnd) {
+  isam::FixtRecord(GiroFB, rtn, key.substr(0, kGiroKeyLength), rc, exst, fileEnd, GiroBuf);
 }
 
 void GiroPut(std::int32_t dRec) {

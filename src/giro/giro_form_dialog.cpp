@@ -185,11 +185,11 @@ TGiroFormDlg::TGiroFormDlg(QWidget* owner, Tgirotyp kind, const GiroDialogTexts&
   };
   messageMemo = memo(t.message, Qt::AlignLeft);
   addressMemo = memo(t.address, Qt::AlignHCenter);
-  auto edit = [&](const char* name, int max, bool is_big) {
+  auto edit = [&](const char* name, int max, bool isBig) {
     auto* e = new QLineEdit(formPicture);
     e->setObjectName(Tr(name));
     e->setMaxLength(max);
-    e->setFont(is_big ? big : middle);
+    e->setFont(isBig ? big : middle);
     return e;
   };
   giroEdit = edit(t.giro, kFieldMax, t.giro_big);

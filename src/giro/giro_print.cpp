@@ -113,25 +113,25 @@ std::string FieldValue(const TGiroRec& r, GiroFieldValue value, GiroFieldKind ki
 void FitText(std::string_view text, const labels::CellRect& box) {
   if (text.empty()) return;
   const std::vector<std::string_view> lines = Lines(text);
-  const int box_w = box.right - box.left;
-  const int box_h = box.top - box.bottom;
+  const int boxW = box.right - box.left;
+  const int boxH = box.top - box.bottom;
   for (char code : kFonts) {
     report::PushFont(code);
     platform::TextMetrics m;
-    const int line_h = P().GetTextMetrics(&m) ? m.height : 0;
+    const int lineH = P().GetTextMetrics(&m) ? m.height : 0;
     int width = 0;
     for (std::string_view l : lines) width = std::max(width, P().TextWidth(l));
-    const int height = static_cast<int>(lines.size()) * line_h;
-    const bool fits = width <= box_w && height <= box_h;
+    const int height = static_cast<int>(lines.size()) * lineH;
+    const bool fits = width <= boxW && height <= boxH;
     if (fits || code == 's') {
       int left = box.left;
       int top = box.top;
       if (fits) {
-        left += R((box_w - width) / 2.0);
-        top -= R((box_h - height) / 2.0);
+        left += R((boxW - width) / 2.0);
+        top -= R((boxH - height) / 2.0);
       }
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].empty()) P().TextOut(left, top - static_cast<int>(i) * line_h, lines[i]);
+        if (!lines[i].empty()) P().TextOut(left, top - static_cast<int>(i) * lineH, lines[i]);
       }
       report::PopFont();
       return;

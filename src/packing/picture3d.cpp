@@ -174,8 +174,8 @@ Picture3d DrawPacking3d(const PaketRec& outer, std::span<const PackItem> items,
                             items[i - 1].namn.str(), counts[i]});
     }
   }
-  const int legend_w = std::min(kLegendWidth, pic.width() / 3);
-  const int lx = pic.width() - legend_w;
+  const int legendW = std::min(kLegendWidth, pic.width() / 3);
+  const int lx = pic.width() - legendW;
   const int rows = std::max(0, (pic.height() - kHeader - kFooter) / kLegendLine);
   for (std::size_t e = 0; e < out.legend.size(); ++e) {
     const int ly = kHeader + static_cast<int>(e) * kLegendLine;
@@ -209,11 +209,11 @@ Picture3d DrawPacking3d(const PaketRec& outer, std::span<const PackItem> items,
   const double dx = across ? view.width : view.len;
   const double dy = across ? view.len : view.width;
   const double bw = (dx + dy) * kCos30, bh = view.height + (dx + dy) * kSin30;
-  const double area_w = lx - 2 * kMargin, area_h = pic.height() - kHeader - kFooter;
-  if (area_w <= 0 || area_h <= 0) return out;
-  view.scale = std::min(area_w / bw, area_h / bh);
-  view.ox = kMargin + (area_w - view.scale * bw) / 2 + view.scale * dy * kCos30;
-  view.oy = kHeader + (area_h - view.scale * bh) / 2 + view.scale * view.height;
+  const double areaW = lx - 2 * kMargin, areaH = pic.height() - kHeader - kFooter;
+  if (areaW <= 0 || areaH <= 0) return out;
+  view.scale = std::min(areaW / bw, areaH / bh);
+  view.ox = kMargin + (areaW - view.scale * bw) / 2 + view.scale * dy * kCos30;
+  view.oy = kHeader + (areaH - view.scale * bh) / 2 + view.scale * view.height;
 
   // In turned coordinates (x, y on the floor, h up) a point projects as
   // below, and its depth toward the eye is x + y + h.

@@ -130,13 +130,13 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
   ui.SetCounterLine(2, kLineItems);
 
   // Items, from every used entry of the list in order.
-  std::int32_t total = 0;   // the 16-bit total, held wider to see it leave its range
-  double sum = 0.0;         // litres, as the shipment stores it
-  std::int64_t sum_cc = 0;  // cubic centimetres, for the candidate test
-  int items_used = 0;
+  std::int32_t total = 0;  // the 16-bit total, held wider to see it leave its range
+  double sum = 0.0;        // litres, as the shipment stores it
+  std::int64_t sumCc = 0;  // cubic centimetres, for the candidate test
+  int itemsUsed = 0;
   int last = 0;
-  bool counts_fit = true;
-  for (int e = 0; e < kInPaketEntries - 1 && counts_fit; ++e) {
+  bool countsFit = true;
+  for (int e = 0; e < kInPaketEntries - 1 && countsFit; ++e) {
     InPaketItem entry = SkickaBuf.pakets[e];
     const int pos = e + 1;
     if (entry.prec <= 0) continue;
@@ -148,21 +148,21 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
     // range cannot be held, and the search then finds nothing.
     if (entry.antal < std::numeric_limits<std::int16_t>::min() ||
         entry.antal > std::numeric_limits<std::int16_t>::max()) {
-      counts_fit = false;
+      countsFit = false;
       break;
     }
     total += entry.antal;
     if (total < std::numeric_limits<std::int16_t>::min() ||
         total > std::numeric_limits<std::int16_t>::max()) {
-      counts_fit = false;
+      countsFit = false;
       break;
     }
     const FixtAnswer got = cartons.PaketFixt(entry.prec);
     ui.SetCounterLine(3, AntalLine(pos, 999));
-    if (got.exists && items_used < kMaxPackItems) {
+    if (got.exists && itemsUsed < kMaxPackItems) {
       sum += PaketBuf.box.volume * entry.antal;
-      sum_cc = SatAdd(sum_cc, SatMul(CubicCm(PaketBuf.box), entry.antal));
-      PackItem& item = items[static_cast<std::size_t>(items_used++)];
+      sumCc = SatAdd(sumCc, SatMul(CubicCm(PaketBuf.box), entry.antal));
+      PackItem& item = items[static_cast<std::size_t>(itemsUsed++)];
       item.namn = PaketBuf.pnamn.view();
       item.box = PaketBuf.box;
       item.antal = static_cast<std::int16_t>(entry.antal);
@@ -176,7 +176,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
 
   std::int32_t found = 0;
   bool ok = false;
-  if (counts_fit) {
+  if (countsFit) {
     // The shipment's count and inner volume.
     SkickaBuf.npakets = static_cast<std::int16_t>(total);
     SkickaBuf.innervolume = sum;
@@ -191,7 +191,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
         if (got.file_end) break;
         if (!got.exists) continue;
         ui.SetCounterLine(4, AntalLine(r, m));
-        if (CubicCm(PaketBuf.box) >= sum_cc) {
+        if (CubicCm(PaketBuf.box) >= sumCc) {
           if (k < kMaxCandidates) {
             candidates[static_cast<std::size_t>(k++)] = {r, PaketBuf.box.volume};
             ui.SetCounterLine(3, "Funnen " + PaketBuf.Lnr.str() + " " + Quoted(PaketBuf.pnamn) +
@@ -223,7 +223,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
     }
 
     // Trials, smallest carton first, each in up to six orders, until one succeeds.
-    const std::span<const PackItem> used(items.data(), static_cast<std::size_t>(items_used));
+    const std::span<const PackItem> used(items.data(), static_cast<std::size_t>(itemsUsed));
     for (int pos = 1; pos <= k && !ok; ++pos) {
       found = candidates[static_cast<std::size_t>(pos - 1)].rec;
       ClearPaketBuf();

@@ -131,9 +131,9 @@ Packer::Packer() : occ_(kGridSide * kGridSide) {}
 void Packer::Reset(PackGrid& grid) {
   // Only the rows that were written need clearing.
   for (std::size_t w = 0; w < grid.used_rows.size(); ++w) {
-    const std::size_t first_row = (w / 2) * kGridSide + (w % 2) * 64;
+    const std::size_t firstRow = (w / 2) * kGridSide + (w % 2) * 64;
     for (std::uint64_t bits = grid.used_rows[w]; bits != 0; bits &= bits - 1) {
-      const std::size_t row = first_row + static_cast<std::size_t>(std::countr_zero(bits));
+      const std::size_t row = firstRow + static_cast<std::size_t>(std::countr_zero(bits));
       if (row < (w / 2 + 1) * kGridSide) std::memset(&grid.cells[row * kGridSide], 0, kGridSide);
     }
   }
@@ -370,9 +370,9 @@ inline void Packer::Record(int i, int k, int v, const Pos& p, const Scan& sc) {
 // last recorded box, or the first copy of the first item with copies when
 // none was placed.
 [[gnu::noinline]] void Packer::EndRecord(PackGrid& grid, std::span<const PackItem> items,
-                                         bool all_placed) {
+                                         bool allPlaced) {
   grid.placed = static_cast<std::size_t>(next_ - grid.placement_slots.data());
-  if (all_placed) return;
+  if (allPlaced) return;
   const auto done = grid.placements();
   int item = done.empty() ? 0 : done.back().item;
   if (done.empty() || done.back().copy >= Copies(items[static_cast<std::size_t>(item - 1)])) {

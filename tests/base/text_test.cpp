@@ -47,9 +47,9 @@ TEST(DosToWinTest, ConvertsOnlyTextsHoldingDosLetters) {
   // ...but a text without one of the twelve stays as it is.
   EXPECT_EQ(DosToWin(u"\u00A0abc\u00E5"), u"\u00A0abc\u00E5");
   // Only the first 1024 characters of a DOS text are kept.
-  std::u16string long_text(2000, u'a');
-  long_text[0] = u'\u2020';
-  EXPECT_EQ(DosToWin(long_text).size(), 1024u);
+  std::u16string longText(2000, u'a');
+  longText[0] = u'\u2020';
+  EXPECT_EQ(DosToWin(longText).size(), 1024u);
   // Windows-1252 convenience: byte 132 (DOS ä) becomes ä.
   EXPECT_EQ(DosToWin1252("v\x84g"_w1252).bytes(), std::string("v") + kAe + "g");
   EXPECT_TRUE(HasDosSwedishLetter("v\x84g"_w1252));

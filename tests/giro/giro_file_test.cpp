@@ -48,7 +48,7 @@ TEST(GiroKeyTest, KeysAndListLines) {
     const char* stored_key;
     const char* line;
   };
-  const std::string long_payee(30, 'P');
+  const std::string longPayee(30, 'P');
   const Case cases[] = {
       {"123-4567", "Elverket", "A1", "Elverket_A1", "Elverket_A1", "123-4567........ Elverket_A1"},
       {"123-4567", "Elverket", "", "Elverket", "Elverket", "123-4567........ Elverket"},
@@ -57,7 +57,7 @@ TEST(GiroKeyTest, KeysAndListLines) {
       // A giro number of 16 characters or more stays whole.
       {"1234567890123456789", "Tele", "", "Tele", "Tele", "1234567890123456789 Tele"},
       // The key is cut to 30 with the littera.
-      {"1", long_payee.c_str(), "A1", long_payee.c_str(), long_payee.c_str(), nullptr},
+      {"1", longPayee.c_str(), "A1", longPayee.c_str(), longPayee.c_str(), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mottagare);
@@ -113,7 +113,7 @@ TEST_F(GiroFileTest, AFileThatFailsToOpenIsNeverReplaced) {
   ASSERT_TRUE(GiroOpen);
   ASSERT_NE(AddForm("1", "Elverket", ""), 0);
   CloseGiroFile();
-  const auto dat_size = std::filesystem::file_size(dir.Path("giroP.DAT"));
+  const auto datSize = std::filesystem::file_size(dir.Path("giroP.DAT"));
 
   struct Case {
     const char* what;
@@ -133,7 +133,7 @@ TEST_F(GiroFileTest, AFileThatFailsToOpenIsNeverReplaced) {
     EXPECT_FALSE(GiroOpen);
     EXPECT_EQ(GiroFB, nullptr);
     EXPECT_NE(isam::IsamError, 0);
-    EXPECT_EQ(std::filesystem::file_size(dir.Path("giroP.DAT")), dat_size);
+    EXPECT_EQ(std::filesystem::file_size(dir.Path("giroP.DAT")), datSize);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path("giroP.IX")));
 
@@ -151,14 +151,14 @@ TEST_F(GiroFileTest, FormsAreKeyedListedAndDeleted) {
   OpenGiroFile(bankgiro);
   ASSERT_TRUE(GiroOpen);
   const std::int32_t empty = AddForm("5555-5551", "", "");
-  const std::int32_t with_lnr = AddForm("123-4566", "Elverket", "A1");
+  const std::int32_t withLnr = AddForm("123-4566", "Elverket", "A1");
   const std::int32_t without = AddForm("123-4566", "Elverket", "");
   ASSERT_NE(empty, 0);
-  ASSERT_NE(with_lnr, 0);
+  ASSERT_NE(withLnr, 0);
   ASSERT_NE(without, 0);
   // The same payee with and without littera: two keys. An empty payee is
   // stored as "XXX" in the record and the key.
-  EXPECT_EQ(FindGiro("Elverket_A1"), with_lnr);
+  EXPECT_EQ(FindGiro("Elverket_A1"), withLnr);
   EXPECT_EQ(FindGiro("Elverket"), without);
   EXPECT_EQ(FindGiro("XXX"), empty);
   // A second form under a stored key is refused by the index, and its

@@ -299,7 +299,7 @@ TEST_F(GiroPrintTest, ATextBoxFallsBackThroughTheSixFonts) {
     report::PopFont();
   }
   // The first font in that order whose extent fits the box, -1 for none.
-  auto first_fitting = [&](const CellRect& box) {
+  auto firstFitting = [&](const CellRect& box) {
     for (std::size_t j = 0; j < fonts.size(); ++j)
       if (fonts[j].width <= box.right - box.left && fonts[j].height <= box.top - box.bottom)
         return static_cast<int>(j);
@@ -317,7 +317,7 @@ TEST_F(GiroPrintTest, ATextBoxFallsBackThroughTheSixFonts) {
       FitText(text, box);
       const auto drawn = Texts();
       ASSERT_EQ(drawn.size(), 2u);
-      const int j = first_fitting(box);
+      const int j = firstFitting(box);
       if (j >= 0) {
         EXPECT_EQ(drawn[0]->font.Size(), fonts[j].size);
         ExpectCentredIn(drawn, box);

@@ -50,9 +50,9 @@ TEST_F(GiroRegisterTest, EachKindListsTheFormsOfItsFile) {
   CloseGiroFile();
 
   // Sorted by the line: the dots of an empty giro number come first.
-  const std::vector<std::string> giro_p = {"................ XXX", "123-4567........ Elverket_A1"};
-  EXPECT_EQ(ListedBy(plusgiro), giro_p);
-  EXPECT_EQ(ListedBy(postgiro), giro_p);
+  const std::vector<std::string> giroP = {"................ XXX", "123-4567........ Elverket_A1"};
+  EXPECT_EQ(ListedBy(plusgiro), giroP);
+  EXPECT_EQ(ListedBy(postgiro), giroP);
   // The bank giro register starts empty, its files made on first opening.
   EXPECT_TRUE(ListedBy(bankgiro).empty());
   EXPECT_TRUE(std::filesystem::exists(dir.Path("giroB.DAT")));

@@ -65,30 +65,30 @@ bool PackTrial(std::span<const packing::PackItem> items, int g, const packing::O
         progress.SetCounterLine(4, "GPass " + R(g, 1) + " [6] LPass " + R(l, 1) +
                                        " [6] Packar kartong " + R(i, 3) + " " + R(k, 3) + " [" +
                                        R(cnt, 3) + "]");
-        double along_y, along_z, along_x;  // length, width, height axes
+        double alongY, alongZ, alongX;  // length, width, height axes
         switch (order[l - 1]) {
           case 2:
-            along_y = box.len, along_z = box.height, along_x = box.width;
+            alongY = box.len, alongZ = box.height, alongX = box.width;
             break;
           case 3:
-            along_y = box.height, along_z = box.len, along_x = box.width;
+            alongY = box.height, alongZ = box.len, alongX = box.width;
             break;
           case 4:
-            along_y = box.width, along_z = box.len, along_x = box.height;
+            alongY = box.width, alongZ = box.len, alongX = box.height;
             break;
           case 5:
-            along_y = box.width, along_z = box.height, along_x = box.len;
+            alongY = box.width, alongZ = box.height, alongX = box.len;
             break;
           case 6:
-            along_y = box.height, along_z = box.width, along_x = box.len;
+            alongY = box.height, alongZ = box.width, alongX = box.len;
             break;
           default:
-            along_y = box.len, along_z = box.width, along_x = box.height;
+            alongY = box.len, alongZ = box.width, alongX = box.height;
             break;
         }
-        const double a = Extent(static_cast<std::int32_t>(along_y), cl);
-        const double b = Extent(static_cast<std::int32_t>(along_z), cw);
-        const double c = Extent(static_cast<std::int32_t>(along_x), ch);
+        const double a = Extent(static_cast<std::int32_t>(alongY), cl);
+        const double b = Extent(static_cast<std::int32_t>(alongZ), cw);
+        const double c = Extent(static_cast<std::int32_t>(alongX), ch);
         progress.SetCounterLine(5, "\"" + items[i - 1].namn.str() + "\" antal=" + R(cnt, 4) +
                                        " Skala h\xF6jd=" + R(Shown(c), 4) +
                                        " l\xE4ngd=" + R(Shown(a), 4) + " bredd=" + R(Shown(b), 4));

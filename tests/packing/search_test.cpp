@@ -377,14 +377,14 @@ TEST_F(SearchTest, AccountsForEveryCartonUpToTheChosenOne) {
       return packing::SearchOuterCarton(cartons_, ui_, *grid_, log);
     };
     // Keeping the account changes nothing the search does.
-    const bool plain_ok = run(nullptr);
-    const packing::SkickaRec plain_shipment = SkickaBuf;
-    const auto plain_lines = ui_.lines;
+    const bool plainOk = run(nullptr);
+    const packing::SkickaRec plainShipment = SkickaBuf;
+    const auto plainLines = ui_.lines;
     packing::SearchLog log;
     log.cartons.resize(3);  // what an earlier search left is replaced
-    EXPECT_EQ(run(&log), plain_ok);
-    EXPECT_EQ(std::memcmp(&plain_shipment, &SkickaBuf, sizeof SkickaBuf), 0);
-    EXPECT_EQ(ui_.lines, plain_lines);
+    EXPECT_EQ(run(&log), plainOk);
+    EXPECT_EQ(std::memcmp(&plainShipment, &SkickaBuf, sizeof SkickaBuf), 0);
+    EXPECT_EQ(ui_.lines, plainLines);
 
     ASSERT_EQ(log.cartons.size(), c.rows.size());
     for (std::size_t i = 0; i < c.rows.size(); ++i) {

@@ -31,14 +31,14 @@ struct Generator {
 
   // An inner dimension: anything up to 300 cm, a share of the outer side, or
   // a few centimetres (less than one cell in a large carton).
-  int InnerDim(int outer_side) {
+  int InnerDim(int outerSide) {
     switch (Uniform(0, 5)) {
       case 0:
         return Uniform(1, 300);
       case 1:
         return Uniform(1, 3);
       default:
-        return std::max(1, outer_side * Uniform(5, 70) / 100);
+        return std::max(1, outerSide * Uniform(5, 70) / 100);
     }
   }
   int Count() {
@@ -115,8 +115,8 @@ void ExpectPlacementsMatchGrid(std::span<const PackItem> items, const packing::P
 TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
   Generator gen(20240611);
   packing::Packer packer;
-  auto fast_grid = std::make_unique<PackGrid>();
-  auto plain_grid = std::make_unique<PackGrid>();
+  auto fastGrid = std::make_unique<PackGrid>();
+  auto plainGrid = std::make_unique<PackGrid>();
   int successes = 0, failures = 0, aborts = 0;
   constexpr int kCases = 2500;
   for (int n = 0; n < kCases; ++n) {
@@ -129,43 +129,43 @@ TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
                            gen.InnerDim(H), gen.Count()));
     }
     const int g = gen.Uniform(1, 6);
-    const int abort_at = gen.Uniform(0, 9) == 0 ? gen.Uniform(1, 20) : 0;
+    const int abortAt = gen.Uniform(0, 9) == 0 ? gen.Uniform(1, 20) : 0;
     const auto& order = packing::kOrientOrders[static_cast<std::size_t>(g - 1)];
 
-    LineRecorder fast_lines, plain_lines;
-    fast_lines.abort_at_poll = plain_lines.abort_at_poll = abort_at;
-    const bool fast_ok = packer.PackTrial(items, g, order, outer, *fast_grid, fast_lines);
-    const bool plain_ok = plain::PackTrial(items, g, order, outer, *plain_grid, plain_lines);
+    LineRecorder fastLines, plainLines;
+    fastLines.abort_at_poll = plainLines.abort_at_poll = abortAt;
+    const bool fastOk = packer.PackTrial(items, g, order, outer, *fastGrid, fastLines);
+    const bool plainOk = plain::PackTrial(items, g, order, outer, *plainGrid, plainLines);
 
     SCOPED_TRACE(::testing::Message() << "case " << n << ": outer " << L << "x" << W << "x" << H
-                                      << " order " << g << " abort at " << abort_at);
-    ASSERT_EQ(fast_ok, plain_ok);
-    ASSERT_TRUE(fast_grid->cells == plain_grid->cells);
-    ExpectPlacementsMatchGrid(items, outer, fast_ok, *fast_grid);
+                                      << " order " << g << " abort at " << abortAt);
+    ASSERT_EQ(fastOk, plainOk);
+    ASSERT_TRUE(fastGrid->cells == plainGrid->cells);
+    ExpectPlacementsMatchGrid(items, outer, fastOk, *fastGrid);
     if (HasFatalFailure()) return;
-    ASSERT_EQ(fast_lines.polls, plain_lines.polls);
-    for (std::size_t p = 0; p < plain_lines.snapshots.size(); ++p) {
-      ASSERT_EQ(fast_lines.snapshots[p], plain_lines.snapshots[p]) << "at poll " << p + 1;
+    ASSERT_EQ(fastLines.polls, plainLines.polls);
+    for (std::size_t p = 0; p < plainLines.snapshots.size(); ++p) {
+      ASSERT_EQ(fastLines.snapshots[p], plainLines.snapshots[p]) << "at poll " << p + 1;
     }
-    ASSERT_EQ(fast_lines.latest, plain_lines.latest);
+    ASSERT_EQ(fastLines.latest, plainLines.latest);
 
     // Lines written only now and then (as the counter window asks for them)
     // are, each time, the lines of that moment.
     LineRecorder sparse;
-    sparse.abort_at_poll = abort_at;
+    sparse.abort_at_poll = abortAt;
     sparse.due_every = 3;
-    ASSERT_EQ(packer.PackTrial(items, g, order, outer, *fast_grid, sparse), plain_ok);
-    ASSERT_TRUE(fast_grid->cells == plain_grid->cells);
-    ASSERT_EQ(sparse.polls, plain_lines.polls);
-    for (std::size_t p = 0; p < plain_lines.snapshots.size(); ++p) {
+    ASSERT_EQ(packer.PackTrial(items, g, order, outer, *fastGrid, sparse), plainOk);
+    ASSERT_TRUE(fastGrid->cells == plainGrid->cells);
+    ASSERT_EQ(sparse.polls, plainLines.polls);
+    for (std::size_t p = 0; p < plainLines.snapshots.size(); ++p) {
       if (!sparse.snapshots[p].empty()) {
-        ASSERT_EQ(sparse.snapshots[p], plain_lines.snapshots[p]) << "sparse, at poll " << p + 1;
+        ASSERT_EQ(sparse.snapshots[p], plainLines.snapshots[p]) << "sparse, at poll " << p + 1;
       }
     }
-    if (abort_at > 0 && plain_lines.polls >= abort_at) {
+    if (abortAt > 0 && plainLines.polls >= abortAt) {
       ++aborts;
     } else {
-      (plain_ok ? successes : failures)++;
+      (plainOk ? successes : failures)++;
     }
   }
   // The generator must reach both outcomes and the abort path often.

@@ -30,9 +30,9 @@ struct Run {
 };
 
 std::unique_ptr<Run> RunTrial(Impl impl, const PaketRec& outer, const std::vector<PackItem>& items,
-                              int g = 1, int abort_at_poll = 0) {
+                              int g = 1, int abortAtPoll = 0) {
   auto run = std::make_unique<Run>();
-  run->lines.abort_at_poll = abort_at_poll;
+  run->lines.abort_at_poll = abortAtPoll;
   const auto& order = packing::kOrientOrders[static_cast<std::size_t>(g - 1)];
   if (impl == Impl::kFast) {
     packing::Packer packer;

@@ -20,7 +20,7 @@ namespace registers {
 
 class PackFilesFixture : public ::testing::Test {
  protected:
-  explicit PackFilesFixture(bool open_files = true) : openFiles_(open_files) {}
+  explicit PackFilesFixture(bool openFiles = true) : openFiles_(openFiles) {}
 
   void SetUp() override {
     const std::string& d = dir.path();

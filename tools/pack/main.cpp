@@ -317,8 +317,8 @@ int RunTrial(const Args& a) {
   outer.box = ParseBox(*a.outer);
   outer.pnamn = "ytter";
   std::vector<packing::PackItem> items;
-  for (const std::string& item_text : a.items) {
-    const auto [dims, count] = ParseCounted(item_text);
+  for (const std::string& itemText : a.items) {
+    const auto [dims, count] = ParseCounted(itemText);
     packing::PackItem item;
     item.box = ParseBox(dims);
     item.antal = count;
@@ -443,8 +443,8 @@ int RunSearchDataDir(const Args& a) {
   }
   std::int32_t rc = a.shipment;
   bool exists = false;
-  bool file_end = false;
-  registers::SkickaFixt(isam::RcRtn, "", rc, exists, file_end);
+  bool fileEnd = false;
+  registers::SkickaFixt(isam::RcRtn, "", rc, exists, fileEnd);
   if (!exists) {
     std::cerr << "bolviken-pack: shipment " << a.shipment << " is not in the register\n";
     return kExitNotFound;

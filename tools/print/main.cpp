@@ -158,14 +158,14 @@ std::string EngineError() {
 
 // The configuration as the program reads it, the setting of this run, the
 // data directory and the engine.
-void SetUp(const Args& a, bool label_setting) {
+void SetUp(const Args& a, bool labelSetting) {
   config::ProgramIdent = std::string_view(registers::kProgramIdentText).substr(0, 10);
   config::InstallPrinterHooks();
   if (!config::KonfigInit(config::kPackProgram, true))
     throw Failure{kExitFailure, "memory is short"};
   if (a.setting != 0) {
     config::OpenKonfigFile();
-    if (label_setting)
+    if (labelSetting)
       config::ReadEtikettInst(a.setting);
     else
       config::ReadRapportInst(a.setting);

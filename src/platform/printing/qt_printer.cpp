@@ -206,14 +206,14 @@ void QtPrinter::GetPrinter(std::string* device, std::string* driver, std::string
 
 bool QtPrinter::DefaultPageSetup(PageSetupResult* out, int* error) {
   std::string name = DefaultName();
-  std::string saved_device = device_;
+  std::string savedDevice = device_;
   DevModeSettings saved = settings_;
-  std::vector<std::uint8_t> saved_extra = extra_;
+  std::vector<std::uint8_t> savedExtra = extra_;
   device_ = name;
   DevModeSettings s = SettingsOfPrinter();
-  device_ = saved_device;
+  device_ = savedDevice;
   settings_ = saved;
-  extra_ = saved_extra;
+  extra_ = savedExtra;
 
   out->devmode = BuildDevMode(name, s, {});
   bool pdf = name == kPdfName;
@@ -225,9 +225,9 @@ bool QtPrinter::DefaultPageSetup(PageSetupResult* out, int* error) {
          pagesetup::kReturnDefault | pagesetup::kNoWarning | pagesetup::kInHundredthsOfMillimeters);
   PutI32(p, pagesetup::kPaperSize, s.paper_width * 10);
   PutI32(p, pagesetup::kPaperSize + 4, s.paper_length * 10);
-  int min_margin = pdf ? static_cast<int>(kPdfMarginMm * 100) : 0;
+  int minMargin = pdf ? static_cast<int>(kPdfMarginMm * 100) : 0;
   for (int i = 0; i < 4; ++i) {
-    PutI32(p, pagesetup::kMinMargin + 4 * i, min_margin);
+    PutI32(p, pagesetup::kMinMargin + 4 * i, minMargin);
     PutI32(p, pagesetup::kMargin + 4 * i, 2500);
   }
   if (error) *error = 0;
@@ -287,9 +287,9 @@ QPoint QtPrinter::ToDevice(int x, int y) const {
 // Times-like faces to a serif one, everything else to a sans-serif one.
 // Arial and Courier New themselves resolve to the metric-compatible
 // Liberation faces through fontconfig.
-static QFont::StyleHint FamilyClass(const QString& face, bool fixed_pitch) {
+static QFont::StyleHint FamilyClass(const QString& face, bool fixedPitch) {
   const QString f = face.toLower();
-  if (fixed_pitch || f.contains(QLatin1String("courier")) || f.contains(QLatin1String("mono")) ||
+  if (fixedPitch || f.contains(QLatin1String("courier")) || f.contains(QLatin1String("mono")) ||
       f.contains(QLatin1String("consol")) || f.contains(QLatin1String("typewriter")) ||
       f.contains(QLatin1String("fixed")))
     return QFont::TypeWriter;

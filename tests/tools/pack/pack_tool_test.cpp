@@ -146,12 +146,12 @@ TEST_F(PackToolTest, SearchExplainsAndDrawsThe3dPicture) {
   };
   EXPECT_GT(dark(QRect(12, 10, 150, 18)), 20);
   EXPECT_EQ(dark(QRect(300, 580, 200, 15)), 0);
-  bool first_colour = false;
+  bool firstColour = false;
   const packing::Rgb c = packing::ItemColour(1);
-  for (int y = 0; y < png.height() && !first_colour; ++y)
-    for (int x = 0; x < png.width() && !first_colour; ++x)
-      first_colour = png.pixel(x, y) == qRgb(c.r, c.g, c.b);
-  EXPECT_TRUE(first_colour);
+  for (int y = 0; y < png.height() && !firstColour; ++y)
+    for (int x = 0; x < png.width() && !firstColour; ++x)
+      firstColour = png.pixel(x, y) == qRgb(c.r, c.g, c.b);
+  EXPECT_TRUE(firstColour);
 }
 
 TEST_F(PackToolTest, HelpAndVersion) {
