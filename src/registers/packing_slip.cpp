@@ -160,10 +160,13 @@ class SlipWriter {
   void Title(std::string_view text, int keep) {
     Blank();
     report::PushFont('B');
-    KeepTogether(LineH() + keep);
-    report::NeedRoom(heading_, 1);
-    TextAt(Left(), Y(), text);
-    report::PrintLn("");
+    const auto lines = Wrap(text, Width());
+    KeepTogether(static_cast<int>(lines.size()) * LineH() + keep);
+    for (const std::string& line : lines) {
+      report::NeedRoom(heading_, 1);
+      TextAt(Left(), Y(), line);
+      report::PrintLn("");
+    }
     report::PopFont();
   }
 
@@ -349,8 +352,12 @@ void PrintLayers(SlipWriter& w, const PackingOutcome& o) {
   const int pixelsW = std::min(viewW, kTopViewPixels);
   const int pixelsH =
       std::max(1, static_cast<int>(std::lround(pixelsW * static_cast<double>(viewH) / viewW)));
-  const std::string caption =
-      "ovanifr\xE5n, l\xE4ngden (" + std::to_string(outer.len) + " cm) \xE5t h\xF6ger";
+  // The caption under each view, in the small font, wrapped to the view.
+  report::PushFont('S');
+  const std::vector<std::string> caption = w.Wrap(
+      "ovanifr\xE5n, l\xE4ngden (" + std::to_string(outer.len) + " cm) \xE5t h\xF6ger", viewW);
+  report::PopFont();
+  const int captionH = static_cast<int>(caption.size()) * w.smallLine() + w.smallLine() / 2;
 
   for (std::size_t n = 0; n < layers.size(); ++n) {
     const SlipLayer& layer = layers[n];
@@ -360,7 +367,7 @@ void PrintLayers(SlipWriter& w, const PackingOutcome& o) {
                               (layer.bottom <= 1 ? std::string(", p\xE5 botten")
                                                  : ", " + shell::RealZero0(h0, 0) + " cm upp");
     // The block: a blank line, the title, the view and its caption.
-    const int block = w.LineH() + w.LineH() + viewH + w.smallLine() + w.LineH() / 2;
+    const int block = w.LineH() + viewH + captionH;
     w.KeepTogether(block);
     w.Blank();
     report::NeedRoom(w.heading(), 1);
@@ -385,7 +392,9 @@ void PrintLayers(SlipWriter& w, const PackingOutcome& o) {
       if (tw + 4 < bx1 - bx0 && J().line_height + 2 < by1 - by0)
         TextAt((bx0 + bx1 - tw) / 2, (by0 + by1 - J().line_height) / 2, nr);
     }
-    TextAt(vx, vy + viewH + J().line_height / 4, caption);
+    for (std::size_t i = 0; i < caption.size(); ++i)
+      TextAt(vx, vy + viewH + J().line_height / 4 + static_cast<int>(i) * J().line_height,
+             caption[i]);
     report::PopFont();
 
     // The groups: a colour square, then "nr: antal st "namn", sida nedåt
@@ -403,7 +412,7 @@ void PrintLayers(SlipWriter& w, const PackingOutcome& o) {
       w.Text(text, sq + w.CharW(), 3 * w.CharW(), textRight);
     }
     // On past the view and its caption.
-    const int end = top + viewH + w.smallLine() + w.smallLine() / 2;
+    const int end = top + viewH + captionH;
     if (w.Y() < end) w.Skip(end - w.Y());
   }
 }
