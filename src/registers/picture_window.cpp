@@ -248,7 +248,9 @@ Tritapaketform::Tritapaketform(QWidget* owner) : QDialog(owner) {
   statusBar->setObjectName(QStringLiteral("StatusBar1"));
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
-  const char* pageTexts[kPages] = {"&1 bild", "&2 3D-bild", "&3 varför inte mindre"};
+  // Alt+1..3 are shortcuts of the window rather than mnemonics of the
+  // buttons: not every platform shows or honours mnemonics.
+  const char* pageTexts[kPages] = {"1 bild", "2 3D-bild", "3 varför inte mindre"};
   const char* pageTips[kPages] = {"packningen som den ritas i rutnätet (Alt+1)",
                                   "packningen i kartongens rätta proportioner, i fyra vyer (Alt+2)",
                                   "varför ingen mindre kartong dög (Alt+3)"};
@@ -259,10 +261,15 @@ Tritapaketform::Tritapaketform(QWidget* owner) : QDialog(owner) {
     b->setToolTip(Utf(pageTips[i]));
     b->setCheckable(true);
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::TabFocus);
+    // The keys switch pages; focus on a button would only take the arrow
+    // keys from the picture.
+    b->setFocusPolicy(Qt::NoFocus);
     group->addButton(b, i);
     statusBar->addPermanentWidget(b);
     pageButtons[static_cast<std::size_t>(i)] = b;
+    auto* key = new QShortcut(
+        QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(Qt::Key_1 + i))), this);
+    connect(key, &QShortcut::activated, this, [this, i] { ShowPage(i); });
   }
   pageButtons[kPicturePage]->setChecked(true);
   for (int i = k3dPage; i < kPages; ++i)
@@ -319,8 +326,8 @@ void Tritapaketform::ShowPage(int p) {
                                       : nullptr;
   if (focus != nullptr) {
     focus->setFocus(Qt::OtherFocusReason);
-  } else {
-    pageButtons[kPicturePage]->setFocus(Qt::OtherFocusReason);
+  } else if (QWidget* had = focusWidget()) {
+    had->clearFocus();
   }
 }
 

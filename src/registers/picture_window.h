@@ -10,7 +10,9 @@
 //                           before the one chosen, with the reason.
 // The page buttons sit in the one-panel status line, so the first page fills
 // the window above it exactly as a window of one picture would. Alt+1..3,
-// Ctrl+Tab and Ctrl+PgDown / Ctrl+PgUp switch pages too. Pages 2 and 3 need a
+// Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+PgDown / Ctrl+PgUp switch pages too; the
+// focus goes to the page shown (the 3D picture, the list), never to the page
+// buttons, so that the arrow keys always act on the page. Pages 2 and 3 need a
 // search's outcome; without one their buttons are disabled. Resizable; closed
 // with its title-bar close box (or Escape).
 #pragma once
