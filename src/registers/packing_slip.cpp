@@ -401,6 +401,9 @@ void PrintLayers(SlipWriter& w, const PackingOutcome& o) {
     // ... cm, höjd ... cm".
     const int sq = w.LineH() * 7 / 10;
     for (const SlipGroup& g : layer.groups) {
+      // A box names an inner carton of the item list; one that names none
+      // (an outcome not of this search) has no line.
+      if (g.item < 1 || static_cast<std::size_t>(g.item) > o.log.items.size()) continue;
       const packing::PackItem& item = o.log.items[static_cast<std::size_t>(g.item - 1)];
       const std::string text = w.Nr(g.item) + ": " + std::to_string(g.count) + " st " +
                                Quoted(item.namn.view()) + ", " +
