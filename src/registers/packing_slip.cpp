@@ -113,9 +113,10 @@ class SlipWriter {
     report::GotoXY(1, -rows);
   }
 
-  // `text` cut at blanks into lines of at most `width` pixels; a word wider
-  // than that stands alone.
-  std::vector<std::string> Wrap(std::string_view text, int width) const {
+  // `text` cut at blanks into lines of at most `width` pixels (the lines
+  // after the first `rest` pixels, when given); a word wider than its line
+  // stands alone.
+  std::vector<std::string> Wrap(std::string_view text, int width, int rest = -1) const {
     std::vector<std::string> lines;
     std::string line;
     std::size_t at = 0;
@@ -124,7 +125,8 @@ class SlipWriter {
       const std::string_view word = text.substr(at, end - at);
       at = end + 1;
       std::string wider = line.empty() ? std::string(word) : line + " " + std::string(word);
-      if (!line.empty() && P().TextWidth(wider) > width) {
+      const int limit = lines.empty() || rest < 0 ? width : rest;
+      if (!line.empty() && P().TextWidth(wider) > limit) {
         lines.push_back(line);
         wider = std::string(word);
       }
@@ -136,18 +138,16 @@ class SlipWriter {
 
   // One text at `x` pixels into the column, wrapped to the column's right
   // edge (or to `right` pixels into it), its further lines `hang` pixels
-  // further in. Answers the y of its first line.
-  int Text(std::string_view text, int x = 0, int hang = 0, int right = 0) {
+  // further in.
+  void Text(std::string_view text, int x = 0, int hang = 0, int right = 0) {
     const int limit = right > 0 ? right : Width();
-    int first = -1;
-    const auto lines = Wrap(text, std::max(CharW(), limit - x - hang));
+    const auto lines =
+        Wrap(text, std::max(CharW(), limit - x), std::max(CharW(), limit - x - hang));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       report::NeedRoom(heading_, 1);
-      if (first < 0) first = Y();
       TextAt(Left() + x + (i > 0 ? hang : 0), Y(), lines[i]);
       report::PrintLn("");
     }
-    return first;
   }
 
   void Blank() {
@@ -240,11 +240,12 @@ void PrintInner(SlipWriter& w, const PackingOutcome& o) {
   const auto& items = o.log.items;
   const int cw = w.CharW();
   int nameW = P().TextWidth("paket namn");
-  for (const packing::PackItem& item : items)
-    nameW = std::max(nameW, P().TextWidth(Quoted(item.namn.view())));
   int sizeW = P().TextWidth("m\xE5tt (cm)");
-  for (const packing::PackItem& item : items)
+  for (const packing::PackItem& item : items) {
+    if (item.antal <= 0) continue;
+    nameW = std::max(nameW, P().TextWidth(Quoted(item.namn.view())));
     sizeW = std::max(sizeW, P().TextWidth(Dims(item.box)));
+  }
   // Right edges of the number columns and left edges of the texts.
   const int nrRight = 3 * cw;
   const int antalRight = nrRight + 7 * cw;
@@ -372,6 +373,7 @@ void PrintLayers(SlipWriter& w, const PackingOutcome& o) {
     w.Blank();
     report::NeedRoom(w.heading(), 1);
     const int top = w.Y();
+    const int page = J().page, col = J().curcol;
     TextAt(w.Left(), top, title);
     report::PrintLn("");
 
@@ -414,9 +416,10 @@ void PrintLayers(SlipWriter& w, const PackingOutcome& o) {
                       Swatch(packing::ItemColour(g.item)));
       w.Text(text, sq + w.CharW(), 3 * w.CharW(), textRight);
     }
-    // On past the view and its caption.
+    // On past the view and its caption (unless the lines went on in the
+    // next page column, below the view already).
     const int end = top + viewH + captionH;
-    if (w.Y() < end) w.Skip(end - w.Y());
+    if (J().page == page && J().curcol == col && w.Y() < end) w.Skip(end - w.Y());
   }
 }
 
