@@ -1,17 +1,61 @@
-// Tritapaketform: the packing picture window "ritar och packar paket". It
-// shows a copy of the shipment dialog's packing picture, stretched to fill the
-// window above a one-panel status line. Resizable; closed with its title-bar
-// close box.
+// Tritapaketform: the packing picture window "ritar och packar paket", in
+// three pages:
+//   1 "bild"                the copy of the shipment dialog's packing picture,
+//                           stretched to fill the page;
+//   2 "3D-bild"             the packing as solid boxes in the carton's real
+//                           proportions, with its legend, in four views turned
+//                           by 90 degrees (buttons, or the left and right
+//                           arrow keys);
+//   3 "varför inte mindre"  every carton the search tried or passed over
+//                           before the one chosen, with the reason.
+// The page buttons sit in the one-panel status line, so the first page fills
+// the window above it exactly as a window of one picture would. Alt+1..3,
+// Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+PgDown / Ctrl+PgUp switch pages too; the
+// focus goes to the page shown (the 3D picture, the list), never to the page
+// buttons, so that the arrow keys always act on the page. Pages 2 and 3 need a
+// search's outcome; without one their buttons are disabled. Resizable; closed
+// with its title-bar close box (or Escape).
 #pragma once
 
 #include <QDialog>
 #include <QImage>
+#include <array>
+#include <optional>
+#include <vector>
 
 #include "packing/picture.h"
+#include "packing/picture3d.h"
+#include "packing/records.h"
+#include "packing/search.h"
+#include "packing/trial.h"
 
+class QLabel;
+class QPushButton;
+class QStackedWidget;
 class QStatusBar;
+class QToolButton;
+class QTreeWidget;
 
 namespace registers {
+
+// What a search leaves for the 3D and explanation pages and for the packing
+// slip: whether a carton was found, the carton (a cleared record when none
+// was), the search's account (its item list is what the placements' `item`
+// indexes), the boxes of the successful trial in the order placed, and the
+// shipment's inner-carton list the search was run on (to tell whether the
+// outcome still belongs to the shipment).
+struct PackingOutcome {
+  bool found = false;
+  packing::PaketRec outer{};
+  packing::SearchLog log;
+  std::vector<packing::PlacedBox> placements;
+  packing::InPaketArr pakets{};
+};
+
+// The outcome of a search that has just ended: the carton from PaketBuf, the
+// placements from `grid` (none when nothing was found), the list from
+// SkickaBuf.
+PackingOutcome TakeOutcome(bool found, const packing::PackGrid& grid, packing::SearchLog log);
 
 // Shows a QImage stretched to the widget's own size.
 class StretchImage : public QWidget {
@@ -31,8 +75,46 @@ class StretchImage : public QWidget {
 
 // The picture as a QImage (RGB32).
 QImage ToQImage(const packing::Picture& picture);
+// The 3D picture with its texts drawn over it (Liberation Sans, each text at
+// its own pixel size).
+QImage ToQImage(const packing::Picture3d& picture);
+// Drops the name of the view ("vy 1 av 4") from the picture's texts, for a
+// place that names the view itself or shows only one.
+void DropViewName(packing::Picture3d& picture);
 // The running style's tool-tip background, colour 11 of the packing picture.
 packing::Rgb ToolTipColour();
+
+// The 3D picture of an outcome, drawn afresh at the widget's own size in the
+// chosen view; shows nothing without an outcome.
+class Packing3dView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Packing3dView(QWidget* parent = nullptr);
+  void SetOutcome(const PackingOutcome* outcome);
+  int turn() const { return turn_; }
+  // Turns the view by `quarters` quarter turns (taken modulo 4).
+  void Turn(int quarters);
+  // The picture as it is shown now (drawn when its size or view changed).
+  const QImage& image();
+  // Its texts and legend, as the picture lists them.
+  const packing::Picture3d* picture();
+
+ signals:
+  void turned(int turn);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Draw();
+
+  const PackingOutcome* outcome_ = nullptr;
+  int turn_ = 0;
+  std::optional<packing::Picture3d> picture_;
+  QImage image_;
+  int drawnTurn_ = -1;
+};
 
 class Tritapaketform : public QDialog {
   Q_OBJECT
@@ -40,17 +122,42 @@ class Tritapaketform : public QDialog {
  public:
   static constexpr int kClientWidth = 780;
   static constexpr int kClientHeight = 564;
+  enum Page { kPicturePage = 0, k3dPage = 1, kWhyNotPage = 2, kPages = 3 };
 
   explicit Tritapaketform(QWidget* owner);
   // Replaces the image's picture by a copy of `picture`.
   void SetPicture(const packing::Picture& picture);
+  // Gives the 3D and explanation pages a copy of a search's outcome and
+  // enables them.
+  void SetOutcome(const PackingOutcome& outcome);
 
+  int page() const;
+  // Shows page `p` when it is enabled; focus goes to the page.
+  void ShowPage(int p);
+  // The next (or, with -1, the previous) enabled page, round.
+  void StepPage(int by);
+
+  QStackedWidget* pages = nullptr;
   StretchImage* pictureView = nullptr;
+  Packing3dView* view3d = nullptr;
+  QPushButton* turnLeftButton = nullptr;
+  QPushButton* turnRightButton = nullptr;
+  QLabel* viewLabel = nullptr;
+  QTreeWidget* whyNotList = nullptr;
   QStatusBar* statusBar = nullptr;
+  std::array<QToolButton*, kPages> pageButtons{};
+
+ private:
+  void FillWhyNot();
+  void ShowTurn(int turn);
+
+  std::optional<PackingOutcome> outcome_;
 };
 
-// Creates the window owned by `owner`, gives it a copy of `picture`, shows it
-// modally (through the platform seam) and frees it when it closes.
-void ShowPackingPicture(QWidget* owner, const packing::Picture& picture);
+// Creates the window owned by `owner`, gives it a copy of `picture` (and of
+// `outcome`, when given), shows it modally (through the platform seam) and
+// frees it when it closes.
+void ShowPackingPicture(QWidget* owner, const packing::Picture& picture,
+                        const PackingOutcome* outcome = nullptr);
 
 }  // namespace registers

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -21,6 +22,7 @@
 #include "registers/counter_window.h"
 #include "registers/inner_carton_grid.h"
 #include "registers/pack_files.h"
+#include "registers/packing_slip.h"
 #include "registers/picture_window.h"
 #include "report/writer.h"
 #include "shell/scale.h"
@@ -163,17 +165,28 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   found->addWidget(name.box, 0, 1, 1, 2);
   found->addWidget(vol.box, 1, 0);
   found->addWidget(luft.box, 1, 1);
+  packingSlipButton = new QPushButton(Utf("packsedel"), gbpaket);
+  packingSlipButton->setObjectName(QStringLiteral("packingSlipButton"));
+  packingSlipButton->setToolTip(
+      Utf("skriv ut packsedel: vad som ska packas och hur, lager för lager"));
+  packingSlipButton->setStatusTip(
+      Utf("skriv ut packsedel: vad som ska packas och hur, lager för lager"));
+  packingSlipButton->setAutoDefault(true);
+  found->addWidget(packingSlipButton, 1, 2, Qt::AlignBottom);
   top->addWidget(gbpaket);
 
   AddButtonRow(top, okButton, "okButton", cancelButton, "cancelButton");
   okButton->setToolTip(Utf("spara och avsluta"));
   okButton->setStatusTip(Utf("spara och avsluta"));
+  // Tab reaches the slip after the dialog's own buttons.
+  setTabOrder(cancelButton, packingSlipButton);
 
   connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
   connect(innerCartonsButton, &QPushButton::clicked, this, [this] { innerCartonsClick(); });
   connect(searchButton, &QPushButton::clicked, this, [this] { searchClick(); });
   connect(adressetikettButton, &QPushButton::clicked, this, [this] { adressetikettClick(); });
+  connect(packingSlipButton, &QPushButton::clicked, this, [this] { packingSlipClick(); });
 
   FormCreate();
 }
@@ -265,6 +278,10 @@ void TSkickaDlgForm::innerCartonsClick() {
 
 void TSkickaDlgForm::searchClick() {
   if (!PackGrid) return;
+  if (RunSearch() && lastSearch->found) ShowPackingPicture(this, bm, lastSearch.get());
+}
+
+bool TSkickaDlgForm::RunSearch() {
   // Nothing to search with: said in the status line, and nothing changes.
   const char* refusal = nullptr;
   if (PaketFB == nullptr || isam::UsedRecs(PaketFB) < 1) {
@@ -275,11 +292,13 @@ void TSkickaDlgForm::searchClick() {
   if (refusal != nullptr) {
     ShowStatus(Utf(refusal));
     shell::ErrBeep();
-    return;
+    return false;
   }
   PaketFileSelect cartons;
   CounterSearchUi ui(this, [this](std::string_view msg) { ShowStatus(Win(msg)); });
-  const bool ok = packing::SearchOuterCarton(cartons, ui, *PackGrid);
+  packing::SearchLog log;
+  const bool ok = packing::SearchOuterCarton(cartons, ui, *PackGrid, &log);
+  lastSearch = std::make_unique<PackingOutcome>(TakeOutcome(ok, *PackGrid, std::move(log)));
   if (!ok) {
     // Nothing found (or the search was cancelled): the shipment holds no
     // outer carton now, so neither the fields nor the picture may keep
@@ -287,11 +306,11 @@ void TSkickaDlgForm::searchClick() {
     // the status line's message; an empty picture window would only hide it.
     if (SkickaBuf.prec == 0) ClearFoundCarton();
     bm = packing::Picture(bm.width(), bm.height());
-    return;
+    return true;
   }
   packing::DrawPacking(*PackGrid, bm, ToolTipColour());
   ShowFoundCarton();
-  ShowPackingPicture(this, bm);
+  return true;
 }
 
 }  // namespace registers
@@ -315,6 +334,29 @@ void TSkickaDlgForm::adressetikettClick() {
   labels::EtikettStop();
   // Where the job went ("sparad som ..."), or why it did not go.
   if (Win1252String msg; shell::TakeStatusMsg(&msg)) ShowStatus(platform::FromWin(msg));
+}
+
+void TSkickaDlgForm::packingSlipClick() {
+  if (!PackGrid) return;
+  // The last search serves while the shipment still lists the cartons it
+  // was run on and still holds what it found.
+  const bool current =
+      lastSearch != nullptr &&
+      std::memcmp(lastSearch->pakets, SkickaBuf.pakets, sizeof SkickaBuf.pakets) == 0 &&
+      (lastSearch->found ? !lastSearch->log.cartons.empty() &&
+                               lastSearch->log.cartons.back().rec == SkickaBuf.prec
+                         : SkickaBuf.prec == 0);
+  if (!current && !RunSearch()) return;
+  if (SearchCancelled(lastSearch->log)) return;
+  // The shipment as the dialog shows it.
+  packing::SkickaRec shown = SkickaBuf;
+  shown.Lnr = platform::ToWin(edNummer->text());
+  shown.Date = platform::ToWin(edDatum->text());
+  const QLineEdit* adr[4] = {edadr1, edadr2, edadr3, edadr4};
+  for (int i = 0; i < 4; ++i) shown.adr[i] = platform::ToWin(adr[i]->text());
+  PrintPackingSlip(shown, *lastSearch, this);
+  // Where the job went ("sparad som ..."), or why it did not go.
+  if (std::string msg; shell::TakeStatusMsg(&msg)) ShowStatus(Win(msg));
 }
 
 }  // namespace registers

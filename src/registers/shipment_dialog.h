@@ -25,6 +25,8 @@ class QPushButton;
 
 namespace registers {
 
+struct PackingOutcome;
+
 // The text of a shipment's address label: its non-empty address lines, CR LF
 // between them (Windows-1252).
 std::string AddressLabelText(const packing::SkickaRec& s);
@@ -52,6 +54,9 @@ class TSkickaDlgForm : public TRecordDialog {
   packing::SkickaRec tmpSkicka{};
   packing::Picture bm{500, 500};
   std::unique_ptr<packing::PackGrid> PackGrid;
+  // What the last search in this dialog found, for the picture window's
+  // pages and the packing slip (absent before the first search).
+  std::unique_ptr<PackingOutcome> lastSearch;
 
   QLineEdit* edNummer = nullptr;
   QLineEdit* edDatum = nullptr;
@@ -71,6 +76,7 @@ class TSkickaDlgForm : public TRecordDialog {
   QLineEdit* edVol = nullptr;
   QLineEdit* edLuft = nullptr;
   QPushButton* adressetikettButton = nullptr;
+  QPushButton* packingSlipButton = nullptr;
   QPushButton* okButton = nullptr;
   QPushButton* cancelButton = nullptr;
 
@@ -94,6 +100,14 @@ class TSkickaDlgForm : public TRecordDialog {
   // dropped) printed as one label on the selected label setting, in a job
   // "etiketter". Refused (status text, beep) when every line is empty.
   void adressetikettClick();
+  // "packsedel": the packing slip of the shipment as shown, printed on the
+  // selected report setting. It uses the last search's outcome while that
+  // still belongs to the shipment's inner cartons, and otherwise runs the
+  // search first (as "leta ytterkartong" does, without the picture window).
+  // Refused like the search when there is nothing to search with, and
+  // nothing is printed when the search is cancelled. When no carton fits,
+  // the slip says so and explains every carton of the register.
+  void packingSlipClick();
 
  public slots:
   void reject() override;
@@ -101,6 +115,10 @@ class TSkickaDlgForm : public TRecordDialog {
  private:
   void FormCreate();
   void ClearFoundCarton();
+  // The search with the counter window into lastSearch, the fields and the
+  // picture; false, with the outcome in the status line, when it found
+  // nothing or could not run.
+  bool RunSearch();
 };
 
 }  // namespace registers

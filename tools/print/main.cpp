@@ -7,6 +7,7 @@
 //                         [--copies N] [--setting N] [--out FILE.pdf]
 //   bolviken-print list   --data-dir DIR --register paket|skicka|etikett|plusgiro|bankgiro
 //                         [--setting N] [--out FILE.pdf]
+//   bolviken-print packing --data-dir DIR --shipment N [--setting N] [--out FILE.pdf]
 //
 // The configuration file is read as the program reads it at start (and made
 // when it is missing); nothing is written back. --setting N selects label
@@ -24,10 +25,15 @@
 // file; the kind chooses the form printed.
 // list: the register's list as its register window prints it with every
 // line selected (for the label register: the list of label names).
+// packing: the packing slip of stored shipment N (its record number, as the
+// register lists it) as the shipment dialog's "packsedel" prints it, on the
+// selected report setting. The outer-carton search runs first on the
+// data directory's cartons (nothing is stored); when no carton fits, the
+// slip says so and explains every carton.
 //
-// Exit status: 0 printed; 1 a KEY was not found (nothing printed); 2 any
-// other failure, the reason (the engine's error number and text where it
-// has one) on standard error.
+// Exit status: 0 printed; 1 a KEY or the shipment was not found (nothing
+// printed); 2 any other failure, the reason (the engine's error number and
+// text where it has one) on standard error.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -58,6 +64,8 @@
 #include "registers/carton_shipment_registers.h"
 #include "registers/main_window.h"
 #include "registers/pack_files.h"
+#include "registers/packing_slip.h"
+#include "registers/picture_window.h"
 #include "report/writer.h"
 #include "shell/frame.h"
 
@@ -73,7 +81,8 @@ const char kUsage[] =
     "                             [--copies N] [--setting N] [--out FILE.pdf]\n"
     "       bolviken-print list   --data-dir DIR --register "
     "paket|skicka|etikett|plusgiro|bankgiro\n"
-    "                             [--setting N] [--out FILE.pdf]\n";
+    "                             [--setting N] [--out FILE.pdf]\n"
+    "       bolviken-print packing --data-dir DIR --shipment N [--setting N] [--out FILE.pdf]\n";
 
 struct Failure {
   int code;
@@ -90,6 +99,7 @@ struct Args {
   std::string kind;
   std::optional<std::string> key;  // UTF-8
   int copies = 1;
+  std::int32_t shipment = 0;
 };
 
 // The giro kind of a register or --kind name.
@@ -103,7 +113,7 @@ std::optional<giro::Tgirotyp> GiroKind(const std::string& name) {
 Args ParseArgs(int argc, char** argv) {
   Args a;
   a.command = argv[1];
-  if (a.command != "labels" && a.command != "list" && a.command != "giro")
+  if (a.command != "labels" && a.command != "list" && a.command != "giro" && a.command != "packing")
     throw Failure{kExitFailure, "unknown command \"" + a.command + "\""};
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -133,6 +143,14 @@ Args ParseArgs(int argc, char** argv) {
       if (v.size() > 2 || n < 1 || v.find_first_not_of("0123456789") != std::string::npos)
         throw Failure{kExitFailure, "--copies must be a number from 1 to 99, not \"" + v + "\""};
       a.copies = n;
+    } else if (arg == "--shipment" && a.command == "packing") {
+      const std::string v = value();
+      const long n = std::atol(v.c_str());
+      if (v.empty() || v.size() > 4 || n < 1 ||
+          v.find_first_not_of("0123456789") != std::string::npos)
+        throw Failure{kExitFailure,
+                      "--shipment must be a number from 1 to 9999, not \"" + v + "\""};
+      a.shipment = static_cast<std::int32_t>(n);
     } else if (arg.rfind("--", 0) == 0) {
       throw Failure{kExitFailure, "unknown option \"" + arg + "\""};
     } else if (a.command == "labels") {
@@ -143,6 +161,8 @@ Args ParseArgs(int argc, char** argv) {
   }
   if (a.data_dir.empty()) throw Failure{kExitFailure, "--data-dir is required"};
   if (a.command == "list" && a.reg.empty()) throw Failure{kExitFailure, "--register is required"};
+  if (a.command == "packing" && a.shipment == 0)
+    throw Failure{kExitFailure, "--shipment is required"};
   if (a.command == "giro") {
     if (a.kind.empty()) throw Failure{kExitFailure, "--kind is required"};
     if (!GiroKind(a.kind)) throw Failure{kExitFailure, "unknown giro kind \"" + a.kind + "\""};
@@ -284,6 +304,16 @@ int PrintGiro(const Args& a) {
   return kExitPrinted;
 }
 
+// The carton and shipment files of the data directory.
+void OpenPack(const Args& a) {
+  registers::PackKeys = isam::KeyDescriptions{};
+  registers::PackKeys[1].KeyLength = 4;
+  registers::OpenPackFiles(false);
+  if (!registers::FilesOpen || registers::SkickaFB == nullptr)
+    throw Failure{kExitFailure, "cannot open the carton and shipment files in " + a.data_dir +
+                                    ": " + EngineError()};
+}
+
 int PrintList(const Args& a) {
   const std::optional<giro::Tgirotyp> kind = GiroKind(a.reg);
   if (a.reg != "paket" && a.reg != "skicka" && a.reg != "etikett" && !kind)
@@ -304,12 +334,7 @@ int PrintList(const Args& a) {
                                       EngineError()};
     reg = std::make_unique<labels::TEEtikettRegForm>(&main);
   } else {
-    registers::PackKeys = isam::KeyDescriptions{};
-    registers::PackKeys[1].KeyLength = 4;
-    registers::OpenPackFiles(false);
-    if (!registers::FilesOpen)
-      throw Failure{kExitFailure, "cannot open the carton and shipment files in " + a.data_dir +
-                                      ": " + EngineError()};
+    OpenPack(a);
     if (a.reg == "paket")
       reg = std::make_unique<registers::TPaketRegForm>(&main);
     else
@@ -338,6 +363,37 @@ int PrintList(const Args& a) {
   return kExitPrinted;
 }
 
+int PrintPacking(const Args& a) {
+  SetUp(a, false);
+  OpenPack(a);
+  std::int32_t rc = a.shipment;
+  bool exst = false, end = false;
+  registers::SkickaFixt(isam::RcRtn, "", rc, exst, end);
+  if (!exst) throw Failure{kExitNotFound, "no shipment " + std::to_string(a.shipment)};
+  const packing::SkickaRec stored = packing::SkickaBuf;
+  bool listed = false;
+  for (int e = 0; e < packing::kInPaketEntries - 1; ++e)
+    listed = listed || (stored.pakets[e].prec > 0 && stored.pakets[e].antal > 0);
+  if (!listed)
+    throw Failure{kExitFailure,
+                  "shipment " + std::to_string(a.shipment) + " lists no inner carton to pack"};
+  // The search as the shipment dialog runs it, without its windows.
+  auto grid = std::make_unique<packing::PackGrid>();
+  registers::PaketFileSelect cartons;
+  packing::NullSearchUi ui;
+  packing::SearchLog log;
+  const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
+  const registers::PackingOutcome outcome = registers::TakeOutcome(found, *grid, std::move(log));
+  PdfOut pdf(a.out, config::RapportInst.skrivare);
+  if (!registers::PrintPackingSlip(stored, outcome, nullptr))
+    throw Failure{kExitFailure, "no printer"};
+  const std::string where = pdf.Finish();
+  std::cout << "packing slip of shipment " << a.shipment << " printed to " << where;
+  if (!found) std::cout << " (no outer carton found)";
+  std::cout << "\n";
+  return kExitPrinted;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,9 +406,11 @@ int main(int argc, char** argv) {
                  "giro    the giro form stored under KEY (payee, and _ and the littera),\n"
                  "        --copies times, on the selected label setting\n"
                  "list    a register's list on the selected report setting\n"
+                 "packing the packing slip of stored shipment N on the selected report\n"
+                 "        setting, after an outer-carton search on the data directory\n"
                  "--setting N uses label or report setting N for this run only;\n"
                  "--out FILE.pdf prints on the \"PDF\" printer into FILE.\n"
-                 "Exit status: 0 printed, 1 a KEY was not found, 2 error.\n";
+                 "Exit status: 0 printed, 1 a KEY or the shipment was not found, 2 error.\n";
     return 0;
   }
   if (first == "--version") {
@@ -369,7 +427,10 @@ int main(int argc, char** argv) {
   int rc = kExitFailure;
   try {
     const Args a = ParseArgs(argc, argv);
-    rc = a.command == "labels" ? PrintLabels(a) : a.command == "giro" ? PrintGiro(a) : PrintList(a);
+    rc = a.command == "labels"    ? PrintLabels(a)
+         : a.command == "giro"    ? PrintGiro(a)
+         : a.command == "packing" ? PrintPacking(a)
+                                  : PrintList(a);
   } catch (const Failure& f) {
     std::cerr << "bolviken-print: " << f.text << "\n";
     if (f.code == kExitFailure && f.text.find("--") != std::string::npos) std::cerr << kUsage;

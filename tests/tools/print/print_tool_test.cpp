@@ -1,7 +1,8 @@
 // bolviken-print run as a program: labels entered through the real label
-// register and dialog, and giro forms stored in the giro files, printed with
-// the tool to a PDF file and read back with pdftotext -bbox, each label's
-// words inside its cell and each form field's inside its box; its refusals.
+// register and dialog, giro forms stored in the giro files, and a shipment's
+// packing slip over stored cartons, printed with the tool to a PDF file and
+// read back with pdftotext -bbox, each label's words inside its cell, each
+// form field's inside its box and the slip's layers bottom up; its refusals.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "labels/label_dialog.h"
 #include "labels/label_register.h"
 #include "labels/label_sheet.h"
+#include "packing/records.h"
+#include "registers/pack_files.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 #include "support/temp_home.h"
@@ -33,6 +37,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 
 struct Result {
@@ -56,6 +61,7 @@ Result RunTool(const std::string& args) {
 struct Word {
   std::string text;
   double x0, y0, x1, y1;  // points from the top left of the page
+  int page = 1;
 };
 
 std::vector<Word> ReadWords(const std::string& pdf) {
@@ -64,14 +70,46 @@ std::vector<Word> ReadWords(const std::string& pdf) {
   EXPECT_TRUE(proc.waitForFinished(30000));
   const QString html = QString::fromUtf8(proc.readAllStandardOutput());
   static const QRegularExpression re(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   std::vector<Word> words;
+  int page = 0;
   for (auto it = re.globalMatch(html); it.hasNext();) {
     const auto m = it.next();
-    words.push_back({m.captured(5).toStdString(), m.captured(1).toDouble(),
-                     m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
+    if (m.captured(0) == "<page ") {
+      ++page;
+      continue;
+    }
+    // The text as it reads, not as the markup escapes it.
+    QString text = m.captured(5);
+    text.replace("&quot;", "\"").replace("&apos;", "'").replace("&lt;", "<").replace("&gt;", ">");
+    text.replace("&amp;", "&");
+    words.push_back({text.toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                     m.captured(3).toDouble(), m.captured(4).toDouble(), page});
   }
   return words;
+}
+
+// The words of a PDF as lines in reading order: page by page, top down,
+// each line's words (those whose tops lie within 2 points) left to right.
+std::vector<std::string> ReadLines(const std::string& pdf) {
+  std::vector<Word> words = ReadWords(pdf);
+  std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+    return a.page != b.page ? a.page < b.page : a.y0 < b.y0;
+  });
+  std::vector<std::vector<Word>> rows;
+  for (const Word& w : words) {
+    if (rows.empty() || rows.back().front().page != w.page || w.y0 - rows.back().front().y0 > 2)
+      rows.emplace_back();
+    rows.back().push_back(w);
+  }
+  std::vector<std::string> lines;
+  for (auto& row : rows) {
+    std::sort(row.begin(), row.end(), [](const Word& a, const Word& b) { return a.x0 < b.x0; });
+    std::string line;
+    for (const Word& w : row) line += (line.empty() ? "" : " ") + w.text;
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 class PrintToolTest : public ::testing::Test {
@@ -390,6 +428,176 @@ TEST_F(PrintToolTest, TheGiroRegistersListsPrintTheirLines) {
   for (const Word& w : ReadWords(pdf)) text += w.text + " ";
   EXPECT_THAT(text, HasSubstr("giroregister"));
   EXPECT_THAT(text, HasSubstr("123-4566........ Elverket_A1"));
+}
+
+// Stores a carton of those inner dimensions; answers its record number.
+std::int32_t StoreCarton(const char* name, int l, int w, int h) {
+  packing::ClearPaketBuf();
+  packing::PaketBuf.pnamn = name;
+  packing::PaketBuf.box.len = l;
+  packing::PaketBuf.box.width = w;
+  packing::PaketBuf.box.height = h;
+  packing::DeriveBox(packing::PaketBuf.box);
+  std::int32_t rec = 0;
+  registers::PaketAdd(true, rec);
+  EXPECT_TRUE(isam::IsamSuccess);
+  return rec;
+}
+
+// Stores a shipment of those inner cartons (record number, count); answers
+// its record number.
+std::int32_t StoreShipment(std::vector<std::pair<std::int32_t, int>> inner) {
+  registers::ClearSkickaBuf();
+  packing::SkickaBuf.Date = "2024-04-08";
+  packing::SkickaBuf.adr[0] = "Kund AB";
+  packing::SkickaBuf.adr[1] = "Storgatan 1";
+  for (std::size_t i = 0; i < inner.size(); ++i)
+    packing::SkickaBuf.pakets[i] = {inner[i].first, inner[i].second};
+  std::int32_t rec = 0;
+  registers::SkickaAdd(true, rec);
+  EXPECT_TRUE(isam::IsamSuccess);
+  return rec;
+}
+
+// The cartons of the packing slip tests: four outer cartons of which "platt"
+// holds the volume but not the height of a "Kub", and two inner cartons;
+// shipment 1 packs 6 "Sko" and 2 "Kub" (52 L) into "stor", shipment 2 packs
+// 5 "Kub" into nothing, shipment 3 lists no carton with a count.
+class PackingSlipToolTest : public PrintToolTest {
+ protected:
+  void SetUp() override {
+    PrintToolTest::SetUp();
+    registers::PackKeys = isam::KeyDescriptions{};
+    registers::PackKeys[1].KeyLength = 4;
+    registers::OpenPackFiles(true);
+    ASSERT_TRUE(registers::FilesOpen);
+    StoreCarton("liten", 20, 20, 20);   // 8 L
+    StoreCarton("platt", 100, 60, 10);  // 60 L, 10 cm high
+    StoreCarton("stor", 60, 40, 40);    // 96 L
+    const std::int32_t sko = StoreCarton("Sko", 30, 20, 10);
+    const std::int32_t kub = StoreCarton("Kub", 20, 20, 20);
+    StoreCarton(
+        "l\xE5"
+        "da",
+        20, 20, 60);  // 24 L
+    StoreShipment({{sko, 6}, {kub, 2}});
+    StoreShipment({{kub, 30}});
+    StoreShipment({{kub, 0}});
+    registers::ClosePackFiles();
+  }
+};
+
+TEST_F(PackingSlipToolTest, TheSlipListsTheLayersBottomUpAndWhyNotSmaller) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  const std::string pdf = home_.path() + "/packsedel.pdf";
+  const Result r = RunTool("packing --data-dir " + data_ + " --shipment 1 --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("packing slip of shipment 1 printed to " + pdf));
+  const std::vector<std::string> lines = ReadLines(pdf);
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  SCOPED_TRACE(all);
+
+  // The sections in their order, each found after the one before.
+  const std::vector<std::string> sections = {"packsedel 0001", "Kund AB",
+                                             "Storgatan 1",    "ytterkartong",
+                                             "0003 \"stor\"",  "60 \u00d7 40 \u00d7 40 cm",
+                                             "innerpaket",     "packning lager f\u00f6r lager",
+                                             "3D-bild",        "varf\u00f6r inte mindre"};
+  std::size_t at = 0;
+  for (const std::string& s : sections) {
+    SCOPED_TRACE(s);
+    while (at < lines.size() && lines[at].find(s) == std::string::npos) ++at;
+    ASSERT_LT(at, lines.size());
+  }
+
+  // The inner cartons with their counts.
+  EXPECT_THAT(all, ContainsRegex("1 6 st \"Sko\" 30 \u00d7 20 \u00d7 10 6.00"));
+  EXPECT_THAT(all, ContainsRegex("2 2 st \"Kub\" 20 \u00d7 20 \u00d7 20 8.00"));
+  EXPECT_THAT(all, HasSubstr("totalt 8 paket, 52.00 L"));
+
+  // The layers are numbered 1, 2, ... down the slip, the first on the
+  // bottom; their lines name every box once: 6 "Sko" and 2 "Kub".
+  static const std::regex layer("^lager (\\d+)");
+  static const std::regex group(
+      "^(\\d+): (\\d+) st \"([^\"]*)\", sida ned\u00e5t (\\d+) \u00d7 (\\d+) cm");
+  int layers = 0;
+  std::map<std::string, int> counted;
+  for (const std::string& l : lines) {
+    std::smatch m;
+    if (std::regex_search(l, m, layer)) {
+      EXPECT_EQ(std::stoi(m[1]), ++layers) << l;
+      if (layers == 1) {
+        EXPECT_THAT(l, HasSubstr("p\u00e5 botten"));
+      }
+    } else if (std::regex_search(l, m, group)) {
+      EXPECT_GT(layers, 0) << l;
+      counted[m[3]] += std::stoi(m[2]);
+    }
+  }
+  EXPECT_GE(layers, 2);
+  EXPECT_EQ(counted, (std::map<std::string, int>{{"Sko", 6}, {"Kub", 2}}));
+
+  // Why not smaller: too small by volume, too low for a "Kub", the chosen
+  // one last.
+  const std::size_t why = all.find("varf\u00f6r inte mindre");
+  ASSERT_NE(why, std::string::npos);
+  const std::string list = all.substr(why);
+  const std::vector<std::string> reasons = {
+      "0001 \"liten\", 20 \u00d7 20 \u00d7 20 cm, 8.00 L: f\u00f6r liten volym",
+      "0006 \"l\u00e5da\", 20 \u00d7 20 \u00d7 60 cm, 24.00 L: f\u00f6r liten volym",
+      "0002 \"platt\", 100 \u00d7 60 \u00d7 10 cm, 60.00 L: 6 av 8 paket fick plats, \"Kub\" fick "
+      "ej plats",
+      "0003 \"stor\", 60 \u00d7 40 \u00d7 40 cm, 96.00 L: vald, alla 8 paket fick plats"};
+  std::size_t from = 0;
+  std::string joined = list;
+  std::replace(joined.begin(), joined.end(), '\n', ' ');
+  for (const std::string& reason : reasons) {
+    const std::size_t found = joined.find(reason, from);
+    EXPECT_NE(found, std::string::npos) << reason;
+    if (found != std::string::npos) from = found;
+  }
+}
+
+TEST_F(PackingSlipToolTest, ASlipWithoutACartonAndTheRefusals) {
+  const std::string pdf = home_.path() + "/ingen.pdf";
+  Result r = RunTool("packing --data-dir " + data_ + " --shipment 2 --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(no outer carton found)"));
+  if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+    std::string all;
+    for (const std::string& l : ReadLines(pdf)) all += l + " ";
+    EXPECT_THAT(all, HasSubstr("Kan ej finna n\u00e5gon Paketkartong stor nog i registret!"));
+    EXPECT_THAT(all, HasSubstr("30 st \"Kub\""));
+    // Every carton of the register, and no layers.
+    for (const char* name : {"liten", "platt", "stor", "Sko", "Kub", "l\u00e5da"})
+      EXPECT_THAT(all, HasSubstr(std::string("\"") + name + "\", ")) << name;
+    EXPECT_THAT(all, ::testing::Not(HasSubstr("lager 1")));
+  }
+
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  };
+  const std::string packing = "packing --data-dir " + data_;
+  const Case cases[] = {
+      {packing, 2, "--shipment is required"},
+      {packing + " --shipment 0", 2, "--shipment must be"},
+      {packing + " --shipment x1", 2, "--shipment must be"},
+      {packing + " --shipment 4", 1, "no shipment 4"},
+      {packing + " --shipment 3", 2, "lists no inner carton"},
+      {"packing --data-dir " + home_.path() + " --shipment 1", 2,
+       "cannot open the carton and shipment files"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = home_.path() + "/refused.pdf";
+    r = RunTool(c.args + " --out " + out);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.says)) << c.args;
+    EXPECT_FALSE(fs::exists(out)) << c.args;
+  }
 }
 
 }  // namespace
