@@ -143,7 +143,11 @@ void BM_TrialPair(benchmark::State& state, const Workload& w) {
 // shipment; the rest are 20..100 cm a side, every 40th with one side of
 // 110..120 cm. The shipment's last item is a 105 cm stick, so every trial in
 // a carton without such a side places the 200 small cartons and then fails:
-// the search tries its candidates one after another.
+// the search tries its candidates one after another. In the long cartons the
+// grid trials place every box, but in rows of boxes rounded down to whole
+// cells that are longer than the carton: none holds at real size, so the
+// grid trial alone finds no carton and tries all of them; the dense packer
+// finds one of the long cartons.
 packing::CartonList Register() {
   packing::CartonList list;
   const int small[10][3] = {{10, 8, 6}, {12, 10, 4}, {8, 8, 8},  {15, 10, 5}, {6, 5, 4},
@@ -189,7 +193,9 @@ double TimedSearch(packing::CartonList& cartons, packing::SearchUi& ui, packing:
   const double t0 = ThreadCpuSeconds();
   const bool found = packing::SearchOuterCarton(cartons, ui, grid, log);
   const double t = ThreadCpuSeconds() - t0;
-  if (!found || packing::SkickaBuf.prec == 0) std::fprintf(stderr, "search found nothing\n");
+  if (dense && (!found || packing::SkickaBuf.prec == 0)) {
+    std::fprintf(stderr, "the search with the dense packer found nothing\n");
+  }
   return t;
 }
 
