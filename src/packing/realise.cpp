@@ -16,8 +16,9 @@ constexpr int kAxes = 3;
 // Pairwise layouts above this many boxes are not tried (an n x n table and
 // n^2 steps per axis); the cell-boundary check alone decides.
 constexpr std::size_t kPairLimit = 1000;
-// Steps (pair visits) the pairwise layout may take in all.
-constexpr std::int64_t kPairSteps = 12'000'000;
+// Steps (pair visits) the pairwise layout may take in all: a few milliseconds,
+// so that refused trials cost the search little beside the trials.
+constexpr std::int64_t kPairSteps = 300'000;
 
 struct Box {
   std::array<int, kAxes> start{};  // first cell boundary, 0..79
@@ -216,15 +217,16 @@ class PairLayout {
   std::int64_t steps_ = 0;
 };
 
+// With `pairs` false only the cell-boundary check.
 bool Layout(const BoxRec& outer, std::span<const PackItem> items, std::span<const PlacedBox> boxes,
-            std::vector<std::array<std::int64_t, kAxes>>* at) {
+            std::vector<std::array<std::int64_t, kAxes>>* at, bool pairs = true) {
   std::vector<Box> work;
   std::array<std::int64_t, kAxes> limit{};
   if (!Collect(outer, items, boxes, &work, &limit)) return false;
   if (ByCellBoundaries(work, limit, at)) return true;
-  if (work.size() > kPairLimit) return false;
-  PairLayout pairs(work, limit);
-  return pairs.Run(at);
+  if (!pairs || work.size() > kPairLimit) return false;
+  PairLayout layout(work, limit);
+  return layout.Run(at);
 }
 
 }  // namespace
@@ -252,11 +254,10 @@ std::size_t RealisablePrefix(const BoxRec& outer, std::span<const PackItem> item
   std::vector<std::array<std::int64_t, kAxes>> at;
   // Binary search for the last length that can be laid out (the empty run
   // always can).
-  std::size_t lo = 0, hi = boxes.size();
-  if (Layout(outer, items, boxes, &at)) return hi;
+  std::size_t lo = 0, hi = boxes.size() + 1;
   while (hi - lo > 1) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (Layout(outer, items, boxes.first(mid), &at)) {
+    if (Layout(outer, items, boxes.first(mid), &at, false)) {
       lo = mid;
     } else {
       hi = mid;

@@ -39,9 +39,10 @@ namespace packing {
 bool RealisePlacements(const BoxRec& outer, std::span<const PackItem> items,
                        std::span<PlacedBox> boxes);
 
-// The longest run of leading boxes, in the order placed, that can be laid
-// out at real size (all of them when RealisePlacements succeeds). Changes
-// nothing.
+// How many leading boxes, in the order placed, can be laid out at real size
+// by the cell-boundary check alone (cheap, and stricter than
+// RealisePlacements, which accepts such a run too): what a refused trial
+// counts as placing. Changes nothing.
 std::size_t RealisablePrefix(const BoxRec& outer, std::span<const PackItem> items,
                              std::span<const PlacedBox> boxes);
 

@@ -43,7 +43,7 @@ TEST(Realise, GridTrialsThatDoNotHoldAtRealSizeAreRefused) {
     std::vector<PackItem> items;
     int g;
     bool holds;
-    std::size_t prefix;  // boxes that can be laid out, in the order placed
+    std::size_t prefix;  // refused: boxes that can be laid out, in the order placed
   };
   const std::vector<Case> cases = {
       // Four 6 cm layers count 20 cells of 0.2875 cm each in 23 cm, and two
@@ -90,7 +90,9 @@ TEST(Realise, GridTrialsThatDoNotHoldAtRealSizeAreRefused) {
     Trial t(c.outer, c.items, c.g);
     ASSERT_TRUE(t.fits) << "the grid trial itself must succeed";
     const std::vector<PlacedBox> cells = t.boxes;
-    EXPECT_EQ(packing::RealisablePrefix(c.outer.box, c.items, t.boxes), c.prefix);
+    if (!c.holds) {
+      EXPECT_EQ(packing::RealisablePrefix(c.outer.box, c.items, t.boxes), c.prefix);
+    }
     ASSERT_EQ(packing::RealisePlacements(c.outer.box, c.items, t.boxes), c.holds);
     for (std::size_t i = 0; i < cells.size(); ++i) {
       // The cells stay as the trial placed them; only the real places are added.
