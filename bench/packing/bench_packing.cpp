@@ -1,8 +1,9 @@
 // The packing trial against the plain cell-by-cell trial on the same inputs,
 // and the outer-carton search over 1999 cartons with and without the counter
-// window, and with and without keeping the search's account. The two sides of each pair alternate
-// within every iteration and are timed by the thread's CPU clock, so that both see the same machine
-// load; the ratios are printed at the end. Build it optimised (a Release build).
+// window, with and without keeping the search's account, and with and without
+// the dense packer ("tät packning"; the other searches run without it). The two sides of each pair
+// alternate within every iteration and are timed by the thread's CPU clock, so that both see the
+// same machine load; the ratios are printed at the end. Build it optimised (a Release build).
 //
 //   bench_packing [--benchmark_filter=trial|search]   (runs on Qt's offscreen platform)
 #include <benchmark/benchmark.h>
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "packing/dense.h"
+#include "packing/realise.h"
 #include "packing/search.h"
 #include "packing/trial.h"
 #include "plain_trial.h"
@@ -140,7 +143,11 @@ void BM_TrialPair(benchmark::State& state, const Workload& w) {
 // shipment; the rest are 20..100 cm a side, every 40th with one side of
 // 110..120 cm. The shipment's last item is a 105 cm stick, so every trial in
 // a carton without such a side places the 200 small cartons and then fails:
-// the search tries its candidates one after another.
+// the search tries its candidates one after another. In the long cartons the
+// grid trials place every box, but in rows of boxes rounded down to whole
+// cells that are longer than the carton: none holds at real size, so the
+// grid trial alone finds no carton and tries all of them; the dense packer
+// finds one of the long cartons.
 packing::CartonList Register() {
   packing::CartonList list;
   const int small[10][3] = {{10, 8, 6}, {12, 10, 4}, {8, 8, 8},  {15, 10, 5}, {6, 5, 4},
@@ -158,10 +165,11 @@ packing::CartonList Register() {
   return list;
 }
 
-void Ship() {
+void Ship(bool dense = false) {
   std::memset(&packing::SkickaBuf, 0, sizeof packing::SkickaBuf);
   for (int i = 0; i < 10; ++i) packing::SkickaBuf.pakets[i] = {i + 1, 20};
   packing::SkickaBuf.pakets[10] = {11, 1};
+  packing::SetDensePacking(packing::SkickaBuf, dense);
 }
 
 // Totals of the paired search runs, for the share printed at the end.
@@ -170,17 +178,24 @@ struct SearchTotals {
   int pairs = 0, every_line_runs = 0;
   double plain_cpu = 0, log_cpu = 0;  // quiet, without and with the account
   int log_pairs = 0;
+  double grid_cpu = 0, dense_cpu = 0;  // quiet, without and with the dense packer
+  int dense_pairs = 0;
+  int grid_found = 0, dense_found = 0;
+  double per_carton_grid = 0, per_carton_dense = 0;
+  int per_carton_runs = 0, per_carton_cartons = 0, per_carton_dense_found = 0;
 } search_totals;
 
 // One search per call: without a window (`ui` quiet) or with the counter
 // window; answers the thread's CPU seconds it took.
 double TimedSearch(packing::CartonList& cartons, packing::SearchUi& ui, packing::PackGrid& grid,
-                   packing::SearchLog* log = nullptr) {
-  Ship();
+                   packing::SearchLog* log = nullptr, bool dense = false) {
+  Ship(dense);
   const double t0 = ThreadCpuSeconds();
   const bool found = packing::SearchOuterCarton(cartons, ui, grid, log);
   const double t = ThreadCpuSeconds() - t0;
-  if (!found || packing::SkickaBuf.prec == 0) std::fprintf(stderr, "search found nothing\n");
+  if (dense && (!found || packing::SkickaBuf.prec == 0)) {
+    std::fprintf(stderr, "the search with the dense packer found nothing\n");
+  }
   return t;
 }
 
@@ -217,6 +232,75 @@ void BM_SearchLogShare(benchmark::State& state) {
     ++search_totals.log_pairs;
   }
   state.counters["cartons_in_account"] = static_cast<double>(log.cartons.size());
+}
+
+// The search without a window, with the grid trial only and with the dense
+// packer as well, alternating within each iteration.
+void BM_SearchDenseShare(benchmark::State& state) {
+  packing::CartonList cartons = Register();
+  auto grid = std::make_unique<packing::PackGrid>();
+  packing::NullSearchUi quiet;
+  for (auto _ : state) {
+    search_totals.grid_cpu += TimedSearch(cartons, quiet, *grid, nullptr, false);
+    search_totals.grid_found = packing::SkickaBuf.prec;
+    search_totals.dense_cpu += TimedSearch(cartons, quiet, *grid, nullptr, true);
+    search_totals.dense_found = packing::SkickaBuf.prec;
+    ++search_totals.dense_pairs;
+  }
+  state.counters["grid_found"] = search_totals.grid_found;
+  state.counters["dense_found"] = search_totals.dense_found;
+}
+
+// Every carton of the register large enough by volume, each packed as the
+// search packs a candidate: the six grid trials with their layout at real
+// size, against the dense packer alone; a search that finds nothing pays
+// both for every candidate.
+void BM_PerCartonDenseShare(benchmark::State& state) {
+  packing::CartonList cartons = Register();
+  Ship();
+  std::vector<packing::PackItem> items;
+  std::int64_t need = 0;
+  for (int i = 0; i < 11; ++i) {
+    const auto& e = packing::SkickaBuf.pakets[i];
+    const auto& p = *cartons.records[static_cast<std::size_t>(e.prec - 1)];
+    packing::PackItem it;
+    it.namn = p.pnamn;
+    it.box = p.box;
+    it.antal = static_cast<std::int16_t>(e.antal);
+    items.push_back(it);
+    need += packing::CubicCm(p.box) * e.antal;
+  }
+  std::vector<packing::PaketRec> candidates;
+  for (const auto& r : cartons.records) {
+    if (r && packing::CubicCm(r->box) >= need) candidates.push_back(*r);
+  }
+  auto grid = std::make_unique<packing::PackGrid>();
+  packing::Packer packer;
+  packing::NullProgress quiet;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuSeconds();
+    for (const packing::PaketRec& outer : candidates) {
+      for (int g = 1; g <= 6; ++g) {
+        if (packer.PackTrial(items, g, packing::kOrientOrders[static_cast<std::size_t>(g - 1)],
+                             outer, *grid, quiet)) {
+          std::span<packing::PlacedBox> boxes(grid->placement_slots.data(), grid->placed);
+          if (packing::RealisePlacements(outer.box, items, boxes)) break;
+        }
+      }
+    }
+    const double t1 = ThreadCpuSeconds();
+    int found = 0;
+    for (const packing::PaketRec& outer : candidates) {
+      packing::DenseResult packed;
+      found += packing::DensePack(items, outer.box, quiet, &packed);
+    }
+    const double t2 = ThreadCpuSeconds();
+    search_totals.per_carton_grid += t1 - t0;
+    search_totals.per_carton_dense += t2 - t1;
+    search_totals.per_carton_cartons = static_cast<int>(candidates.size());
+    search_totals.per_carton_dense_found = found;
+    ++search_totals.per_carton_runs;
+  }
 }
 
 // The same search with the window repainted and events processed on every
@@ -257,6 +341,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("search/1999/without_and_with_account", BM_SearchLogShare)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(8);
+  benchmark::RegisterBenchmark("search/1999/grid_and_dense", BM_SearchDenseShare)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(8);
+  benchmark::RegisterBenchmark("search/1999/every_candidate_grid_and_dense", BM_PerCartonDenseShare)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2);
   benchmark::RegisterBenchmark("search/1999/window_every_line", BM_SearchEveryLine)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
@@ -292,6 +382,21 @@ int main(int argc, char** argv) {
         "pairs): without / with = %.3f\n",
         1e3 * st.plain_cpu / st.log_pairs, 1e3 * st.log_cpu / st.log_pairs, st.log_pairs,
         st.plain_cpu / st.log_cpu);
+  }
+  if (st.dense_pairs > 0) {
+    std::printf(
+        "search over 1999 cartons: %.0f ms with the grid trial only (carton %d), %.0f ms with the "
+        "dense packer as well (carton %d) (CPU, %d pairs): dense / grid = %.2f (at most 3)\n",
+        1e3 * st.grid_cpu / st.dense_pairs, st.grid_found, 1e3 * st.dense_cpu / st.dense_pairs,
+        st.dense_found, st.dense_pairs, st.dense_cpu / st.grid_cpu);
+  }
+  if (st.per_carton_runs > 0) {
+    std::printf(
+        "every one of the %d candidates: grid trials and layout %.0f ms, dense packer %.0f ms "
+        "(dense packs %d): dense / grid = %.2f\n",
+        st.per_carton_cartons, 1e3 * st.per_carton_grid / st.per_carton_runs,
+        1e3 * st.per_carton_dense / st.per_carton_runs, st.per_carton_dense_found,
+        st.per_carton_dense / st.per_carton_grid);
   }
   platform::SetHost(nullptr);
   return 0;

@@ -236,9 +236,14 @@ Picture3d DrawPacking3d(const PaketRec& outer, std::span<const PackItem> items,
   const double cl = view.len / kGridSide, cw = view.width / kGridSide, ch = H / kGridSide;
   for (const PlacedBox& b : placements) {
     if (b.item < 1 || static_cast<std::size_t>(b.item) > items.size()) continue;
-    const double l0 = (b.y - 1) * cl, l1 = l0 + b.cy * cl;
-    const double w0 = (b.z - 1) * cw, w1 = w0 + b.cz * cw;
-    const double h0 = (b.x - 1) * ch, h1 = h0 + b.cx * ch;
+    double l0 = (b.y - 1) * cl, l1 = l0 + b.cy * cl;
+    double w0 = (b.z - 1) * cw, w1 = w0 + b.cz * cw;
+    double h0 = (b.x - 1) * ch, h1 = h0 + b.cx * ch;
+    if (b.real) {
+      l0 = b.at_len, l1 = l0 + b.size_len;
+      w0 = b.at_width, w1 = w0 + b.size_width;
+      h0 = b.at_height, h1 = h0 + b.size_height;
+    }
     double x0 = l0, x1 = l1, y0 = w0, y1 = w1;
     switch (turn) {
       case 1:

@@ -4,7 +4,8 @@
 // legend, and the carton's name and inner size. Four views, each turned by
 // 90 degrees about the upright axis.
 //
-// A box is drawn as the grid holds it: from its first cell, as many cells
+// A box with a real place (PlacedBox::real) is drawn there at its true size;
+// any other box as the grid holds it: from its first cell, as many cells
 // along each axis as it fills, each cell outer size / 80 cm. Its three faces
 // seen from the eye are shaded (top lightest) and outlined; the carton's
 // floor and back walls are drawn behind the boxes, its front edges over them.

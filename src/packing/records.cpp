@@ -33,4 +33,12 @@ bool DeriveBox(BoxRec& box) {
   return true;
 }
 
+bool DensePacking(const SkickaRec& s) {
+  return s.reserv[0] != 1;
+}
+
+void SetDensePacking(SkickaRec& s, bool on) {
+  s.reserv[0] = on ? 0 : 1;
+}
+
 }  // namespace packing

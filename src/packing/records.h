@@ -84,6 +84,15 @@ static_assert(offsetof(SkickaRec, Lnr) == 4 && offsetof(SkickaRec, Date) == 9 &&
               offsetof(SkickaRec, innervolume) == 8152 && offsetof(SkickaRec, airvolume) == 8160 &&
               offsetof(SkickaRec, reserv) == 8168);
 
+// How the search packs a shipment, kept in the first byte of its reserv
+// (offset 8168), which every record written without it holds as 0:
+//   0  the grid trial and, where it finds no sound packing, the dense packer
+//      ("tät packning", the default)
+//   1  the grid trial only
+// Any other value reads as 0.
+bool DensePacking(const SkickaRec& s);
+void SetDensePacking(SkickaRec& s, bool on);
+
 // The one current carton and the one current shipment, through which every
 // carton and shipment routine works. Owned by the packing program's files
 // from start-up to shutdown (they are allocated statically here, so they are

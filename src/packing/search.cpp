@@ -10,6 +10,8 @@
 #include "base/dates.h"
 #include "base/messages.h"
 #include "base/text.h"
+#include "packing/dense.h"
+#include "packing/realise.h"
 
 namespace packing {
 
@@ -97,7 +99,8 @@ std::string VerdictText(const SearchLog& log, const CartonVerdict& v) {
     case Verdict::kAborted:
       return "packprovet avbr\xF6ts, " + of;
     case Verdict::kChosen:
-      return "vald, alla " + std::to_string(v.total) + " paket fick plats";
+      return "vald, alla " + std::to_string(v.total) + " paket fick plats" +
+             (v.method == PackMethod::kDense ? ", t\xE4t packning" : "");
   }
   return {};
 }
@@ -130,8 +133,8 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
   ui.SetCounterLine(2, kLineItems);
 
   // Items, from every used entry of the list in order.
-  std::int32_t total = 0;  // the 16-bit total, held wider to see it leave its range
-  double sum = 0.0;        // litres, as the shipment stores it
+  std::int32_t total = 0;   // the 16-bit total, held wider to see it leave its range
+  double sum = 0.0;         // litres, as the shipment stores it
   std::int64_t sumCc = 0;  // cubic centimetres, for the candidate test
   int itemsUsed = 0;
   int last = 0;
@@ -169,6 +172,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       if (log != nullptr) {
         log->items.push_back(item);
         log->item_recs.push_back(entry.prec);
+        log->item_entries.push_back(static_cast<std::int16_t>(pos));
         log->total += entry.antal;
       }
     }
@@ -176,6 +180,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
 
   std::int32_t found = 0;
   bool ok = false;
+  bool denseFound = false;
   if (countsFit) {
     // The shipment's count and inner volume.
     SkickaBuf.npakets = static_cast<std::int16_t>(total);
@@ -222,8 +227,13 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       }
     }
 
-    // Trials, smallest carton first, each in up to six orders, until one succeeds.
+    // Trials, smallest carton first, each in up to six orders, until one
+    // gives a packing that holds at real size; then, where the shipment asks
+    // for it, the dense packer in the same carton.
     const std::span<const PackItem> used(items.data(), static_cast<std::size_t>(itemsUsed));
+    const bool dense = DensePacking(SkickaBuf);
+    if (log != nullptr) log->dense = dense;
+    bool cancelled = false;  // a trial or the dense packer saw the cancel
     for (int pos = 1; pos <= k && !ok; ++pos) {
       found = candidates[static_cast<std::size_t>(pos - 1)].rec;
       ClearPaketBuf();
@@ -236,15 +246,48 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
                                  Quoted(PaketBuf.pnamn) + " luft " + shell::RealZero2(air, 0));
         CartonVerdict verdict{found, PaketBuf.pnamn, PaketBuf.box, Verdict::kNoFit, -1, 0, 0};
         for (int g = 1; g <= 6 && !ok; ++g) {
-          ok = packer->PackTrial(used, g, kOrientOrders[static_cast<std::size_t>(g - 1)], PaketBuf,
-                                 grid, ui);
+          const bool fits = packer->PackTrial(
+              used, g, kOrientOrders[static_cast<std::size_t>(g - 1)], PaketBuf, grid, ui);
+          const std::span<PlacedBox> boxes(grid.placement_slots.data(), grid.placed);
+          ok = fits && RealisePlacements(PaketBuf.box, used, boxes);
+          // A trial that failed with no box unplaced was cancelled.
+          if (!fits && grid.unplaced_item == 0) cancelled = true;
           if (log != nullptr) {
-            // A trial that failed with no box unplaced was cancelled.
-            if (!ok && grid.unplaced_item == 0) verdict.verdict = Verdict::kAborted;
-            const auto placed = static_cast<std::int32_t>(grid.placed);
+            if (!fits && grid.unplaced_item == 0) verdict.verdict = Verdict::kAborted;
+            auto placed = static_cast<std::int32_t>(grid.placed);
+            std::int16_t unplaced = grid.unplaced_item;
+            if (fits && !ok) {
+              // Placed in the grid, but not at real size: the boxes that
+              // could be, and the first that could not.
+              ++verdict.refused;
+              const std::size_t sound = RealisablePrefix(PaketBuf.box, used, boxes);
+              placed = static_cast<std::int32_t>(sound);
+              unplaced = sound < boxes.size() ? boxes[sound].item : std::int16_t{0};
+            }
             if (placed > verdict.placed) {
               verdict.placed = placed;
-              verdict.unplaced_item = grid.unplaced_item;
+              verdict.unplaced_item = unplaced;
+            }
+          }
+        }
+        if (!ok && dense && !cancelled) {
+          ui.SetCounterLine(3, "Testar Paket " + shell::IntRight(pos, 3) + " [" +
+                                   shell::IntRight(k, 3) + "]" + " T\xE4tPack " +
+                                   Quoted(PaketBuf.pnamn) + " luft " + shell::RealZero2(air, 0));
+          DenseResult packed;
+          ok = DensePack(used, PaketBuf.box, ui, &packed);
+          if (packed.aborted) cancelled = true;
+          if (ok) {
+            RasteriseInto(PaketBuf.box, packed.boxes, grid);
+            verdict.method = PackMethod::kDense;
+            ui.SetCounterLine(4, "T\xE4t packning fann plats f\xF6r alla " +
+                                     std::to_string(packed.boxes.size()) + " kartonger");
+          }
+          if (log != nullptr) {
+            if (packed.aborted) verdict.verdict = Verdict::kAborted;
+            if (packed.placed > verdict.placed) {
+              verdict.placed = packed.placed;
+              verdict.unplaced_item = packed.unplaced_item;
             }
           }
         }
@@ -253,6 +296,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
           verdict.total = log->total;
           log->cartons.push_back(verdict);
         }
+        if (ok && verdict.method == PackMethod::kDense) denseFound = true;
       }
       if (!ok) found = 0;
     }
@@ -269,7 +313,8 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
     SkickaBuf.prec = found;
     std::int32_t elapsed = shell::NowSecs() - start;
     while (elapsed < 0) elapsed += 86400;
-    shell::MyMsg = "Packtiden= " + shell::SecsText(4, elapsed);
+    shell::MyMsg =
+        "Packtiden= " + shell::SecsText(4, elapsed) + (denseFound ? " (t\xE4t packning)" : "");
     ui.ShowStatus(shell::MyMsg.view());
   }
   ui.CloseCounter();

@@ -71,6 +71,11 @@ class NullSearchUi : public SearchUi {
   bool RefreshDue() override { return false; }
 };
 
+// Which way of packing found the chosen carton's packing: the grid trial
+// (its arrangement laid out at real size, packing/realise.h) or the dense
+// packer (packing/dense.h).
+enum class PackMethod : std::uint8_t { kGrid, kDense };
+
 // Why the search passed over a carton, or that it chose it.
 enum class Verdict : std::uint8_t {
   kTooSmall,  // its volume is below the inner cartons' together: never tried
@@ -93,12 +98,20 @@ struct CartonVerdict {
   std::int32_t placed = 0;
   std::int32_t total = 0;
   std::int16_t unplaced_item = 0;
+  // kChosen: the way its packing was found.
+  PackMethod method = PackMethod::kGrid;
+  // Trials that placed every box in the grid but whose arrangement could not
+  // be laid out at real size (each then counts as placing the boxes that
+  // could, in the order placed).
+  std::int16_t refused = 0;
 };
 
 // What a search leaves for the picture window, the packing slip and
 // `bolviken-pack --explain`, beside SkickaBuf, PaketBuf and the grid:
 //  - items: the search's item list; `item_recs` the carton record number of
-//    each. PlacedBox::item of the grid's placements indexes both (1-based).
+//    each, `item_entries` its position in the shipment's list (1..999).
+//    PlacedBox::item of the grid's placements indexes them (1-based).
+//  - dense: whether the dense packer took part (the shipment's setting).
 //  - cartons: every carton tried or passed over before the one chosen, by
 //    ascending volume (the search's order), and the chosen one last; every
 //    live carton of the register when none was chosen. Empty when the
@@ -106,13 +119,16 @@ struct CartonVerdict {
 struct SearchLog {
   std::vector<PackItem> items;
   std::vector<std::int32_t> item_recs;
+  std::vector<std::int16_t> item_entries;
   std::vector<CartonVerdict> cartons;
+  bool dense = false;
   std::int32_t total = 0;  // boxes to place: the items' counts together
 };
 
 // The reason of a verdict as the clerk reads it (Windows-1252): "för liten
 // volym"; "7 av 9 paket fick plats, "Sko" fick ej plats"; "packprovet
-// avbröts, 3 av 9 paket fick plats"; "vald, alla 9 paket fick plats".
+// avbröts, 3 av 9 paket fick plats"; "vald, alla 9 paket fick plats" (and
+// ", tät packning" when the dense packer found the packing).
 std::string VerdictText(const SearchLog& log, const CartonVerdict& v);
 
 // Most items and candidates a search holds.
@@ -121,8 +137,20 @@ constexpr int kMaxCandidates = 2000;
 
 // Runs the search over `cartons` for SkickaBuf, with `grid` for the trials.
 // Answers true when a carton was found. The status message (shell::MyMsg) is
-// "Packtiden= mmm[:ss]" on success, otherwise the not-found text, or the
+// "Packtiden= mmm[:ss]" on success (followed by " (tät packning)" when the
+// dense packer found the packing), otherwise the not-found text, or the
 // memory text when the lists cannot be had (SkickaBuf then untouched).
+//
+// Candidates are tried smallest first. In each, the grid trial runs in up to
+// six orientation orders; a trial that places every box counts only when its
+// arrangement can be laid out at real size (RealisePlacements), and
+// otherwise as a trial that failed. When no order gives a sound packing and
+// the shipment asks for it (DensePacking), the dense packer tries the same
+// carton. The first carton with a sound packing is chosen; the grid then
+// holds that packing (the dense packer's drawn into the cells) and its
+// placements carry the real places. Progress lines of the grid trials are
+// those of the trial; the dense packer writes line 3 ("... TätPack ...") and
+// line 4.
 // With `log`, also keeps the account of the search there (its old content is
 // replaced); the search's course and results are the same either way.
 bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid,

@@ -26,12 +26,23 @@ namespace packing {
 // see Orient) and the block of cells it fills: from cell (x, y, z) on, cx
 // cells along the height axis x, cy along the length axis y and cz along the
 // width axis z (the extents of its orientation, at least one cell each).
+//
+// `real` set: the box also has a place at its true size, in whole
+// centimetres from the outer carton's inner corner at the start of each axis:
+// from (at_len, at_width, at_height) on, size_len along the length axis,
+// size_width along the width axis and size_height upward (its dimensions in
+// its orientation). The trial itself leaves `real` clear; the search sets it
+// for the packing it chooses (packing/realise.h, packing/dense.h), and only
+// those places are sound: the cells round every box down.
 struct PlacedBox {
   std::int16_t item = 0;
   std::int16_t copy = 0;
   std::uint8_t orientation = 0;
   std::uint8_t x = 0, y = 0, z = 0;
   std::uint8_t cx = 0, cy = 0, cz = 0;
+  bool real = false;
+  std::int32_t at_len = 0, at_width = 0, at_height = 0;
+  std::int32_t size_len = 0, size_width = 0, size_height = 0;
   // The colour number its cells hold in the grid, 3..16.
   std::uint8_t colour() const { return static_cast<std::uint8_t>((copy + item) % 14 + 3); }
   friend bool operator==(const PlacedBox&, const PlacedBox&) = default;

@@ -1,10 +1,12 @@
 #include "registers/shipment_dialog.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <cstdint>
@@ -142,6 +144,11 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   innerLayout->addWidget(antal.box);
   innerLayout->addWidget(volinner.box);
   innerLayout->addWidget(searchButton);
+  densePackingBox = new QCheckBox(Utf("tät packning"), innerGroup);
+  densePackingBox->setObjectName(QStringLiteral("densePackingBox"));
+  densePackingBox->setToolTip(Utf("prova även tät packning i verkliga mått"));
+  densePackingBox->setStatusTip(Utf("prova även tät packning i verkliga mått"));
+  innerLayout->addWidget(densePackingBox);
   top->addWidget(innerGroup);
 
   gbpaket = new QGroupBox(Utf("bästa tillgängliga ytterpaket om det finns"), this);
@@ -185,6 +192,7 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
   connect(innerCartonsButton, &QPushButton::clicked, this, [this] { innerCartonsClick(); });
   connect(searchButton, &QPushButton::clicked, this, [this] { searchClick(); });
+  connect(densePackingBox, &QCheckBox::toggled, this, [this](bool on) { densePackingToggled(on); });
   connect(adressetikettButton, &QPushButton::clicked, this, [this] { adressetikettClick(); });
   connect(packingSlipButton, &QPushButton::clicked, this, [this] { packingSlipClick(); });
 
@@ -200,6 +208,10 @@ void TSkickaDlgForm::FormCreate() {
   for (int i = 0; i < 4; ++i) adr[i]->setText(Win(SkickaBuf.adr[i].view()));
   edAntalinner->setText(Win(shell::IntZero(SkickaBuf.npakets, 0)));
   edVolinner->setText(Win(shell::RealZero0(SkickaBuf.innervolume, 0)));
+  {
+    const QSignalBlocker quiet(densePackingBox);
+    densePackingBox->setChecked(packing::DensePacking(SkickaBuf));
+  }
   ShowFoundCarton();
   adjustSize();
   shell::ScaleForm(*this);
@@ -274,6 +286,10 @@ void TSkickaDlgForm::innerCartonsClick() {
   SkickaBuf.innervolume = grid.volymtot;
   edAntalinner->setText(Win(shell::IntZero(grid.antaltot, 0)));
   edVolinner->setText(Win(shell::RealZero0(grid.volymtot, 0)));
+}
+
+void TSkickaDlgForm::densePackingToggled(bool on) {
+  packing::SetDensePacking(SkickaBuf, on);
 }
 
 void TSkickaDlgForm::searchClick() {

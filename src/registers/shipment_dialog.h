@@ -19,6 +19,7 @@
 #include "packing/trial.h"
 #include "registers/record_dialog.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +71,10 @@ class TSkickaDlgForm : public TRecordDialog {
   QLineEdit* edAntalinner = nullptr;
   QLineEdit* edVolinner = nullptr;
   QPushButton* searchButton = nullptr;
+  // "tät packning": whether the search also tries the dense packer; kept in
+  // the shipment (packing::DensePacking), on for every shipment stored
+  // without it.
+  QCheckBox* densePackingBox = nullptr;
   QGroupBox* gbpaket = nullptr;
   QLineEdit* edLnr = nullptr;
   QLineEdit* edName = nullptr;
@@ -96,6 +101,7 @@ class TSkickaDlgForm : public TRecordDialog {
   // picture window. Refused (status text, beep) when the carton register or
   // the shipment's list is empty; a failed search clears the picture.
   void searchClick();
+  void densePackingToggled(bool on);
   // "adressetikett": the four address lines as they stand (empty ones
   // dropped) printed as one label on the selected label setting, in a job
   // "etiketter". Refused (status text, beep) when every line is empty.

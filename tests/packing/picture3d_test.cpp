@@ -157,4 +157,25 @@ TEST(Picture3d, TurningTheViewCarriesACornerBoxRoundTheCarton) {
   EXPECT_NEAR(at[0].n, at[2].n, at[0].n / 50 + 2);
 }
 
+TEST(Picture3d, ABoxWithARealPlaceIsDrawnThereAtItsTrueSize) {
+  // A long carton: the cells say the first 10 cells (5 cm) of the length,
+  // the real place is 30..34 cm.
+  const auto outer = Carton("lang", 40, 10, 4);
+  const std::vector<PackItem> items = {Item("kloss", 4, 10, 4, 1)};
+  packing::PlacedBox b;
+  b.item = 1, b.copy = 1, b.orientation = 1;
+  b.x = b.y = b.z = 1;
+  b.cy = 10;
+  b.cx = b.cz = 80;
+  b.real = true;
+  b.at_len = 30;
+  b.size_len = 4, b.size_width = 10, b.size_height = 4;
+  const std::vector<packing::PlacedBox> boxes = {b};
+  const Picture3d p = packing::DrawPacking3d(outer, items, boxes, 0);
+  const Rgb c = ItemColour(1);
+  EXPECT_EQ(At(p, 32, 5, 4), FaceShade(c, 0));
+  EXPECT_NE(At(p, 2.5, 5, 4), FaceShade(c, 0));  // nothing where the cells are
+  EXPECT_NE(At(p, 35, 5, 4), FaceShade(c, 0));   // and it ends at 34 cm
+}
+
 }  // namespace

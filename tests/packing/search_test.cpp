@@ -7,12 +7,14 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/messages.h"
 #include "base/text.h"
+#include "packing_checker.h"
 #include "support/recording_host.h"
 #include "trial_fixtures.h"
 
@@ -414,6 +416,142 @@ TEST_F(SearchTest, VerdictTexts) {
       {{4, {}, {}, Verdict::kChosen, 2, 2, 0}, "vald, alla 2 paket fick plats"},
   };
   for (const auto& [verdict, text] : cases) EXPECT_EQ(packing::VerdictText(log, verdict), text);
+}
+
+// The grid rounds every box down to whole cells; a trial that fits only
+// because of that is passed over, with the grid trial alone and with the
+// dense packer, and the carton chosen holds its boxes at real size.
+TEST_F(SearchTest, PassesOverGridPackingsThatDoNotHoldAtRealSize) {
+  for (const bool dense : {false, true}) {
+    SCOPED_TRACE(dense ? "dense packer on" : "grid trial only");
+    SetUp();
+    cartons_ = {};
+    Add(1, "plat", 59, 6, 54);
+    Add(2, "lada", 116, 62, 23);
+    Add(3, "storre", 120, 62, 30);
+    Ship({{1, 8}});
+    packing::SetDensePacking(SkickaBuf, dense);
+    packing::SearchLog log;
+    ASSERT_TRUE(packing::SearchOuterCarton(cartons_, ui_, *grid_, &log));
+    EXPECT_EQ(SkickaBuf.prec, 3);
+    EXPECT_EQ(shell::MyMsg.view(), "Packtiden= 000");
+    ASSERT_EQ(log.cartons.size(), 3u);
+    const packing::CartonVerdict& lada = log.cartons[1];
+    EXPECT_EQ(lada.rec, 2);
+    EXPECT_EQ(lada.verdict, packing::Verdict::kNoFit);
+    EXPECT_GT(lada.refused, 0);
+    EXPECT_LT(lada.placed, 8);
+    // Two per layer with the 54 cm sides along the length, three layers.
+    if (dense) {
+      EXPECT_EQ(lada.placed, 6);
+    }
+    EXPECT_EQ(lada.unplaced_item, 1);
+    EXPECT_EQ(log.cartons[2].method, packing::PackMethod::kGrid);
+    EXPECT_EQ(packing_test::CheckPacking(PaketBuf.box, log.items, grid_->placements()), "");
+  }
+}
+
+TEST_F(SearchTest, TheDensePackerFindsACartonTheGridTrialMisses) {
+  struct Run {
+    bool dense;
+    int chosen;
+    packing::PackMethod method;
+    std::string status;
+  };
+  const Run runs[] = {
+      {false, 3, packing::PackMethod::kGrid, "Packtiden= 000"},
+      {true, 2, packing::PackMethod::kDense, "Packtiden= 000 (t\xE4t packning)"},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.dense ? "dense packer on" : "grid trial only");
+    SetUp();
+    cartons_ = {};
+    // Two slabs: in "lag" only lying flat, one on the other (16 of 18 cm);
+    // the grid trial turns the second like the first and finds no room.
+    Add(1, "skiva", 8, 11, 24);
+    Add(2, "lag", 13, 30, 18);
+    Add(3, "kub", 30, 30, 30);
+    Ship({{1, 2}});
+    packing::SetDensePacking(SkickaBuf, run.dense);
+    packing::SearchLog log;
+    ASSERT_TRUE(packing::SearchOuterCarton(cartons_, ui_, *grid_, &log));
+    EXPECT_EQ(SkickaBuf.prec, run.chosen);
+    EXPECT_EQ(shell::MyMsg.view(), run.status);
+    EXPECT_EQ(log.dense, run.dense);
+    ASSERT_FALSE(log.cartons.empty());
+    EXPECT_EQ(log.cartons.back().method, run.method);
+    const auto boxes = grid_->placements();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(packing_test::CheckPacking(PaketBuf.box, log.items, boxes), "");
+    // The picture's grid holds both boxes in their colours.
+    for (const packing::PlacedBox& b : boxes) EXPECT_EQ(grid_->at(b.x, b.y, b.z), b.colour());
+    if (run.dense) {
+      EXPECT_TRUE(ui_.Wrote(3, "Testar Paket   1 [  2] T\xE4tPack \"lag\" luft 2.80"));
+      EXPECT_TRUE(ui_.Wrote(4, "T\xE4t packning fann plats f\xF6r alla 2 kartonger"));
+      EXPECT_EQ(packing::VerdictText(log, log.cartons.back()),
+                "vald, alla 2 paket fick plats, t\xE4t packning");
+    }
+  }
+}
+
+TEST_F(SearchTest, WhereTheGridPackingHoldsTheDensePackerChangesNothing) {
+  struct Outcome {
+    bool ok;
+    std::int32_t prec;
+    std::string status;
+    std::vector<std::pair<int, std::string>> lines;
+    std::vector<std::uint8_t> cells;
+  };
+  auto run = [&](bool dense) {
+    SetUp();
+    cartons_ = {};
+    Add(1, "liten", 30, 20, 10);
+    Add(2, "mellan", 50, 30, 20);
+    Add(3, "ytter", 60, 40, 20);
+    Ship({{1, 8}});
+    packing::SetDensePacking(SkickaBuf, dense);
+    const bool ok = Search();
+    const std::vector<packing::PackItem> items = {packing_test::Item("liten", 30, 20, 10, 8)};
+    EXPECT_EQ(packing_test::CheckPacking(PaketBuf.box, items, grid_->placements()), "");
+    return Outcome{ok, SkickaBuf.prec, std::string(shell::MyMsg.view()), ui_.lines,
+                   std::vector<std::uint8_t>(grid_->cells.begin(), grid_->cells.end())};
+  };
+  const Outcome grid_only = run(false);
+  const Outcome with_dense = run(true);
+  EXPECT_TRUE(grid_only.ok);
+  EXPECT_EQ(grid_only.prec, 3);
+  EXPECT_EQ(with_dense.prec, grid_only.prec);
+  EXPECT_EQ(with_dense.status, grid_only.status);
+  EXPECT_EQ(with_dense.lines, grid_only.lines);
+  EXPECT_TRUE(with_dense.cells == grid_only.cells);
+}
+
+// Generated registers and shipments: whatever carton the search chooses,
+// by either method, its packing holds at real size.
+TEST_F(SearchTest, EveryChosenPackingHoldsOnGeneratedShipments) {
+  std::mt19937 rng(418);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int by_grid = 0, by_dense = 0;
+  for (int n = 0; n < 150; ++n) {
+    SetUp();
+    cartons_ = {};
+    for (int r = 1; r <= 12; ++r) {
+      const int big = r > 4 ? 3 : 1;
+      Add(r, ("k" + std::to_string(r)).c_str(), pick(3, 20) * big, pick(3, 20) * big,
+          pick(3, 20) * big);
+    }
+    std::vector<Entry> entries;
+    for (int e = pick(1, 3); e > 0; --e) entries.push_back({pick(1, 4), pick(1, 6)});
+    Ship(entries);
+    packing::SetDensePacking(SkickaBuf, pick(0, 3) != 0);
+    packing::SearchLog log;
+    SCOPED_TRACE("shipment " + std::to_string(n));
+    if (!packing::SearchOuterCarton(cartons_, ui_, *grid_, &log)) continue;
+    ASSERT_EQ(packing_test::CheckPacking(PaketBuf.box, log.items, grid_->placements()), "");
+    (log.cartons.back().method == packing::PackMethod::kDense ? by_dense : by_grid)++;
+  }
+  EXPECT_GT(by_grid, 20);
+  EXPECT_GT(by_dense, 5);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -144,16 +145,16 @@ TEST_F(SkickaDialogTest, NewShipmentShowsItsControls) {
   EXPECT_TRUE(Blank(d.bm));
 
   // Tab: date, the four address lines, the address label button, the two
-  // buttons of the inner cartons, OK and cancel.
+  // buttons of the inner cartons and "tät packning", OK and cancel.
   d.show();
   d.edDatum->setFocus();
   QList<QWidget*> order;
-  for (QWidget* w = d.edDatum; order.size() < 10; w = w->nextInFocusChain()) {
+  for (QWidget* w = d.edDatum; order.size() < 11; w = w->nextInFocusChain()) {
     if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(&d)) order.push_back(w);
   }
   EXPECT_EQ(order, (QList<QWidget*>{d.edDatum, d.edadr1, d.edadr2, d.edadr3, d.edadr4,
                                     d.adressetikettButton, d.innerCartonsButton, d.searchButton,
-                                    d.okButton, d.cancelButton}));
+                                    d.densePackingBox, d.okButton, d.cancelButton}));
 }
 
 TEST_F(SkickaDialogTest, InnerCartonsChosenInTheGrid) {
@@ -248,6 +249,51 @@ TEST_F(SkickaDialogTest, SearchFindsDrawsAndShowsTheOuterCarton) {
   d.okButtonClick();
   EXPECT_EQ(SkickaBuf.airvolume, 0.0);
   EXPECT_EQ(SkickaBuf.prec, 0);
+}
+
+// "tät packning" starts from the shipment (on unless it was turned off), is
+// kept in it by OK and dropped by cancel, and decides whether the search
+// may use the dense packer: two slabs go into "lag" only lying flat, one on
+// the other, which the grid trial does not find.
+TEST_F(SkickaDialogTest, DensePackingIsChosenPerShipment) {
+  const std::int32_t slab = AddCarton("skiva", 8, 11, 24);
+  const std::int32_t flat = AddCarton("lag", 13, 30, 18);
+  const std::int32_t cube = AddCarton("kub", 30, 30, 30);
+  struct Case {
+    bool stored;  // the shipment's setting when the dialog opens
+    bool click;   // the box is clicked once
+    bool ok;      // OK, else cancel
+    std::int32_t found;
+    const char* status;
+  };
+  const Case cases[] = {
+      {true, false, true, flat, "Packtiden= 000 (tät packning)"},
+      {true, true, true, cube, "Packtiden= 000"},
+      {false, false, true, cube, "Packtiden= 000"},
+      {false, true, false, flat, "Packtiden= 000 (tät packning)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "stored " << c.stored << " click " << c.click);
+    ClearSkickaBuf();
+    SkickaBuf.pakets[0] = {slab, 2};
+    packing::SetDensePacking(SkickaBuf, c.stored);
+    TSkickaDlgForm d(nullptr, true);
+    EXPECT_EQ(d.densePackingBox->text(), QString::fromUtf8("tät packning"));
+    EXPECT_EQ(d.densePackingBox->isChecked(), c.stored);
+    if (c.click) d.densePackingBox->click();
+    const bool on = c.stored != c.click;
+    ScriptPicture();
+    d.searchClick();
+    EXPECT_EQ(SkickaBuf.prec, c.found);
+    EXPECT_EQ(d.StatusText(), QString::fromUtf8(c.status));
+    if (c.ok) {
+      d.okButtonClick();
+      EXPECT_EQ(packing::DensePacking(SkickaBuf), on);
+    } else {
+      d.cancelButtonClick();
+      EXPECT_EQ(packing::DensePacking(SkickaBuf), c.stored);
+    }
+  }
 }
 
 TEST_F(SkickaDialogTest, StoredShipmentShowsItsCartonOnlyWhileItIsThere) {

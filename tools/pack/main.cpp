@@ -4,9 +4,11 @@
 //   bolviken-pack trial --outer LxWxH --item LxWxH*COUNT... [--order G]
 //                       [--grid FILE] [--png FILE] [--png3d FILE [--view V]]
 //   bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]
-//                        [--png3d FILE [--view V]] [--explain]
+//                        [--png3d FILE [--view V]] [--explain] [--placements]
+//                        [--plain]
 //   bolviken-pack search --data-dir DIR --shipment N [--png FILE]
-//                        [--png3d FILE [--view V]] [--explain]
+//                        [--png3d FILE [--view V]] [--explain] [--placements]
+//                        [--plain]
 //   bolviken-pack repair --data-dir DIR
 //
 // Dimensions are whole centimetres. `trial` runs one packing trial with
@@ -22,7 +24,15 @@
 // packing picture (500 x 500); --png3d the 3D picture (800 x 600) in view V
 // (1..4, default 1), its texts drawn here (the packing library has no font).
 // --explain prints, for every carton up to the one chosen (or every carton
-// when none fits), why it would not do.
+// when none fits), why it would not do. --placements prints, for the carton
+// found, one line per box:
+//   placed ITEM COPY at X Y Z size L W H
+// ITEM being the box's inner carton as its 1-based position in the --item
+// list (with --data-dir, in the shipment's list), COPY which copy of it,
+// X Y Z where it starts and L W H its sides, in centimetres along the
+// carton's length, width and height, in the order the boxes were placed.
+// --plain searches with the grid trial only, as a shipment whose "tät
+// packning" is off (with --data-dir, whatever the shipment says).
 // `repair` rebuilds the carton and shipment files of DIR from their record
 // slots (registers/repair.h): the old files are copied aside, records that
 // cannot be rebuilt are set aside, and the report says what was done. The
@@ -80,9 +90,9 @@ const char kUsage[] =
     " [--grid FILE] [--png FILE]\n"
     "                          [--png3d FILE [--view V]]\n"
     "       bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]\n"
-    "                          [--png3d FILE [--view V]] [--explain]\n"
+    "                          [--png3d FILE [--view V]] [--explain] [--placements] [--plain]\n"
     "       bolviken-pack search --data-dir DIR --shipment N [--png FILE]\n"
-    "                          [--png3d FILE [--view V]] [--explain]\n"
+    "                          [--png3d FILE [--view V]] [--explain] [--placements] [--plain]\n"
     "       bolviken-pack repair --data-dir DIR\n";
 
 std::optional<long long> ParseInt(std::string_view s) {
@@ -147,6 +157,8 @@ struct Args {
   int order = 1;
   int view = 1;
   bool explain = false;
+  bool placements = false;
+  bool plain = false;
 };
 
 Args ParseArgs(int argc, char** argv) {
@@ -186,6 +198,10 @@ Args ParseArgs(int argc, char** argv) {
       a.view = static_cast<int>(IntIn(value(i), 1, packing::kViews3d, "--view"));
     } else if (opt == "--explain" && a.command == "search") {
       a.explain = true;
+    } else if (opt == "--placements" && a.command == "search") {
+      a.placements = true;
+    } else if (opt == "--plain" && a.command == "search") {
+      a.plain = true;
     } else {
       throw UsageError{"unknown option \"" + opt + "\" for " + a.command};
     }
@@ -311,6 +327,16 @@ void PrintExplanation(const packing::SearchLog& log) {
   }
 }
 
+// One line per box of the packing found, in the order placed.
+void PrintPlacements(const packing::SearchLog& log, const packing::PackGrid& grid) {
+  for (const packing::PlacedBox& b : grid.placements()) {
+    if (b.item < 1 || static_cast<std::size_t>(b.item) > log.item_entries.size()) continue;
+    std::cout << "placed " << log.item_entries[static_cast<std::size_t>(b.item - 1)] << " "
+              << b.copy << " at " << b.at_len << " " << b.at_width << " " << b.at_height << " size "
+              << b.size_len << " " << b.size_width << " " << b.size_height << "\n";
+  }
+}
+
 int RunTrial(const Args& a) {
   packing::PaketRec outer;
   std::memset(&outer, 0, sizeof outer);
@@ -388,6 +414,7 @@ int RunSearch(const Args& a) {
         static_cast<std::int32_t>(IntIn(nr, 1, 9999, "a carton number"));
     packing::SkickaBuf.pakets[i].antal = count;
   }
+  packing::SetDensePacking(packing::SkickaBuf, !a.plain);
   auto grid = std::make_unique<packing::PackGrid>();
   packing::NullSearchUi ui;
   packing::SearchLog log;
@@ -404,6 +431,7 @@ int RunSearch(const Args& a) {
   }
   std::cout << Utf8(shell::MyMsg) << "\n";
   if (a.explain) PrintExplanation(log);
+  if (found && a.placements) PrintPlacements(log, *grid);
   if (found) {
     if (const int failed = Outputs(a, *grid, packing::PaketBuf, log.items); failed >= 0)
       return failed;
@@ -449,6 +477,7 @@ int RunSearchDataDir(const Args& a) {
     std::cerr << "bolviken-pack: shipment " << a.shipment << " is not in the register\n";
     return kExitNotFound;
   }
+  if (a.plain) packing::SetDensePacking(packing::SkickaBuf, false);
   auto grid = std::make_unique<packing::PackGrid>();
   registers::PaketFileSelect cartons;
   packing::NullSearchUi ui;
@@ -472,6 +501,7 @@ int RunSearchDataDir(const Args& a) {
   }
   std::cout << Utf8(shell::MyMsg) << "\n";
   if (a.explain) PrintExplanation(log);
+  if (found && a.placements) PrintPlacements(log, *grid);
   if (found) {
     if (const int failed = Outputs(a, *grid, packing::PaketBuf, log.items); failed >= 0)
       return failed;
@@ -508,6 +538,9 @@ int main(int argc, char** argv) {
                  "--grid FILE writes the occupancy grid, --png FILE the packing picture,\n"
                  "--png3d FILE the 3D picture in view V (--view 1..4, default 1).\n"
                  "--explain prints why each smaller carton would not do.\n"
+                 "--placements prints where each box goes: placed ITEM COPY at X Y Z\n"
+                 "size L W H, in cm along the carton's length, width and height.\n"
+                 "--plain searches with the grid trial only (no dense packing).\n"
                  "Exit status: 0 fits or found, 1 does not fit or none found, 2 error.\n";
     return 0;
   }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "config/konfig.h"
@@ -154,6 +155,42 @@ TEST_F(PackToolTest, SearchExplainsAndDrawsThe3dPicture) {
   EXPECT_TRUE(firstColour);
 }
 
+TEST_F(PackToolTest, SearchPrintsWhereEachBoxGoes) {
+  // Two slabs fit "lag" only lying flat, one on the other: the dense packer
+  // finds that, the grid trial alone does not. Carton 9 does not exist, so
+  // the slabs are the second inner carton of the list.
+  Write("cartons.txt", "1;skiva;8;11;24\n2;lag;13;30;18\n3;kub;30;30;30\n");
+  struct Case {
+    const char* flags;
+    std::string tail;
+  } cases[] = {
+      {"",
+       "carton: 0002 \"lag\" 13x30x18 cm\n"
+       "volume: 7.02 l\n"
+       "air: 2.80 l\n"
+       "Packtiden= 000 (t\xC3\xA4t packning)\n"
+       "placed 2 1 at 0 0 0 size 11 24 8\n"
+       "placed 2 2 at 0 0 8 size 11 24 8\n"},
+      {" --plain",
+       "carton: 0003 \"kub\" 30x30x30 cm\n"
+       "volume: 27.00 l\n"
+       "air: 22.78 l\n"
+       "Packtiden= 000\n"
+       "placed 2 1 at 0 0 0 size 8 11 24\n"
+       "placed 2 2 at 0 11 0 size 8 11 24\n"},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunTool("search --cartons " + Path("cartons.txt") +
+                           " --item 9*1 1*2 --placements" + c.flags);
+    EXPECT_EQ(r.status, 0) << r.out;
+    // The packing time is whole seconds of the clock: a short search may
+    // still cross a second.
+    const std::string out =
+        std::regex_replace(r.out, std::regex("Packtiden= 000:0[0-9]"), "Packtiden= 000");
+    EXPECT_THAT(out, ::testing::EndsWith(c.tail)) << c.flags;
+  }
+}
+
 TEST_F(PackToolTest, HelpAndVersion) {
   for (const char* help : {"--help", "-h"}) {
     const Result r = RunTool(help);
@@ -188,6 +225,8 @@ TEST_F(PackToolTest, BadArgumentsAreRefused) {
       {"trial --outer 10x10x10 --item 1x1x1*1 --png", "--png needs a value"},
       {"trial --outer 10x10x10 --item 1x1x1*1 --view 5", "--view must be"},
       {"trial --outer 10x10x10 --item 1x1x1*1 --explain", "unknown option \"--explain\""},
+      {"trial --outer 10x10x10 --item 1x1x1*1 --placements", "unknown option \"--placements\""},
+      {"trial --outer 10x10x10 --item 1x1x1*1 --plain", "unknown option \"--plain\""},
       {"search --item 1*1", "--cartons is missing"},
       {"search --cartons " + Path("missing.txt") + " --item 1*1", "cannot read"},
       {"search --cartons " + Path("bad.txt") + " --item 1*1", "bad.txt:2: a width must be"},

@@ -1,0 +1,283 @@
+// How well the outer-carton search packs, on generated shipments (a fixed
+// seed): a register of 196 cartons and 60 shipments of inner cartons taken
+// from it. For each shipment three searches:
+//   unchecked  the first carton in which a grid trial places every box, as
+//              the search chose before it laid trials out at real size;
+//   grid       the search with the grid trial only ("tät packning" off);
+//   dense      the search with the dense packer as well (the default).
+// It prints how many unchecked answers cannot be laid out at real size, the
+// total volume chosen by the grid and dense searches, the share of the dense
+// search's answers found by each method, and the CPU time of both searches.
+// Every packing the two searches return is checked independently
+// (tests/packing/packing_checker.h); a packing that does not hold is printed
+// and makes the exit status 1.
+//
+//   bench_pack_quality [--cases FILE] [--seed N] [--shipments N]
+//
+// --cases writes the register, the shipments and the three answers as JSON,
+// for comparing with another packer (bench/compare).
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "packing/realise.h"
+#include "packing/search.h"
+#include "packing/trial.h"
+#include "packing_checker.h"
+
+namespace {
+
+struct Carton {
+  int rec, l, w, h;
+};
+struct Entry {
+  int rec, count;
+};
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+packing::BoxRec Box(int l, int w, int h) {
+  packing::BoxRec b;
+  std::memset(&b, 0, sizeof b);
+  b.len = l, b.width = w, b.height = h;
+  packing::DeriveBox(b);
+  return b;
+}
+
+// A register as a dispatch desk might keep it: a few flat and long cartons,
+// most of them between 10 and 80 cm a side, some large ones.
+std::vector<Carton> MakeRegister(std::mt19937& rng, int n) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<Carton> out;
+  for (int r = 1; r <= n; ++r) {
+    int l = 0, w = 0, h = 0;
+    switch (pick(0, 9)) {
+      case 0:  // flat
+        l = pick(20, 80), w = pick(15, 60), h = pick(3, 10);
+        break;
+      case 1:  // long
+        l = pick(60, 120), w = pick(5, 20), h = pick(5, 20);
+        break;
+      case 2:
+      case 3:
+      case 4:  // large
+        l = pick(50, 120), w = pick(40, 80), h = pick(30, 80);
+        break;
+      default:
+        l = pick(10, 80), w = pick(10, 60), h = pick(8, 50);
+        break;
+    }
+    out.push_back({r, l, w, h});
+  }
+  return out;
+}
+
+// A shipment: one to four kinds of inner carton no longer than 45 cm, one to
+// eight of each.
+std::vector<Entry> MakeShipment(std::mt19937& rng, const std::vector<Carton>& reg) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<Entry> out;
+  const int kinds = pick(1, 4);
+  while (static_cast<int>(out.size()) < kinds) {
+    const Carton& c = reg[static_cast<std::size_t>(pick(0, static_cast<int>(reg.size()) - 1))];
+    if (std::max({c.l, c.w, c.h}) > 45) continue;
+    bool twice = false;
+    for (const Entry& e : out) twice = twice || e.rec == c.rec;
+    if (!twice) out.push_back({c.rec, pick(1, 8)});
+  }
+  return out;
+}
+
+struct Answer {
+  int rec = 0;
+  double volume = 0;
+  packing::PackMethod method = packing::PackMethod::kGrid;
+  bool sound = true;  // unchecked: the grid's arrangement holds at real size
+};
+
+void Ship(const std::vector<Entry>& entries, bool dense) {
+  std::memset(&packing::SkickaBuf, 0, sizeof packing::SkickaBuf);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    packing::SkickaBuf.pakets[i] = {entries[i].rec, entries[i].count};
+  }
+  packing::SetDensePacking(packing::SkickaBuf, dense);
+}
+
+// The search as it chose before trials were laid out at real size: the
+// candidates in its order, the six orders each, the first trial that places
+// every box.
+Answer Unchecked(const std::vector<Entry>& entries, packing::CartonList& reg,
+                 packing::PackGrid& grid) {
+  std::vector<packing::PackItem> items;
+  std::int64_t need = 0;
+  for (const Entry& e : entries) {
+    const auto& p = *reg.records[static_cast<std::size_t>(e.rec - 1)];
+    packing::PackItem it;
+    it.namn = p.pnamn;
+    it.box = p.box;
+    it.antal = static_cast<std::int16_t>(e.count);
+    items.push_back(it);
+    need += packing::CubicCm(p.box) * e.count;
+  }
+  std::vector<std::pair<double, int>> cands;
+  for (std::size_t r = 1; r <= reg.records.size(); ++r) {
+    const auto& p = *reg.records[r - 1];
+    if (packing::CubicCm(p.box) >= need) cands.push_back({p.box.volume, -static_cast<int>(r)});
+  }
+  std::sort(cands.begin(), cands.end());
+  packing::Packer packer;
+  packing::NullProgress quiet;
+  for (const auto& [volume, neg] : cands) {
+    const auto& outer = *reg.records[static_cast<std::size_t>(-neg - 1)];
+    for (int g = 1; g <= 6; ++g) {
+      if (packer.PackTrial(items, g, packing::kOrientOrders[static_cast<std::size_t>(g - 1)], outer,
+                           grid, quiet)) {
+        Answer a{-neg, volume, packing::PackMethod::kGrid, true};
+        std::span<packing::PlacedBox> boxes(grid.placement_slots.data(), grid.placed);
+        a.sound = packing::RealisePlacements(outer.box, items, boxes);
+        return a;
+      }
+    }
+  }
+  return {};
+}
+
+int failures = 0;
+
+Answer Search(const std::vector<Entry>& entries, bool dense, packing::CartonList& reg,
+              packing::PackGrid& grid, double* cpu) {
+  Ship(entries, dense);
+  packing::NullSearchUi quiet;
+  packing::SearchLog log;
+  const double t0 = CpuSeconds();
+  const bool found = packing::SearchOuterCarton(reg, quiet, grid, &log);
+  *cpu += CpuSeconds() - t0;
+  if (!found) return {};
+  Answer a{packing::SkickaBuf.prec, packing::PaketBuf.box.volume, log.cartons.back().method, true};
+  const std::string fault =
+      packing_test::CheckPacking(packing::PaketBuf.box, log.items, grid.placements());
+  if (!fault.empty()) {
+    ++failures;
+    std::printf("  packing does not hold (%s search, carton %d): %s\n", dense ? "dense" : "grid",
+                a.rec, fault.c_str());
+  }
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* cases_path = nullptr;
+  unsigned seed = 18;
+  int shipments = 60;
+  for (int i = 1; i < argc; ++i) {
+    const std::string opt = argv[i];
+    if (opt == "--cases" && i + 1 < argc) {
+      cases_path = argv[++i];
+    } else if (opt == "--seed" && i + 1 < argc) {
+      seed = static_cast<unsigned>(std::stoul(argv[++i]));
+    } else if (opt == "--shipments" && i + 1 < argc) {
+      shipments = std::stoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: bench_pack_quality [--cases FILE] [--seed N] [--shipments N]\n");
+      return 2;
+    }
+  }
+  std::mt19937 rng(seed);
+  const std::vector<Carton> cartons = MakeRegister(rng, 196);
+  packing::CartonList reg;
+  for (const Carton& c : cartons) {
+    packing::PaketRec p;
+    std::memset(&p, 0, sizeof p);
+    p.pnamn = "k" + std::to_string(c.rec);
+    p.box = Box(c.l, c.w, c.h);
+    reg.Put(c.rec, p);
+  }
+  auto grid = std::make_unique<packing::PackGrid>();
+
+  struct Row {
+    std::vector<Entry> entries;
+    Answer unchecked, grid, dense;
+  };
+  std::vector<Row> rows;
+  double grid_cpu = 0, dense_cpu = 0;
+  for (int s = 0; s < shipments; ++s) {
+    Row row;
+    row.entries = MakeShipment(rng, cartons);
+    row.unchecked = Unchecked(row.entries, reg, *grid);
+    row.grid = Search(row.entries, false, reg, *grid, &grid_cpu);
+    row.dense = Search(row.entries, true, reg, *grid, &dense_cpu);
+    rows.push_back(row);
+  }
+
+  int unchecked_found = 0, unchecked_unsound = 0, grid_found = 0, dense_found = 0, by_dense = 0;
+  int both = 0, smaller = 0;
+  double grid_volume = 0, dense_volume = 0;
+  for (const Row& r : rows) {
+    unchecked_found += r.unchecked.rec != 0;
+    unchecked_unsound += r.unchecked.rec != 0 && !r.unchecked.sound;
+    grid_found += r.grid.rec != 0;
+    dense_found += r.dense.rec != 0;
+    by_dense += r.dense.rec != 0 && r.dense.method == packing::PackMethod::kDense;
+    if (r.grid.rec != 0 && r.dense.rec != 0) {
+      ++both;
+      grid_volume += r.grid.volume;
+      dense_volume += r.dense.volume;
+      smaller += r.dense.volume < r.grid.volume;
+    }
+  }
+  std::printf("%d shipments, %zu cartons, seed %u\n", shipments, cartons.size(), seed);
+  std::printf("unchecked grid trials: %d found, %d of them cannot be laid out at real size\n",
+              unchecked_found, unchecked_unsound);
+  std::printf("grid search:  %d found\n", grid_found);
+  std::printf("dense search: %d found, %d by the grid trial, %d by the dense packer (%.0f %%)\n",
+              dense_found, dense_found - by_dense, by_dense,
+              dense_found > 0 ? 100.0 * by_dense / dense_found : 0.0);
+  std::printf(
+      "total volume over the %d shipments both found: grid %.1f L, dense %.1f L (%.1f %%); "
+      "dense smaller in %d\n",
+      both, grid_volume, dense_volume, grid_volume > 0 ? 100.0 * dense_volume / grid_volume : 0.0,
+      smaller);
+  std::printf("CPU time of the searches: grid %.3f s, dense %.3f s (dense / grid = %.2f)\n",
+              grid_cpu, dense_cpu, grid_cpu > 0 ? dense_cpu / grid_cpu : 0.0);
+  std::printf("packings checked: %d that do not hold\n", failures);
+
+  if (cases_path != nullptr) {
+    std::ofstream out(cases_path);
+    out << "{\"cartons\": [";
+    for (std::size_t i = 0; i < cartons.size(); ++i) {
+      const Carton& c = cartons[i];
+      out << (i ? ", " : "") << "{\"rec\": " << c.rec << ", \"len\": " << c.l
+          << ", \"width\": " << c.w << ", \"height\": " << c.h << "}";
+    }
+    out << "],\n \"shipments\": [";
+    for (std::size_t s = 0; s < rows.size(); ++s) {
+      const Row& r = rows[s];
+      out << (s ? ",\n  " : "\n  ") << "{\"items\": [";
+      for (std::size_t e = 0; e < r.entries.size(); ++e) {
+        out << (e ? ", " : "") << "{\"rec\": " << r.entries[e].rec
+            << ", \"count\": " << r.entries[e].count << "}";
+      }
+      out << "], \"unchecked\": " << r.unchecked.rec
+          << ", \"unchecked_sound\": " << (r.unchecked.sound ? "true" : "false")
+          << ", \"grid\": " << r.grid.rec << ", \"dense\": " << r.dense.rec << ", \"method\": \""
+          << (r.dense.method == packing::PackMethod::kDense ? "dense" : "grid") << "\"}";
+    }
+    out << "]}\n";
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", cases_path);
+      return 2;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
