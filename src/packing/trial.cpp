@@ -131,7 +131,7 @@ Mask RowsWithRun(const std::uint8_t* runs, int n) {
 #endif
 }
 
-// n bytes := v, with word stores (a row's block is 1..80 bytes).
+// n bytes := v, with word stores (n is 0..80).
 void FillBytes(std::uint8_t* p, int n, std::uint8_t v) {
   if (n >= 8) {
     const std::uint64_t w = 0x0101010101010101ull * v;
@@ -151,24 +151,50 @@ void FillBytes(std::uint8_t* p, int n, std::uint8_t v) {
   }
 }
 
-// n bytes (1..80) from `from` to `to`, in 16-byte pieces where they reach;
-// the last piece overlaps the one before rather than run past n.
-inline void CopyBytes(std::uint8_t* to, const std::uint8_t* from, int n) {
-  if (n >= 16) {
-    int i = 0;
-    for (; i + 16 <= n; i += 16) std::memcpy(to + i, from + i, 16);
-    if (i < n) std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n >= 2) {
-    std::memcpy(to, from, 2);
-    std::memcpy(to + n - 2, from + n - 2, 2);
-  } else if (n == 1) {
-    *to = *from;
+// The first n bytes (1..80) of `rows` rows kGridSide apart := the first n
+// bytes of `from`. The bytes are held in words (16-byte pieces from 16 on,
+// the last overlapping the one before rather than run past n) and stored
+// row after row.
+template <int kPieces>
+void FillRowsBy16(std::uint8_t* to, const std::uint8_t* from, int n, int rows) {
+  struct Piece {
+    std::uint8_t b[16];
+  };
+  Piece piece[kPieces];
+  for (int i = 0; i + 1 < kPieces; ++i) std::memcpy(&piece[i], from + 16 * i, 16);
+  const int lastAt = n - 16;
+  std::memcpy(&piece[kPieces - 1], from + lastAt, 16);
+  for (int r = 0; r < rows; ++r, to += kGridSide) {
+    for (int i = 0; i + 1 < kPieces; ++i) std::memcpy(to + 16 * i, &piece[i], 16);
+    std::memcpy(to + lastAt, &piece[kPieces - 1], 16);
+  }
+}
+template <typename Word>
+void FillRowsBy(std::uint8_t* to, const std::uint8_t* from, int n, int rows) {
+  Word first, last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+  for (int r = 0; r < rows; ++r, to += kGridSide) {
+    std::memcpy(to, &first, sizeof(Word));
+    std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+  }
+}
+void FillRows(std::uint8_t* to, const std::uint8_t* from, int n, int rows) {
+  switch ((n + 15) / 16) {
+    case 5:
+      return FillRowsBy16<5>(to, from, n, rows);
+    case 4:
+      return FillRowsBy16<4>(to, from, n, rows);
+    case 3:
+      return FillRowsBy16<3>(to, from, n, rows);
+    case 2:
+      return FillRowsBy16<2>(to, from, n, rows);
+    default:
+      if (n == 16) return FillRowsBy16<1>(to, from, n, rows);
+      if (n >= 8) return FillRowsBy<std::uint64_t>(to, from, n, rows);
+      if (n >= 4) return FillRowsBy<std::uint32_t>(to, from, n, rows);
+      if (n >= 2) return FillRowsBy<std::uint16_t>(to, from, n, rows);
+      for (int r = 0; r < rows; ++r, to += kGridSide) *to = *from;
   }
 }
 
@@ -329,51 +355,61 @@ bool Packer::LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const {
 
 void Packer::Mark(PackGrid& grid, const Pos& p, int a, int c, int width,
                   const std::uint8_t* pattern) {
-  // Locals: the byte stores below may alias anything else.
   const int x0 = p.x, y0 = p.y, z0 = p.z;
   const Mask bits = LowBits(width) << (z0 - 1);
-  std::uint8_t* const cells = grid.cells.data();
-  // The rows of a block mostly held the same cells before: their new longest
-  // free run is worked out once for each distinct old row in turn.
-  Mask lastOld = ~Mask{0};  // no row holds this
-  std::uint8_t lastRun = 0;
   const Mask yrows = LowBits(a) << (y0 - 1);
+  std::uint8_t* const cells = grid.cells.data();
+  bool haveImage = false;
   for (int x = x0; x < x0 + c; ++x) {
-    // Rows an earlier trial wrote are zeroed whole before this trial's first
-    // box goes into them; ClearStale takes the rows no box goes into.
-    std::uint64_t& staleLow = stale_[static_cast<std::size_t>(2 * (x - 1))];
-    std::uint64_t& staleHigh = stale_[static_cast<std::size_t>(2 * (x - 1) + 1)];
+    const auto layer = static_cast<std::size_t>(x - 1);
+    // A row an earlier trial wrote gets the whole row image (the block's
+    // cells and zeros beside them) as this trial's first box goes into it;
+    // ClearStale takes the rows no box goes into.
+    std::uint64_t& staleLow = stale_[2 * layer];
+    std::uint64_t& staleHigh = stale_[2 * layer + 1];
     const Mask stale = (Mask{staleLow} | Mask{staleHigh} << 64) & yrows;
-    if (stale != 0) {
-      for (Mask rows = stale; rows != 0; rows &= rows - 1) {
-        std::memset(cells + PackGrid::Index(x, LowestBit(rows) + 1, 1), 0, kGridSide);
+    if (stale == 0) {
+      FillRows(cells + PackGrid::Index(x, y0, z0), pattern, width, a);
+    } else {
+      if (!haveImage) {
+        rowImage_.fill(0);
+        std::memcpy(&rowImage_[static_cast<std::size_t>(z0 - 1)], pattern,
+                    static_cast<std::size_t>(width));
+        haveImage = true;
+      }
+      if (stale == yrows) {
+        FillRows(cells + PackGrid::Index(x, y0, 1), rowImage_.data(), kGridSide, a);
+      } else {
+        for (int y = y0; y < y0 + a; ++y) {
+          if ((stale >> (y - 1) & 1) != 0) {
+            FillRows(cells + PackGrid::Index(x, y, 1), rowImage_.data(), kGridSide, 1);
+          } else {
+            FillRows(cells + PackGrid::Index(x, y, z0), pattern, width, 1);
+          }
+        }
       }
       staleLow &= ~static_cast<std::uint64_t>(stale);
       staleHigh &= ~static_cast<std::uint64_t>(stale >> 64);
     }
-    const std::size_t first = static_cast<std::size_t>((x - 1) * kGridSide + (y0 - 1));
-    Mask* row = &occ_[first];
-    std::uint8_t* run = &runs_[first];
-    std::uint8_t* cell = cells + PackGrid::Index(x, y0, z0);
-    Mask full = 0;
-    for (int dy = 0; dy < a; ++dy, cell += kGridSide) {
-      CopyBytes(cell, pattern, width);
+
+    // The rows of a block mostly held the same cells before: their new
+    // longest free run is worked out once for each distinct old row in turn.
+    Mask* const row = &occ_[layer * kGridSide + static_cast<std::size_t>(y0 - 1)];
+    std::uint8_t* const run = &runs_[layer * kGridSide + static_cast<std::size_t>(y0 - 1)];
+    Mask last = row[0];
+    auto longest = static_cast<std::uint8_t>(LongestRun(~(last | bits) & kRowAll));
+    for (int dy = 0; dy < a; ++dy) {
       const Mask old = row[dy];
-      const Mask r = old | bits;
-      row[dy] = r;
-      if (old != lastOld) {
-        lastOld = old;
-        lastRun = static_cast<std::uint8_t>(LongestRun(~r & kRowAll));
+      row[dy] = old | bits;
+      if (old != last) {
+        last = old;
+        longest = static_cast<std::uint8_t>(LongestRun(~(old | bits) & kRowAll));
       }
-      run[dy] = lastRun;
-      if (r == kRowAll) full |= Mask{1} << (y0 - 1 + dy);
+      run[dy] = longest;
     }
-    rowsWithFree_[static_cast<std::size_t>(x - 1)] &= ~full;
-  }
-  for (int x = x0; x < x0 + c; ++x) {
-    grid.used_rows[static_cast<std::size_t>(2 * (x - 1))] |= static_cast<std::uint64_t>(yrows);
-    grid.used_rows[static_cast<std::size_t>(2 * (x - 1) + 1)] |=
-        static_cast<std::uint64_t>(yrows >> 64);
+    rowsWithFree_[layer] = RowsWithRun(&runs_[layer * kGridSide], 1);
+    grid.used_rows[2 * layer] |= static_cast<std::uint64_t>(yrows);
+    grid.used_rows[2 * layer + 1] |= static_cast<std::uint64_t>(yrows >> 64);
   }
   if (x0 + c - 1 > occTop_) occTop_ = x0 + c - 1;
 }

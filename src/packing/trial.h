@@ -211,8 +211,9 @@ class Packer {
   std::array<Mask, kGridSide> rowStarts_;  // Find's start rows per layer (see there)
   // The grid's used_rows when the trial began, less the rows Mark zeroed since.
   std::array<std::uint64_t, 2 * kGridSide> stale_;
-  std::array<std::uint8_t, kGridSide> pattern_;  // the bytes of a row of a block being marked
-  PlacedBox* next_ = nullptr;                    // the slot for the next placed box
+  std::array<std::uint8_t, kGridSide> pattern_;   // the bytes of a row of a block being marked
+  std::array<std::uint8_t, kGridSide> rowImage_;  // Mark's whole row: the pattern, zeros beside
+  PlacedBox* next_ = nullptr;                     // the slot for the next placed box
 };
 
 }  // namespace packing
