@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -149,6 +150,31 @@ void FillBytes(std::uint8_t* p, int n, std::uint8_t v) {
   } else if (n == 1) {
     *p = v;
   }
+}
+
+// rows[0..n-1] |= bits; answers whether every row held `first` before.
+bool OrRows(Mask* rows, int n, Mask bits, Mask first) {
+#if defined(__SSE2__)
+  // Masks are 16-byte aligned.
+  __m128i add, was;
+  std::memcpy(&add, &bits, 16);
+  std::memcpy(&was, &first, 16);
+  __m128i diff = _mm_setzero_si128();
+  auto* row = reinterpret_cast<__m128i*>(rows);
+  for (int i = 0; i < n; ++i) {
+    const __m128i old = _mm_load_si128(row + i);
+    diff = _mm_or_si128(diff, _mm_xor_si128(old, was));
+    _mm_store_si128(row + i, _mm_or_si128(old, add));
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
+#else
+  Mask diff = 0;
+  for (int i = 0; i < n; ++i) {
+    diff |= rows[i] ^ first;
+    rows[i] |= bits;
+  }
+  return diff == 0;
+#endif
 }
 
 // The first n bytes (1..80) of `rows` rows kGridSide apart := the first n
@@ -392,20 +418,25 @@ void Packer::Mark(PackGrid& grid, const Pos& p, int a, int c, int width,
       staleHigh &= ~static_cast<std::uint64_t>(stale >> 64);
     }
 
-    // The rows of a block mostly held the same cells before: their new
-    // longest free run is worked out once for each distinct old row in turn.
+    // The block's cells were free: a row's old cells are its new ones less
+    // the block's. The rows of a block mostly held the same cells before,
+    // and then share their longest free run.
     Mask* const row = &occ_[layer * kGridSide + static_cast<std::size_t>(y0 - 1)];
     std::uint8_t* const run = &runs_[layer * kGridSide + static_cast<std::size_t>(y0 - 1)];
-    Mask last = row[0];
-    auto longest = static_cast<std::uint8_t>(LongestRun(~(last | bits) & kRowAll));
-    for (int dy = 0; dy < a; ++dy) {
-      const Mask old = row[dy];
-      row[dy] = old | bits;
-      if (old != last) {
-        last = old;
-        longest = static_cast<std::uint8_t>(LongestRun(~(old | bits) & kRowAll));
+    const Mask first = row[0];
+    if (OrRows(row, a, bits, first)) {
+      std::memset(run, LongestRun(~(first | bits) & kRowAll), static_cast<std::size_t>(a));
+    } else {
+      Mask last = first;
+      auto longest = static_cast<std::uint8_t>(LongestRun(~(last | bits) & kRowAll));
+      for (int dy = 0; dy < a; ++dy) {
+        const Mask old = row[dy] & ~bits;
+        if (old != last) {
+          last = old;
+          longest = static_cast<std::uint8_t>(LongestRun(~row[dy] & kRowAll));
+        }
+        run[dy] = longest;
       }
-      run[dy] = longest;
     }
     rowsWithFree_[layer] = RowsWithRun(&runs_[layer * kGridSide], 1);
     grid.used_rows[2 * layer] |= static_cast<std::uint64_t>(yrows);
@@ -649,22 +680,38 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
         }
         const Mask after = (~used & kRowAll) >> (next - 1);
         const int room = std::min(LowestBit(~after) / sc.b, cnt - k);  // ~after: bits 81-next..
-        PlacedBox box = next_[-1];
-        PlacedBox* out = next_;
+        static_assert(sizeof(PlacedBox) == 12 && offsetof(PlacedBox, copy) < 8 &&
+                      offsetof(PlacedBox, z) < 8 && offsetof(PlacedBox, cx) == 8);
+        // Each record is copy k's with the copy number and z stepped on:
+        // its bytes as two words, the first one stepped by adding the same
+        // difference every time (no field of it overflows), so that no
+        // record is read back from memory half written.
+        const PlacedBox& box = next_[-1];
+        PlacedBox step = box;
+        step.copy = static_cast<std::int16_t>(step.copy + 1);
+        step.z = static_cast<std::uint8_t>(step.z + sc.b);
+        std::uint64_t head, headStep;
+        std::uint32_t tail;
+        std::memcpy(&head, &box, 8);
+        std::memcpy(&headStep, &step, 8);
+        std::memcpy(&tail, reinterpret_cast<const unsigned char*>(&box) + 8, 4);
+        headStep -= head;
+        auto* out = reinterpret_cast<unsigned char*>(next_);
         while (done < room && !abort) {
           ++done;
-          ++box.copy;
-          box.z = static_cast<std::uint8_t>(box.z + sc.b);
-          *out++ = box;
+          head += headStep;
+          std::memcpy(out, &head, 8);
+          std::memcpy(out + 8, &tail, 4);
+          out += sizeof(PlacedBox);
           unwritten = true;
           if (progress.RefreshDue()) {
             lines.k = k + done;
-            placedLines(Pos{p.x, p.y, box.z}, sc);
+            placedLines(Pos{p.x, p.y, p.z + done * sc.b}, sc);
             write();
           }
           abort = progress.CounterAborted();
         }
-        next_ = out;
+        next_ += done;
         // The row has no room for one more when the copies did not run out:
         // the cell past the last block is not worth a look for the next copy.
         kn->has_last = false;
