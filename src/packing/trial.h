@@ -5,10 +5,10 @@
 // Each placed box occupies a block of cells holding its colour number 3..16;
 // 0 is a free cell. The trial is greedy and never moves a box once placed.
 //
-// `Packer` owns the working state of the fast scan (a bit mask per grid row)
-// so that a trial allocates nothing; one Packer serves every trial of a
-// search. The grid itself belongs to the caller (the shipment dialog keeps it
-// for the picture after the search).
+// `Packer` owns the working state of the fast scan (a bit mask and the
+// longest free run per grid row) so that a trial allocates nothing; one
+// Packer serves every trial of a search. The grid itself belongs to the
+// caller (the shipment dialog keeps it for the picture after the search).
 #pragma once
 
 #include <array>
@@ -142,9 +142,9 @@ class Packer {
   // != 0 (a negative antal places one copy) and answers whether all found a
   // place; false also when the counter was aborted. `grid` keeps the
   // placements afterwards, cell by cell and as `grid.placements()`. While
-  // the trial runs, the grid's cells are written as boxes are placed and the
-  // cells of an earlier trial are cleared only at the end, where no box of
-  // this one covers them: read the grid once the call has returned.
+  // the trial runs the grid is not yet all its own (what an earlier trial
+  // left is cleared row by row as boxes go in, the rest at the end): read it
+  // once the call has returned.
   //
   // Progress lines 3..9: 3 the outer carton and its cell sizes, 4 and 5 the
   // copy and orientation tried, 6 the start cell, 7 the block tested, 8 the
@@ -209,7 +209,7 @@ class Packer {
   int occTop_ = 0;                         // layers above this have no bit set in occ_
   std::array<Mask, kGridSide> col_;        // Find's OR of a row over the block's layers
   std::array<Mask, kGridSide> rowStarts_;  // Find's start rows per layer (see there)
-  // The grid's used_rows when the trial began, less the rows Mark zeroed since.
+  // The grid's used_rows when the trial began, less the rows Mark wrote whole since.
   std::array<std::uint64_t, 2 * kGridSide> stale_;
   std::array<std::uint8_t, kGridSide> pattern_;   // the bytes of a row of a block being marked
   std::array<std::uint8_t, kGridSide> rowImage_;  // Mark's whole row: the pattern, zeros beside
