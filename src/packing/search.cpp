@@ -133,8 +133,8 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
   ui.SetCounterLine(2, kLineItems);
 
   // Items, from every used entry of the list in order.
-  std::int32_t total = 0;   // the 16-bit total, held wider to see it leave its range
-  double sum = 0.0;         // litres, as the shipment stores it
+  std::int32_t total = 0;  // the 16-bit total, held wider to see it leave its range
+  double sum = 0.0;        // litres, as the shipment stores it
   std::int64_t sumCc = 0;  // cubic centimetres, for the candidate test
   int itemsUsed = 0;
   int last = 0;

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/text.h"
 
@@ -95,7 +100,39 @@ Mask RunStarts(Mask free, int len) {
   return free;
 }
 
-// n bytes := v, with word stores (a row's block is 1..80 bytes).
+// The longest run of set bits in `free` (bits 0..79).
+int LongestRun(Mask free) {
+  int best = 0;
+  while (free != 0) {
+    free >>= LowestBit(free);
+    const int len = LowestBit(~free);  // ~free has every bit from 80 on set
+    if (len > best) best = len;
+    free >>= len;
+  }
+  return best;
+}
+
+// Bit y-1 set when runs[y-1] >= n (n 1..80), for the 80 rows of a layer.
+Mask RowsWithRun(const std::uint8_t* runs, int n) {
+#if defined(__SSE2__)
+  // runs is 16-byte aligned; values 0..80 compare as signed bytes.
+  const __m128i least = _mm_set1_epi8(static_cast<char>(n - 1));
+  auto bits = [&](int i) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(runs + 16 * i));
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, least))));
+  };
+  const std::uint64_t low = bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+  return Mask{low} | Mask{bits(4)} << 64;
+#else
+  std::uint64_t low = 0, high = 0;
+  for (int y = 0; y < 64; ++y) low |= std::uint64_t{runs[y] >= n} << y;
+  for (int y = 64; y < kGridSide; ++y) high |= std::uint64_t{runs[y] >= n} << (y - 64);
+  return Mask{low} | Mask{high} << 64;
+#endif
+}
+
+// n bytes := v, with word stores (n is 0..80).
 void FillBytes(std::uint8_t* p, int n, std::uint8_t v) {
   if (n >= 8) {
     const std::uint64_t w = 0x0101010101010101ull * v;
@@ -115,6 +152,78 @@ void FillBytes(std::uint8_t* p, int n, std::uint8_t v) {
   }
 }
 
+// rows[0..n-1] |= bits; answers whether every row held `first` before.
+bool OrRows(Mask* rows, int n, Mask bits, Mask first) {
+#if defined(__SSE2__)
+  // Masks are 16-byte aligned.
+  __m128i add, was;
+  std::memcpy(&add, &bits, 16);
+  std::memcpy(&was, &first, 16);
+  __m128i diff = _mm_setzero_si128();
+  auto* row = reinterpret_cast<__m128i*>(rows);
+  for (int i = 0; i < n; ++i) {
+    const __m128i old = _mm_load_si128(row + i);
+    diff = _mm_or_si128(diff, _mm_xor_si128(old, was));
+    _mm_store_si128(row + i, _mm_or_si128(old, add));
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
+#else
+  Mask diff = 0;
+  for (int i = 0; i < n; ++i) {
+    diff |= rows[i] ^ first;
+    rows[i] |= bits;
+  }
+  return diff == 0;
+#endif
+}
+
+// The first n bytes (1..80) of `rows` rows kGridSide apart := the first n
+// bytes of `from`. The bytes are held in words (16-byte pieces from 16 on,
+// the last overlapping the one before rather than run past n) and stored
+// row after row.
+template <int kPieces>
+void FillRowsBy16(std::uint8_t* to, const std::uint8_t* from, int n, int rows) {
+  struct Piece {
+    std::uint8_t b[16];
+  };
+  Piece piece[kPieces];
+  for (int i = 0; i + 1 < kPieces; ++i) std::memcpy(&piece[i], from + 16 * i, 16);
+  const int lastAt = n - 16;
+  std::memcpy(&piece[kPieces - 1], from + lastAt, 16);
+  for (int r = 0; r < rows; ++r, to += kGridSide) {
+    for (int i = 0; i + 1 < kPieces; ++i) std::memcpy(to + 16 * i, &piece[i], 16);
+    std::memcpy(to + lastAt, &piece[kPieces - 1], 16);
+  }
+}
+template <typename Word>
+void FillRowsBy(std::uint8_t* to, const std::uint8_t* from, int n, int rows) {
+  Word first, last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+  for (int r = 0; r < rows; ++r, to += kGridSide) {
+    std::memcpy(to, &first, sizeof(Word));
+    std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+  }
+}
+void FillRows(std::uint8_t* to, const std::uint8_t* from, int n, int rows) {
+  switch ((n + 15) / 16) {
+    case 5:
+      return FillRowsBy16<5>(to, from, n, rows);
+    case 4:
+      return FillRowsBy16<4>(to, from, n, rows);
+    case 3:
+      return FillRowsBy16<3>(to, from, n, rows);
+    case 2:
+      return FillRowsBy16<2>(to, from, n, rows);
+    default:
+      if (n == 16) return FillRowsBy16<1>(to, from, n, rows);
+      if (n >= 8) return FillRowsBy<std::uint64_t>(to, from, n, rows);
+      if (n >= 4) return FillRowsBy<std::uint32_t>(to, from, n, rows);
+      if (n >= 2) return FillRowsBy<std::uint16_t>(to, from, n, rows);
+      for (int r = 0; r < rows; ++r, to += kGridSide) *to = *from;
+  }
+}
+
 std::string Quoted(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
@@ -126,51 +235,72 @@ std::string Quoted(std::string_view s) {
 
 }  // namespace
 
-Packer::Packer() : occ_(kGridSide * kGridSide) {}
+Packer::Packer() : occ_(kGridSide * kGridSide) {
+  runs_.fill(kGridSide);
+}
 
 void Packer::Reset(PackGrid& grid) {
-  // Only the rows that were written need clearing.
-  for (std::size_t w = 0; w < grid.used_rows.size(); ++w) {
-    const std::size_t firstRow = (w / 2) * kGridSide + (w % 2) * 64;
-    for (std::uint64_t bits = grid.used_rows[w]; bits != 0; bits &= bits - 1) {
-      const std::size_t row = firstRow + static_cast<std::size_t>(std::countr_zero(bits));
-      if (row < (w / 2 + 1) * kGridSide) std::memset(&grid.cells[row * kGridSide], 0, kGridSide);
-    }
-  }
+  // The rows the grid may hold nonzero cells in are zeroed as the trial's
+  // first box goes into each (Mark), the others at its end (ClearStale).
+  stale_ = grid.used_rows;
   grid.used_rows.fill(0);
   std::fill(occ_.begin(), occ_.begin() + occTop_ * kGridSide, Mask{0});
+  std::fill(runs_.begin(), runs_.begin() + occTop_ * kGridSide, std::uint8_t{kGridSide});
   occTop_ = 0;
   rowsWithFree_.fill(kRowAll);
 }
 
+void Packer::ClearStale(PackGrid& grid) {
+  for (std::size_t w = 0; w < stale_.size(); ++w) {
+    const std::size_t firstRow = (w / 2) * kGridSide + (w % 2) * 64;
+    for (std::uint64_t bits = stale_[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t row = firstRow + static_cast<std::size_t>(std::countr_zero(bits));
+      if (row >= (w / 2 + 1) * kGridSide) break;  // bits past row 80 of a layer
+      std::memset(&grid.cells[row * kGridSide], 0, kGridSide);
+    }
+  }
+}
+
 // The first position (x, y, z) in scan order (x, then y, then z) from
 // `begin` where the block of c x a x b cells lies inside the grid and every
-// cell of it is free. A start cell must be free, so rows without a free cell
-// (and layers without such rows) are passed over through rowsWithFree_, and
-// rows without b free cells in a run are passed over next. For a remaining
-// start row the block is free at z exactly when bits z..z+b-1 are clear in
-// the OR of the block's rows; the OR of each row over the block's c layers
-// (col_) is kept for the other start rows of the layer.
-bool Packer::Find(const Scan& sc, int begin, int end, Pos* found) {
+// cell of it is free (the start cell then is too).
+//
+// Start rows are passed over a layer at a time: the block needs, in every
+// one of its c layers, a rows in a row each holding a run of b free cells
+// (runs_). rowStarts_[x-1] holds the start rows y whose rows y..y+a-1 do so
+// in layer x; a start layer's candidate rows are the AND of those of its c
+// layers, and a layer with none rules out every start layer whose block
+// includes it. For a candidate start row the block is free at z exactly
+// when bits z..z+b-1 are clear in the OR of the block's rows; the OR of each
+// row over the block's c layers (col_) is kept for the other start rows of
+// the layer.
+bool Packer::Find(const Scan& sc, int begin, Pos* found) {
   const int a = sc.a, b = sc.b, c = sc.c;
-  if (a > kGridSide || b > kGridSide || c > kGridSide || begin >= end) return false;
+  if (a > kGridSide || b > kGridSide || c > kGridSide || begin >= kGridCells) return false;
   constexpr int kLayer = kGridSide * kGridSide;
   const int bx = begin / kLayer + 1, by = begin / kGridSide % kGridSide + 1;
   const Mask zfrom = ~LowBits(begin % kGridSide);  // in the row of `begin`
-  const int xmax = std::min(kGridSide + 1 - c, (end - 1) / kLayer + 1);
-  const Mask ymask = LowBits(kGridSide + 1 - a);
+  const int xmax = kGridSide + 1 - c;
   const Mask zstarts = LowBits(kGridSide + 1 - b);  // start cells whose run stays inside
+  int ready = bx - 1;                               // rowStarts_ holds layers bx..ready
   for (int x = bx; x <= xmax; ++x) {
-    Mask rows = rowsWithFree_[static_cast<std::size_t>(x - 1)] & ymask;
-    if (x == bx) rows &= ~LowBits(by - 1);
+    Mask rows = x == bx ? ~LowBits(by - 1) : ~Mask{0};
+    for (int dx = 0; dx < c && rows != 0; ++dx) {
+      const int lx = x + dx;
+      for (; ready < lx; ++ready) {
+        rowStarts_[static_cast<std::size_t>(ready)] =
+            RunStarts(RowsWithRun(&runs_[static_cast<std::size_t>(ready * kGridSide)], b), a);
+      }
+      const Mask r = rowStarts_[static_cast<std::size_t>(lx - 1)];
+      if (r == 0) x = lx;  // every start layer up to lx has lx in its block
+      rows &= r;
+    }
     const Mask* layer = &occ_[static_cast<std::size_t>((x - 1) * kGridSide)];
     Mask have = 0;  // bit y-1: col_[y-1] holds row y's OR for this layer
     while (rows != 0) {
       const int y = LowestBit(rows) + 1;
       rows &= rows - 1;
       const Mask zok = x == bx && y == by ? zfrom & zstarts : zstarts;
-      const Mask free0 = ~layer[y - 1] & kRowAll;
-      if ((free0 & zok) == 0 || (RunStarts(free0, b) & zok) == 0) continue;
       Mask used = 0;
       for (int yy = y; yy < y + a && used != kRowAll; ++yy) {
         const Mask bit = Mask{1} << (yy - 1);
@@ -185,9 +315,7 @@ bool Packer::Find(const Scan& sc, int begin, int end, Pos* found) {
       }
       const Mask starts = RunStarts(~used & kRowAll, b) & zok;
       if (starts != 0) {
-        const int z = LowestBit(starts) + 1;
-        if ((x - 1) * kLayer + (y - 1) * kGridSide + (z - 1) >= end) return false;
-        *found = {x, y, z};
+        *found = {x, y, LowestBit(starts) + 1};
         return true;
       }
     }
@@ -208,7 +336,7 @@ bool Packer::Find(const Scan& sc, int begin, int end, Pos* found) {
 bool Packer::FindKnown(const Scan& sc, Known& known, Pos* found) {
   constexpr int kEnd = kGridCells;
   const int from = (sc.s - 1) * kGridSide * kGridSide;
-  if (from > known.hi) return Find(sc, from, kEnd, found);
+  if (from > known.hi) return Find(sc, from, found);
   bool ok = false;
   if (known.has_last && known.last.z + 2 * sc.b - 1 <= kGridSide) {
     const Pos next{known.last.x, known.last.y, known.last.z + sc.b};
@@ -223,7 +351,7 @@ bool Packer::FindKnown(const Scan& sc, Known& known, Pos* found) {
       ok = true;
     }
   }
-  if (!ok) ok = Find(sc, known.hi, kEnd, found);
+  if (!ok) ok = Find(sc, known.hi, found);
   // The place found is marked at once, so it holds no place afterwards either.
   known.hi = ok ? PackGrid::Index(found->x, found->y, found->z) + 1 : kEnd;
   known.has_last = ok;
@@ -251,28 +379,68 @@ bool Packer::LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const {
   return false;
 }
 
-void Packer::Mark(PackGrid& grid, const Pos& p, const Scan& sc, std::uint8_t colour) {
-  // Locals: the byte stores below may alias anything else.
-  const int x0 = p.x, y0 = p.y, z0 = p.z, a = sc.a, b = sc.b, c = sc.c;
-  const Mask bits = LowBits(b) << (z0 - 1);
-  std::uint8_t* const cells = grid.cells.data();
-  for (int x = x0; x < x0 + c; ++x) {
-    Mask* row = &occ_[static_cast<std::size_t>((x - 1) * kGridSide + (y0 - 1))];
-    std::uint8_t* cell = cells + PackGrid::Index(x, y0, z0);
-    Mask full = 0;
-    for (int dy = 0; dy < a; ++dy, cell += kGridSide) {
-      FillBytes(cell, b, colour);
-      const Mask r = row[dy] | bits;
-      row[dy] = r;
-      if (r == kRowAll) full |= Mask{1} << (y0 - 1 + dy);
-    }
-    rowsWithFree_[static_cast<std::size_t>(x - 1)] &= ~full;
-  }
+void Packer::Mark(PackGrid& grid, const Pos& p, int a, int c, int width,
+                  const std::uint8_t* pattern) {
+  const int x0 = p.x, y0 = p.y, z0 = p.z;
+  const Mask bits = LowBits(width) << (z0 - 1);
   const Mask yrows = LowBits(a) << (y0 - 1);
+  std::uint8_t* const cells = grid.cells.data();
+  bool haveImage = false;
   for (int x = x0; x < x0 + c; ++x) {
-    grid.used_rows[static_cast<std::size_t>(2 * (x - 1))] |= static_cast<std::uint64_t>(yrows);
-    grid.used_rows[static_cast<std::size_t>(2 * (x - 1) + 1)] |=
-        static_cast<std::uint64_t>(yrows >> 64);
+    const auto layer = static_cast<std::size_t>(x - 1);
+    // A row an earlier trial wrote gets the whole row image (the block's
+    // cells and zeros beside them) as this trial's first box goes into it;
+    // ClearStale takes the rows no box goes into.
+    std::uint64_t& staleLow = stale_[2 * layer];
+    std::uint64_t& staleHigh = stale_[2 * layer + 1];
+    const Mask stale = (Mask{staleLow} | Mask{staleHigh} << 64) & yrows;
+    if (stale == 0) {
+      FillRows(cells + PackGrid::Index(x, y0, z0), pattern, width, a);
+    } else {
+      if (!haveImage) {
+        rowImage_.fill(0);
+        std::memcpy(&rowImage_[static_cast<std::size_t>(z0 - 1)], pattern,
+                    static_cast<std::size_t>(width));
+        haveImage = true;
+      }
+      if (stale == yrows) {
+        FillRows(cells + PackGrid::Index(x, y0, 1), rowImage_.data(), kGridSide, a);
+      } else {
+        for (int y = y0; y < y0 + a; ++y) {
+          if ((stale >> (y - 1) & 1) != 0) {
+            FillRows(cells + PackGrid::Index(x, y, 1), rowImage_.data(), kGridSide, 1);
+          } else {
+            FillRows(cells + PackGrid::Index(x, y, z0), pattern, width, 1);
+          }
+        }
+      }
+      staleLow &= ~static_cast<std::uint64_t>(stale);
+      staleHigh &= ~static_cast<std::uint64_t>(stale >> 64);
+    }
+
+    // The block's cells were free: a row's old cells are its new ones less
+    // the block's. The rows of a block mostly held the same cells before,
+    // and then share their longest free run.
+    Mask* const row = &occ_[layer * kGridSide + static_cast<std::size_t>(y0 - 1)];
+    std::uint8_t* const run = &runs_[layer * kGridSide + static_cast<std::size_t>(y0 - 1)];
+    const Mask first = row[0];
+    if (OrRows(row, a, bits, first)) {
+      std::memset(run, LongestRun(~(first | bits) & kRowAll), static_cast<std::size_t>(a));
+    } else {
+      Mask last = first;
+      auto longest = static_cast<std::uint8_t>(LongestRun(~(last | bits) & kRowAll));
+      for (int dy = 0; dy < a; ++dy) {
+        const Mask old = row[dy] & ~bits;
+        if (old != last) {
+          last = old;
+          longest = static_cast<std::uint8_t>(LongestRun(~row[dy] & kRowAll));
+        }
+        run[dy] = longest;
+      }
+    }
+    rowsWithFree_[layer] = RowsWithRun(&runs_[layer * kGridSide], 1);
+    grid.used_rows[2 * layer] |= static_cast<std::uint64_t>(yrows);
+    grid.used_rows[2 * layer + 1] |= static_cast<std::uint64_t>(yrows >> 64);
   }
   if (x0 + c - 1 > occTop_) occTop_ = x0 + c - 1;
 }
@@ -420,6 +588,17 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
     unwritten = false;
   };
 
+  // Lines 6, 7 and 8 after a box was placed at p.
+  auto placedLines = [&lines](const Pos& p, const Scan& sc) {
+    lines.has6 = lines.has7 = lines.has8 = true;
+    lines.x6 = lines.x7 = lines.x8 = p.x;
+    lines.y6 = lines.y7 = lines.y8 = p.y;
+    lines.z6 = lines.z7 = lines.z8 = p.z;
+    lines.x72 = lines.x82 = p.x - 1 + sc.c;
+    lines.y72 = lines.y82 = p.y - 1 + sc.a;
+    lines.z72 = lines.z82 = p.z - 1 + sc.b;
+  };
+
   StartRecord(items, grid);
 
   bool result = true;
@@ -443,6 +622,10 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
     int start = 0;
     for (int k = 1;; ++k) {
       bool placed = false;
+      bool first = false;  // copy k lies in the orientation tried first
+      Known* kn = nullptr;
+      Pos p;
+      Scan sc;
       for (int l = 1; l <= 6 && !placed; ++l) {
         const auto [a, b, c] = extents[static_cast<std::size_t>(l - 1)];
         lines.tried = true;
@@ -451,8 +634,8 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
         lines.a = a, lines.b = b, lines.c = c;
         unwritten = true;
 
-        const Scan sc{start + 1, BlockCells(a), BlockCells(b), BlockCells(c)};
-        Known* kn = nullptr;
+        sc = Scan{start + 1, BlockCells(a), BlockCells(b), BlockCells(c)};
+        kn = nullptr;
         for (int q = 0; q < nknown && kn == nullptr; ++q) {
           Known& e = known[static_cast<std::size_t>(q)];
           if (e.a == sc.a && e.b == sc.b && e.c == sc.c) kn = &e;
@@ -461,35 +644,98 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
           kn = &known[static_cast<std::size_t>(nknown++)];
           *kn = Known{sc.a, sc.b, sc.c, 0, false, Pos{}};
         }
-        Pos p;
         if (FindKnown(sc, *kn, &p)) {
-          // Colour 3..16; the first copy of the first item gets 5.
-          const auto colour = static_cast<std::uint8_t>((k + i) % 14 + 3);
-          Mark(grid, p, sc, colour);
           Record(i, k, order[static_cast<std::size_t>(l - 1)], p, sc);
           placed = true;
+          first = l == 1;
           start = p.x - 1;
           nfailed = 0;
-          lines.has6 = lines.has7 = lines.has8 = true;
-          lines.x6 = lines.x7 = lines.x8 = p.x;
-          lines.y6 = lines.y7 = lines.y8 = p.y;
-          lines.z6 = lines.z7 = lines.z8 = p.z;
-          lines.x72 = lines.x82 = p.x - 1 + sc.c;
-          lines.y72 = lines.y82 = p.y - 1 + sc.a;
-          lines.z72 = lines.z82 = p.z - 1 + sc.b;
+          placedLines(p, sc);
         } else {
           failed[nfailed++] = sc;
           start = 0;
         }
       }
+      // A placed box is marked only after the polls (nothing in them reads
+      // the cells while no scan has failed since), together with the copies
+      // that follow it along the row.
       if (!placed) result = false;
       if (progress.RefreshDue()) write();
       abort = progress.CounterAborted();
-      if (k >= cnt || !result || abort) break;
+      if (!placed) break;
+
+      // When copy k lies in the orientation tried first, copy k + 1 tries
+      // the same block size first, from copy k's layer, where no position
+      // before the cell just past copy k's block holds a place (FindKnown):
+      // when that block is free it is the place, and so on along the row.
+      // The copies that go there one after another are placed without a
+      // scan and polled one by one.
+      const int next = p.z + sc.b;
+      int done = 0;
+      if (first && k < cnt && !abort && next + sc.b - 1 <= kGridSide) {
+        Mask used = 0;
+        for (int x = p.x; x < p.x + sc.c; ++x) {
+          const Mask* row = &occ(x, p.y);
+          for (int dy = 0; dy < sc.a; ++dy) used |= row[dy];
+        }
+        const Mask after = (~used & kRowAll) >> (next - 1);
+        const int room = std::min(LowestBit(~after) / sc.b, cnt - k);  // ~after: bits 81-next..
+        static_assert(sizeof(PlacedBox) == 12 && offsetof(PlacedBox, copy) < 8 &&
+                      offsetof(PlacedBox, z) < 8 && offsetof(PlacedBox, cx) == 8);
+        // Each record is copy k's with the copy number and z stepped on:
+        // its bytes as two words, the first one stepped by adding the same
+        // difference every time (no field of it overflows), so that no
+        // record is read back from memory half written.
+        const PlacedBox& box = next_[-1];
+        PlacedBox step = box;
+        step.copy = static_cast<std::int16_t>(step.copy + 1);
+        step.z = static_cast<std::uint8_t>(step.z + sc.b);
+        std::uint64_t head, headStep;
+        std::uint32_t tail;
+        std::memcpy(&head, &box, 8);
+        std::memcpy(&headStep, &step, 8);
+        std::memcpy(&tail, reinterpret_cast<const unsigned char*>(&box) + 8, 4);
+        headStep -= head;
+        auto* out = reinterpret_cast<unsigned char*>(next_);
+        while (done < room && !abort) {
+          ++done;
+          head += headStep;
+          std::memcpy(out, &head, 8);
+          std::memcpy(out + 8, &tail, 4);
+          out += sizeof(PlacedBox);
+          unwritten = true;
+          if (progress.RefreshDue()) {
+            lines.k = k + done;
+            placedLines(Pos{p.x, p.y, p.z + done * sc.b}, sc);
+            write();
+          }
+          abort = progress.CounterAborted();
+        }
+        next_ += done;
+        // The row has no room for one more when the copies did not run out:
+        // the cell past the last block is not worth a look for the next copy.
+        kn->has_last = false;
+        if (done > 0) {
+          const Pos last{p.x, p.y, p.z + done * sc.b};
+          lines.k = k + done;
+          placedLines(last, sc);
+          kn->hi = PackGrid::Index(last.x, last.y, last.z) + 1;
+          kn->last = last;
+        }
+      }
+      // Colour 3..16; the first copy of the first item gets 5.
+      for (int j = 0; j <= done; ++j) {
+        FillBytes(pattern_.data() + j * sc.b, sc.b,
+                  static_cast<std::uint8_t>((k + j + i) % 14 + 3));
+      }
+      Mark(grid, p, sc.a, sc.c, (done + 1) * sc.b, pattern_.data());
+      k += done;
+      if (k >= cnt || abort) break;
     }
   }
   if (unwritten && progress.RefreshDue()) write();
   EndRecord(grid, items, result);
+  ClearStale(grid);
   return result && !abort;
 }
 

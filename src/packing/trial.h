@@ -5,10 +5,10 @@
 // Each placed box occupies a block of cells holding its colour number 3..16;
 // 0 is a free cell. The trial is greedy and never moves a box once placed.
 //
-// `Packer` owns the working state of the fast scan (a bit mask per grid row)
-// so that a trial allocates nothing; one Packer serves every trial of a
-// search. The grid itself belongs to the caller (the shipment dialog keeps it
-// for the picture after the search).
+// `Packer` owns the working state of the fast scan (a bit mask and the
+// longest free run per grid row) so that a trial allocates nothing; one
+// Packer serves every trial of a search. The grid itself belongs to the
+// caller (the shipment dialog keeps it for the picture after the search).
 #pragma once
 
 #include <array>
@@ -152,7 +152,10 @@ class Packer {
   // `order`. Zeroes `grid`, then places every copy of every item with antal
   // != 0 (a negative antal places one copy) and answers whether all found a
   // place; false also when the counter was aborted. `grid` keeps the
-  // placements afterwards, cell by cell and as `grid.placements()`.
+  // placements afterwards, cell by cell and as `grid.placements()`. While
+  // the trial runs the grid is not yet all its own (what an earlier trial
+  // left is cleared row by row as boxes go in, the rest at the end): read it
+  // once the call has returned.
   //
   // Progress lines 3..9: 3 the outer carton and its cell sizes, 4 and 5 the
   // copy and orientation tried, 6 the start cell, 7 the block tested, 8 the
@@ -179,9 +182,12 @@ class Packer {
   };
 
   void Reset(PackGrid& grid);
-  // The first place in scan order at linear position begin..end-1
+  // Zeroes the rows an earlier writer may have left something in (stale_)
+  // and no box of this trial has gone into.
+  void ClearStale(PackGrid& grid);
+  // The first place in scan order at linear position begin or later
   // ((x-1)*6400 + (y-1)*80 + (z-1)) for a block of the scan's size.
-  bool Find(const Scan& scan, int begin, int end, Pos* found);
+  bool Find(const Scan& scan, int begin, Pos* found);
   // Find from the scan's start layer on, passing over the positions already
   // known to hold no place for a block of this size (`known`).
   struct Known {
@@ -191,7 +197,9 @@ class Packer {
     Pos last;
   };
   bool FindKnown(const Scan& scan, Known& known, Pos* found);
-  void Mark(PackGrid& grid, const Pos& p, const Scan& scan, std::uint8_t colour);
+  // Occupies the block from p: c layers, a rows and `width` cells along z,
+  // each row's cells := the `width` bytes of `pattern`.
+  void Mark(PackGrid& grid, const Pos& p, int a, int c, int width, const std::uint8_t* pattern);
   // Recording the placements: StartRecord makes room in the grid's slots
   // for every copy of `items` and points next_ at the first; Record writes
   // the box of copy k of item i, placed in orientation v at p; EndRecord
@@ -206,9 +214,17 @@ class Packer {
 
   std::vector<Mask> occ_;                     // 6400 rows
   std::array<Mask, kGridSide> rowsWithFree_;  // per layer, bit y-1: row y has a free cell
-  int occTop_ = 0;                            // layers above this have no bit set in occ_
-  std::array<Mask, kGridSide> col_;           // Find's OR of a row over the block's layers
-  PlacedBox* next_ = nullptr;                 // the slot for the next placed box
+  // The longest run of free cells in each row, in occ_'s order: layer by
+  // layer, 80 bytes each, so that a scan tests a whole layer's rows at once.
+  alignas(16) std::array<std::uint8_t, kGridCells / kGridSide> runs_;
+  int occTop_ = 0;                         // layers above this have no bit set in occ_
+  std::array<Mask, kGridSide> col_;        // Find's OR of a row over the block's layers
+  std::array<Mask, kGridSide> rowStarts_;  // Find's start rows per layer (see there)
+  // The grid's used_rows when the trial began, less the rows Mark wrote whole since.
+  std::array<std::uint64_t, 2 * kGridSide> stale_;
+  std::array<std::uint8_t, kGridSide> pattern_;   // the bytes of a row of a block being marked
+  std::array<std::uint8_t, kGridSide> rowImage_;  // Mark's whole row: the pattern, zeros beside
+  PlacedBox* next_ = nullptr;                     // the slot for the next placed box
 };
 
 }  // namespace packing
