@@ -593,5 +593,36 @@ TEST_F(GiroDialogTest, TypedInputIsStoredAsShown) {
   dlg.cancelButtonClick();
 }
 
+// A damaged record (no zero ends its texts, length bytes past their
+// fields, no number in the amount) opens within the fields' limits, is
+// stored as the dialog shows it and prints without reading past a field.
+TEST_F(GiroDialogTest, ADamagedRecordOpensAndStoresAsShown) {
+  for (Tgirotyp kind : {plusgiro, postgiro, bankgiro}) {
+    SCOPED_TRACE(int(kind));
+    std::memset(&GiroBuf, 0xE9, sizeof GiroBuf);  // "é" everywhere
+    GiroBuf.DataStatus = 0;
+    std::unique_ptr<TGiroFormDlg> dlg = MakeDialog(kind);
+    const QString e = QString::fromUtf8("é");
+    EXPECT_EQ(dlg->messageMemo->toPlainText(), e.repeated(1185));
+    EXPECT_EQ(dlg->addressMemo->toPlainText(), e.repeated(316));
+    EXPECT_EQ(dlg->payeeEdit->text(), e.repeated(30));
+    EXPECT_EQ(dlg->litteraEdit->text(), e.repeated(2));
+    EXPECT_EQ(dlg->amountSpin->value(), 0);
+    dlg->StoreFields();
+    EXPECT_EQ(FieldText(GiroBuf.gtxt, sizeof GiroBuf.gtxt), std::string(1185, '\xE9'));
+    EXPECT_EQ(FieldText(GiroBuf.gadrtxt, sizeof GiroBuf.gadrtxt), std::string(316, '\xE9'));
+    EXPECT_EQ(GiroBuf.Mottagare.str(), std::string(30, '\xE9'));
+    EXPECT_EQ(GiroBuf.AttBetala.str(), "0");
+    // Printed as it was read, before the dialog stored anything.
+    GiroBuf = dlg->tmpGiro;
+    printer.drawings.clear();
+    ASSERT_TRUE(PrintGiroCopies(kind, 1, nullptr));
+    std::size_t longest = 0;
+    for (const platform::Drawing* d : printer.Texts()) longest = std::max(longest, d->text.size());
+    EXPECT_EQ(longest, std::size_t{1186});  // the whole message field, and no further
+    dlg->cancelButtonClick();
+  }
+}
+
 }  // namespace
 }  // namespace giro
