@@ -768,10 +768,12 @@ void TGiroFormDlg::StoreFields() {
   GiroBuf.AttBetala = std::to_string(amountSpin->value());
 }
 
-void TGiroFormDlg::Refuse(const QString& text) {
+void TGiroFormDlg::Refuse(const QString& text, QLineEdit* field) {
   shell::ErrBeep();
   statusBar->showMessage(text);
   hintShown_ = false;
+  field->setFocus(Qt::OtherFocusReason);
+  field->selectAll();
   QApplication::beep();
 }
 
@@ -785,13 +787,17 @@ void TGiroFormDlg::okButtonClick() {
   const std::int32_t found = GiroOpen ? FindGiro(key) : 0;
   if (found != 0 && found != rec_) {
     Refuse(Tr(kDuplicateHead) + QLatin1Char('"') + platform::FromWin(key) + QLatin1Char('"') +
-           Tr(kDuplicateTail));
+               Tr(kDuplicateTail),
+           payeeEdit);
     return;
   }
-  if (!shell::Mod10Ok(platform::ToWin(giroEdit->text())) ||
-      !shell::Mod10Ok(platform::ToWin(accountEdit->text()))) {
-    Refuse(Tr(kBadGiro));
-    return;
+  // The message names the giro number for both numbers; the field to mend
+  // gets the focus.
+  for (QLineEdit* number : {giroEdit, accountEdit}) {
+    if (!shell::Mod10Ok(platform::ToWin(number->text()))) {
+      Refuse(Tr(kBadGiro), number);
+      return;
+    }
   }
   StoreFields();
   QDialog::accept();

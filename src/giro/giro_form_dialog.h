@@ -133,7 +133,8 @@ class TGiroFormDlg : public QDialog {
 
  private:
   void LoadFields();
-  void Refuse(const QString& text);
+  // Beeps, says why in the status bar and puts the focus on `field`.
+  void Refuse(const QString& text, QLineEdit* field);
   std::int32_t rec_;
   bool hintShown_ = false;  // the status bar shows a hint, not a message
 };

@@ -68,6 +68,8 @@ class GiroDialogTest : public GiroFixture {
       dlg.okButtonClick();
       if (dlg.result() == QDialog::Accepted) return 1;
       refusal = dlg.StatusText().toStdString();
+      refused_field =
+          dlg.focusWidget() == nullptr ? "" : dlg.focusWidget()->objectName().toStdString();
       dlg.cancelButtonClick();
       return 0;
     };
@@ -90,6 +92,7 @@ class GiroDialogTest : public GiroFixture {
 
   platform::RecordingPrinter printer;
   std::string refusal;
+  std::string refused_field;  // where the focus went on a refusal
 
  private:
   platform::Printer* previous_ = nullptr;
@@ -170,23 +173,36 @@ TEST_F(GiroDialogTest, OkRefusesDuplicatesAndBadGiroNumbers) {
     const char* what;
     Input in;
     const char* refusal;  // nullptr: stored
+    const char* field;    // the field to mend, which gets the focus
   };
   const Step steps[] = {
-      {"empty numbers pass", {"", "Elverket", "A1", ""}, nullptr},
+      {"empty numbers pass", {"", "Elverket", "A1", ""}, nullptr, nullptr},
       {"the same payee and littera",
        {"", "Elverket", "A1", ""},
-       "Mottagare och littera finns redan registrerad. \"Elverket_A1\" Måste vara unik."},
-      {"the same payee without littera", {"123-4566", "Elverket", "", ""}, nullptr},
-      {"a giro number failing mod 10", {"123-4567", "Tele", "", ""}, "fel på gironummer"},
-      {"an own account failing mod 10", {"", "Tele", "", "5555-5552"}, "fel på gironummer"},
-      {"letters and blanks are not digits", {"12 3-45x66", "Tele", "", "5555 5551"}, nullptr},
-      {"an empty payee is stored as XXX", {"", "", "", ""}, nullptr},
+       "Mottagare och littera finns redan registrerad. \"Elverket_A1\" Måste vara unik.",
+       "tillnamn1"},
+      {"the same payee without littera", {"123-4566", "Elverket", "", ""}, nullptr, nullptr},
+      {"a giro number failing mod 10",
+       {"123-4567", "Tele", "", "5555-5552"},
+       "fel på gironummer",
+       "tillgiro"},
+      {"an own account failing mod 10",
+       {"", "Tele", "", "5555-5552"},
+       "fel på gironummer",
+       "frombankgiro"},
+      {"letters and blanks are not digits",
+       {"12 3-45x66", "Tele", "", "5555 5551"},
+       nullptr,
+       nullptr},
+      {"an empty payee is stored as XXX", {"", "", "", ""}, nullptr, nullptr},
       {"a second empty payee is a duplicate of XXX",
        {"", "", "", ""},
-       "Mottagare och littera finns redan registrerad. \"XXX\" Måste vara unik."},
+       "Mottagare och littera finns redan registrerad. \"XXX\" Måste vara unik.",
+       "tillnamn1"},
       {"so is a payee typed as XXX",
        {"", "XXX", "", ""},
-       "Mottagare och littera finns redan registrerad. \"XXX\" Måste vara unik."},
+       "Mottagare och littera finns redan registrerad. \"XXX\" Måste vara unik.",
+       "tillnamn1"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -201,6 +217,7 @@ TEST_F(GiroDialogTest, OkRefusesDuplicatesAndBadGiroNumbers) {
     } else {
       EXPECT_EQ(reg.LineCount(), before);
       EXPECT_EQ(refusal, s.refusal);
+      EXPECT_EQ(refused_field, s.field);
       EXPECT_EQ(host.tones, (std::vector<std::pair<int, int>>{{440, 100}}));
     }
   }
