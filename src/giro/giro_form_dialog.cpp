@@ -643,13 +643,15 @@ TGiroFormDlg::TGiroFormDlg(QWidget* owner, Tgirotyp kind, const GiroDialogTexts&
     QWidget* w = f.field.value == GiroFieldValue::kAmount  ? static_cast<QWidget*>(amountSpin)
                  : f.field.value == GiroFieldValue::kTillG ? giroEdit
                                                            : referenceEdit;
-    if (auto* comb = w->findChild<CombEdit*>(); comb != nullptr)
-      comb->SetCells(formPicture, f.typedCells);
-    else if (auto* own = dynamic_cast<CombEdit*>(w); own != nullptr)
-      own->SetCells(formPicture, f.typedCells);
+    auto* comb = dynamic_cast<CombEdit*>(w);
+    if (comb == nullptr) comb = w->findChild<CombEdit*>();
+    if (comb != nullptr) comb->SetCells(formPicture, f.typedCells);
+    // A text too long for the comb is shown, as it prints, from the right.
     if (w == amountSpin) {
       amountSpin->setButtonSymbols(QAbstractSpinBox::NoButtons);
       amountSpin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else if (comb != nullptr) {
+      comb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
   }
 
