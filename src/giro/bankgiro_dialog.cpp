@@ -16,8 +16,7 @@ const GiroDialogTexts kTexts = {
     "frombankgiro",
     nullptr,
     "attbetala",
-    true,
-    999999};
+    true};
 
 }  // namespace
 

@@ -1,8 +1,14 @@
 // TGiroFormDlg: what the three giro form dialogs (TbankgiroDlg, TpostgiroDlg,
 // TplusgiroDlg) share: one giro form filled in on a picture of the
-// pre-printed form, every field placed on its printing box (giro_print.h), so
-// what the clerk sees is where it will print. The picture is drawn by the
-// program: the form's outline, each text box and each comb's boxes.
+// pre-printed form. The picture is drawn by the program: the paper, the
+// form's title, every field's box (a comb field's cells one by one) with the
+// caption the pre-printed form has for it, and the strip at the foot that is
+// read by machine. Every box stands where the field prints (giro_print.h):
+// the picture is the form at FormScale-scaled screen pixels per tenth of a
+// millimetre, and each field's control lies on its box without a frame, its
+// text placed as it will print (a text box's text centred, a comb's
+// characters one per cell from the right). The littera is not printed and
+// stands below the picture beside the copies.
 //
 // The dialog edits GiroBuf, the giro register's current form: "ok" checks
 // and stores the fields into it and closes with OK (the register then saves
@@ -13,16 +19,18 @@
 // open giro file, and a giro number or own account that fails the mod-10
 // check; the dialog then beeps, says why in its status bar and stays open.
 //
-// Limits: the message takes 1201 characters typed (a line break counts two)
-// and 1185 stored; the address 321 and 316; giro number, payee, own account
-// and reference 30; littera 2; the amount 0..999999 in steps of 5 (post giro
-// 0..9999); copies 1..99.
+// Limits: the message takes 1185 characters and the address 316, counted as
+// stored (a line break counts two), so nothing typed is lost on storing; giro
+// number, payee, own account and reference 30; littera 2; the amount 0..999999
+// in steps of 5 (post giro 0..9999); copies 1..99.
 #pragma once
 
 #include <QDialog>
 #include <QPixmap>
+#include <QRectF>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "giro/giro_file.h"
 
@@ -35,12 +43,24 @@ class QStatusBar;
 
 namespace giro {
 
-// Paints the picture of the form of `kind` (its outline, every text box and
-// every comb's boxes) at `scale` screen pixels per tenth of a millimetre.
+// The largest amount of a kind's form: 9999 on the post giro form, 999999
+// on the others.
+int GiroAmountMax(Tgirotyp kind);
+
+// Paints the picture of the form of `kind` (paper, title, every box and comb
+// cell with its caption) at `scale` screen pixels per tenth of a millimetre.
+// Texts smaller than can be read are left out.
 void PaintGiroForm(QPainter& p, Tgirotyp kind, double scale);
 // The picture of the form of `kind` fitted into `size` (the main window's
 // giro menu items show it).
 QPixmap GiroFormPixmap(Tgirotyp kind, QSize size);
+
+// A text printed on the picture of a form (a box's caption or the form's
+// title) and where it stands on the picture, in pixels.
+struct FormCaption {
+  QString text;
+  QRectF rect;
+};
 
 // What tells the three dialogs apart.
 struct GiroDialogTexts {
@@ -56,9 +76,9 @@ struct GiroDialogTexts {
   const char* account;
   const char* reference;  // nullptr: no reference field
   const char* amount;
-  // Which fields take the label setting's font "stor" (the others "mellan").
+  // Whether the giro number takes the label setting's font "stor" (the
+  // other receiver's fields always do, the payer's take "mellan").
   bool giro_big;
-  int amount_max;
 };
 
 class TGiroFormDlg : public QDialog {
@@ -100,6 +120,10 @@ class TGiroFormDlg : public QDialog {
   std::string MessageText() const;
   std::string AddressText() const;
   QString StatusText() const;
+  // The picture's scale (pixels per tenth of a millimetre) and the captions
+  // and title drawn on it.
+  double PictureScale() const;
+  const std::vector<FormCaption>& Captions() const;
 
  public slots:
   void reject() override;
@@ -109,8 +133,10 @@ class TGiroFormDlg : public QDialog {
 
  private:
   void LoadFields();
-  void Refuse(const QString& text);
+  // Beeps, says why in the status bar and puts the focus on `field`.
+  void Refuse(const QString& text, QLineEdit* field);
   std::int32_t rec_;
+  bool hintShown_ = false;  // the status bar shows a hint, not a message
 };
 
 }  // namespace giro

@@ -140,8 +140,9 @@ void FitText(std::string_view text, const labels::CellRect& box) {
   }
 }
 
-void DrawComb(std::string_view text, const labels::CellRect& box, double pitch,
-              GiroFieldKind kind) {
+std::vector<CombBox> CombBoxes(std::string_view text, const labels::CellRect& box, double pitch,
+                               GiroFieldKind kind) {
+  std::vector<CombBox> out;
   labels::CellRect b = box;
   auto move = [&b](double by) {
     b.left = R(b.left - by);
@@ -149,12 +150,11 @@ void DrawComb(std::string_view text, const labels::CellRect& box, double pitch,
   };
   int drawn = 0;  // characters (plus giro) or digits (post giro) drawn
   for (std::size_t i = text.size(); i-- > 0;) {
-    const char c = text[i];
-    if (kind == F::kPostAmount && c == '.') {
+    if (kind == F::kPostAmount && text[i] == '.') {
       move(34);
       continue;
     }
-    FitText(text.substr(i, 1), b);
+    out.push_back({i, b});
     ++drawn;
     move(pitch);
     if (drawn == 5 || drawn == 8) {
@@ -162,6 +162,13 @@ void DrawComb(std::string_view text, const labels::CellRect& box, double pitch,
       if (kind == F::kPostAmount) move(7);
     }
   }
+  return out;
+}
+
+void DrawComb(std::string_view text, const labels::CellRect& box, double pitch,
+              GiroFieldKind kind) {
+  for (const CombBox& c : CombBoxes(text, box, pitch, kind))
+    FitText(text.substr(c.index, 1), c.box);
 }
 
 void DrawGiroForm(std::string_view /*text*/, const labels::CellRect& cell,

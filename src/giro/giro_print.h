@@ -83,6 +83,16 @@ std::string AmountText(std::string_view attbetala);
 
 // Draws `text` fitted into `box` (see above).
 void FitText(std::string_view text, const labels::CellRect& box);
+
+// Where a comb field's characters go: the character's index in the text and
+// its box, in drawing order (the last character first). The post giro
+// amount's "." takes no box.
+struct CombBox {
+  std::size_t index;
+  labels::CellRect box;
+};
+std::vector<CombBox> CombBoxes(std::string_view text, const labels::CellRect& box, double pitch,
+                               GiroFieldKind kind);
 // Draws `text` as a comb field of the given kind starting from `box`.
 void DrawComb(std::string_view text, const labels::CellRect& box, double pitch, GiroFieldKind kind);
 

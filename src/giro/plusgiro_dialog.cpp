@@ -9,8 +9,7 @@ const GiroDialogTexts kTexts = {"TplusgiroDlg", "plusgiroblankett",
                                 "Memo1",        "Edit2",
                                 "Edit3",        "Edit5",
                                 "Edit4",        nullptr,
-                                "SpinEdit2",    false,
-                                999999};
+                                "SpinEdit2",    false};
 
 }  // namespace
 

@@ -4,19 +4,12 @@ namespace giro {
 
 namespace {
 
-const GiroDialogTexts kTexts = {"TpostgiroDlg",
-                                "postgiroblankett",
-                                nullptr,
-                                "Memo2",
-                                "Memo1",
-                                "Edit2",
-                                "Edit3",
-                                "Edit5",
-                                "Edit4",
-                                "Edit1",
-                                "SpinEdit2",
-                                true,
-                                9999};
+const GiroDialogTexts kTexts = {"TpostgiroDlg", "postgiroblankett",
+                                nullptr,        "Memo2",
+                                "Memo1",        "Edit2",
+                                "Edit3",        "Edit5",
+                                "Edit4",        "Edit1",
+                                "SpinEdit2",    true};
 
 }  // namespace
 

@@ -511,15 +511,15 @@ int Copies(const PackItem& item) {
 }  // namespace
 
 // Room for every box the trial can place (each fills at least one cell).
-// The slots only grow, and are written here and in Record, not cleared.
+// The records only grow, and are written in Record, not cleared.
 [[gnu::noinline]] void Packer::StartRecord(std::span<const PackItem> items, PackGrid& grid) {
   std::int64_t copies = 0;
   for (const PackItem& item : items) copies += Copies(item);
   const auto need = static_cast<std::size_t>(std::min<std::int64_t>(copies, kGridCells));
-  if (grid.placement_slots.size() < need) grid.placement_slots.resize(need);
+  if (records_.size() < need) records_.resize(need);
   grid.placed = 0;
   grid.unplaced_item = 0;
-  next_ = grid.placement_slots.data();
+  next_ = records_.data();
 }
 
 inline void Packer::Record(int i, int k, int v, const Pos& p, const Scan& sc) {
@@ -539,7 +539,23 @@ inline void Packer::Record(int i, int k, int v, const Pos& p, const Scan& sc) {
 // none was placed.
 [[gnu::noinline]] void Packer::EndRecord(PackGrid& grid, std::span<const PackItem> items,
                                          bool allPlaced) {
-  grid.placed = static_cast<std::size_t>(next_ - grid.placement_slots.data());
+  const auto placed = static_cast<std::size_t>(next_ - records_.data());
+  if (grid.placement_slots.size() < placed) grid.placement_slots.resize(placed);
+  for (std::size_t n = 0; n < placed; ++n) {
+    const CellRecord& r = records_[n];
+    PlacedBox& box = grid.placement_slots[n];
+    box = PlacedBox{};
+    box.item = r.item;
+    box.copy = r.copy;
+    box.orientation = r.orientation;
+    box.x = r.x;
+    box.y = r.y;
+    box.z = r.z;
+    box.cx = r.cx;
+    box.cy = r.cy;
+    box.cz = r.cz;
+  }
+  grid.placed = placed;
   if (allPlaced) return;
   const auto done = grid.placements();
   int item = done.empty() ? 0 : done.back().item;
@@ -680,14 +696,14 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
         }
         const Mask after = (~used & kRowAll) >> (next - 1);
         const int room = std::min(LowestBit(~after) / sc.b, cnt - k);  // ~after: bits 81-next..
-        static_assert(sizeof(PlacedBox) == 12 && offsetof(PlacedBox, copy) < 8 &&
-                      offsetof(PlacedBox, z) < 8 && offsetof(PlacedBox, cx) == 8);
+        static_assert(sizeof(CellRecord) == 12 && offsetof(CellRecord, copy) < 8 &&
+                      offsetof(CellRecord, z) < 8 && offsetof(CellRecord, cx) == 8);
         // Each record is copy k's with the copy number and z stepped on:
         // its bytes as two words, the first one stepped by adding the same
         // difference every time (no field of it overflows), so that no
         // record is read back from memory half written.
-        const PlacedBox& box = next_[-1];
-        PlacedBox step = box;
+        const CellRecord& box = next_[-1];
+        CellRecord step = box;
         step.copy = static_cast<std::int16_t>(step.copy + 1);
         step.z = static_cast<std::uint8_t>(step.z + sc.b);
         std::uint64_t head, headStep;
@@ -702,7 +718,7 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
           head += headStep;
           std::memcpy(out, &head, 8);
           std::memcpy(out + 8, &tail, 4);
-          out += sizeof(PlacedBox);
+          out += sizeof(CellRecord);
           unwritten = true;
           if (progress.RefreshDue()) {
             lines.k = k + done;

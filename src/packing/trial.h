@@ -200,13 +200,13 @@ class Packer {
   // Occupies the block from p: c layers, a rows and `width` cells along z,
   // each row's cells := the `width` bytes of `pattern`.
   void Mark(PackGrid& grid, const Pos& p, int a, int c, int width, const std::uint8_t* pattern);
-  // Recording the placements: StartRecord makes room in the grid's slots
-  // for every copy of `items` and points next_ at the first; Record writes
-  // the box of copy k of item i, placed in orientation v at p; EndRecord
-  // sets the grid's count.
+  // Recording the placements: StartRecord makes room in records_ for every
+  // copy of `items` and points next_ at the first; Record writes the box of
+  // copy k of item i, placed in orientation v at p; EndRecord copies the
+  // records into the grid's slots and sets its count.
   void StartRecord(std::span<const PackItem> items, PackGrid& grid);
   void Record(int i, int k, int v, const Pos& p, const Scan& scan);
-  void EndRecord(PackGrid& grid, std::span<const PackItem> items, bool all_placed);
+  void EndRecord(PackGrid& grid, std::span<const PackItem> items, bool allPlaced);
   bool LastFree(int s, int xmax, int ymax, int zmax, Pos* p) const;
 
   Mask& occ(int x, int y) { return occ_[(x - 1) * kGridSide + (y - 1)]; }
@@ -224,7 +224,18 @@ class Packer {
   std::array<std::uint64_t, 2 * kGridSide> stale_;
   std::array<std::uint8_t, kGridSide> pattern_;   // the bytes of a row of a block being marked
   std::array<std::uint8_t, kGridSide> rowImage_;  // Mark's whole row: the pattern, zeros beside
-  PlacedBox* next_ = nullptr;                     // the slot for the next placed box
+  // The trial's own record of a placed box: the cell fields of PlacedBox in
+  // 12 bytes, so that a run of copies along a row is written as words.
+  // EndRecord turns them into the grid's PlacedBox slots.
+  struct CellRecord {
+    std::int16_t item = 0;
+    std::int16_t copy = 0;
+    std::uint8_t orientation = 0;
+    std::uint8_t x = 0, y = 0, z = 0;
+    std::uint8_t cx = 0, cy = 0, cz = 0;
+  };
+  std::vector<CellRecord> records_;  // only grows
+  CellRecord* next_ = nullptr;       // the record for the next placed box
 };
 
 }  // namespace packing

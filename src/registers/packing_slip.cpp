@@ -507,7 +507,7 @@ bool PrintPackingSlip(const packing::SkickaRec& shipment, const PackingOutcome& 
   const std::string heading =
       shipment.Lnr.empty() ? std::string("packsedel") : "packsedel " + shipment.Lnr.str();
   if (!report::printerinit(heading, config::RapportInst.skrivare, owner)) return false;
-  report::ShowStatus1(heading);
+  report::ShowStatus1(Win1252View(heading));
   report::PrintHeading(heading);
   report::PrintRule();
   {

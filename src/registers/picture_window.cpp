@@ -32,7 +32,7 @@ QString Utf(const char* utf8) {
 }
 
 QString Win(std::string_view win1252) {
-  return platform::FromWin(win1252);
+  return platform::FromWin(Win1252View(win1252));
 }
 
 }  // namespace

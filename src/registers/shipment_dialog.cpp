@@ -372,7 +372,7 @@ void TSkickaDlgForm::packingSlipClick() {
   for (int i = 0; i < 4; ++i) shown.adr[i] = platform::ToWin(adr[i]->text());
   PrintPackingSlip(shown, *lastSearch, this);
   // Where the job went ("sparad som ..."), or why it did not go.
-  if (std::string msg; shell::TakeStatusMsg(&msg)) ShowStatus(Win(msg));
+  if (Win1252String msg; shell::TakeStatusMsg(&msg)) ShowStatus(platform::FromWin(msg));
 }
 
 }  // namespace registers

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,17 +14,22 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextCursor>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "giro/bankgiro_dialog.h"
+#include "giro/giro_print.h"
 #include "giro/giro_register.h"
 #include "giro/plusgiro_dialog.h"
 #include "giro/postgiro_dialog.h"
 #include "giro_fixture.h"
 #include "platform/printing/recording_printer.h"
 #include "platform/qt_text.h"
+#include "shell/frame.h"
 
 namespace giro {
 namespace {
@@ -61,6 +68,8 @@ class GiroDialogTest : public GiroFixture {
       dlg.okButtonClick();
       if (dlg.result() == QDialog::Accepted) return 1;
       refusal = dlg.StatusText().toStdString();
+      refused_field =
+          dlg.focusWidget() == nullptr ? "" : dlg.focusWidget()->objectName().toStdString();
       dlg.cancelButtonClick();
       return 0;
     };
@@ -83,6 +92,7 @@ class GiroDialogTest : public GiroFixture {
 
   platform::RecordingPrinter printer;
   std::string refusal;
+  std::string refused_field;  // where the focus went on a refusal
 
  private:
   platform::Printer* previous_ = nullptr;
@@ -163,23 +173,36 @@ TEST_F(GiroDialogTest, OkRefusesDuplicatesAndBadGiroNumbers) {
     const char* what;
     Input in;
     const char* refusal;  // nullptr: stored
+    const char* field;    // the field to mend, which gets the focus
   };
   const Step steps[] = {
-      {"empty numbers pass", {"", "Elverket", "A1", ""}, nullptr},
+      {"empty numbers pass", {"", "Elverket", "A1", ""}, nullptr, nullptr},
       {"the same payee and littera",
        {"", "Elverket", "A1", ""},
-       "Mottagare och littera finns redan registrerad. \"Elverket_A1\" Måste vara unik."},
-      {"the same payee without littera", {"123-4566", "Elverket", "", ""}, nullptr},
-      {"a giro number failing mod 10", {"123-4567", "Tele", "", ""}, "fel på gironummer"},
-      {"an own account failing mod 10", {"", "Tele", "", "5555-5552"}, "fel på gironummer"},
-      {"letters and blanks are not digits", {"12 3-45x66", "Tele", "", "5555 5551"}, nullptr},
-      {"an empty payee is stored as XXX", {"", "", "", ""}, nullptr},
+       "Mottagare och littera finns redan registrerad. \"Elverket_A1\" Måste vara unik.",
+       "tillnamn1"},
+      {"the same payee without littera", {"123-4566", "Elverket", "", ""}, nullptr, nullptr},
+      {"a giro number failing mod 10",
+       {"123-4567", "Tele", "", "5555-5552"},
+       "fel på gironummer",
+       "tillgiro"},
+      {"an own account failing mod 10",
+       {"", "Tele", "", "5555-5552"},
+       "fel på gironummer",
+       "frombankgiro"},
+      {"letters and blanks are not digits",
+       {"12 3-45x66", "Tele", "", "5555 5551"},
+       nullptr,
+       nullptr},
+      {"an empty payee is stored as XXX", {"", "", "", ""}, nullptr, nullptr},
       {"a second empty payee is a duplicate of XXX",
        {"", "", "", ""},
-       "Mottagare och littera finns redan registrerad. \"XXX\" Måste vara unik."},
+       "Mottagare och littera finns redan registrerad. \"XXX\" Måste vara unik.",
+       "tillnamn1"},
       {"so is a payee typed as XXX",
        {"", "XXX", "", ""},
-       "Mottagare och littera finns redan registrerad. \"XXX\" Måste vara unik."},
+       "Mottagare och littera finns redan registrerad. \"XXX\" Måste vara unik.",
+       "tillnamn1"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -194,6 +217,7 @@ TEST_F(GiroDialogTest, OkRefusesDuplicatesAndBadGiroNumbers) {
     } else {
       EXPECT_EQ(reg.LineCount(), before);
       EXPECT_EQ(refusal, s.refusal);
+      EXPECT_EQ(refused_field, s.field);
       EXPECT_EQ(host.tones, (std::vector<std::pair<int, int>>{{440, 100}}));
     }
   }
@@ -250,12 +274,13 @@ TEST_F(GiroDialogTest, FieldsAreLoadedLimitedAndStored) {
   EXPECT_EQ(dlg.referenceEdit->text().toStdString(), "R7");
   EXPECT_EQ(dlg.amountSpin->value(), 0);
 
-  // Pasted past the limits: 1201 and 321 typed, 1185 and 316 stored.
+  // Pasted past the limits: the memos keep 1185 and 316 characters as
+  // stored (a line break counts two), so what they show is what is stored.
   dlg.messageMemo->setPlainText(QString(1300, QLatin1Char('m')));
   dlg.addressMemo->setPlainText(QString(100, QLatin1Char('a')) + QLatin1Char('\n') +
                                 QString(300, QLatin1Char('b')));
-  EXPECT_EQ(dlg.messageMemo->toPlainText().size(), 1201);
-  EXPECT_EQ(dlg.addressMemo->toPlainText().size(), 320);  // the line break typed counts two
+  EXPECT_EQ(dlg.messageMemo->toPlainText().size(), 1185);
+  EXPECT_EQ(dlg.addressMemo->toPlainText().size(), 315);
   dlg.payeeEdit->setText(QString(40, QLatin1Char('p')));
   dlg.litteraEdit->setText(QStringLiteral("ABC"));
   dlg.amountSpin->setValue(9995);
@@ -326,6 +351,293 @@ TEST_F(GiroDialogTest, KeysOnTheShownDialogStoreOrCancel) {
     EXPECT_EQ(dlg.result(), c.result);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(GiroBuf.Mottagare.str(), c.payee_after);
+  }
+}
+
+// The control of a field of the form.
+QWidget* ControlOf(TGiroFormDlg& d, GiroFieldValue v) {
+  switch (v) {
+    case GiroFieldValue::kGtxt:
+      return d.messageMemo;
+    case GiroFieldValue::kGadrtxt:
+      return d.addressMemo;
+    case GiroFieldValue::kTillG:
+      return d.giroEdit;
+    case GiroFieldValue::kMottagare:
+      return d.payeeEdit;
+    case GiroFieldValue::kEgetKonto:
+      return d.accountEdit;
+    case GiroFieldValue::kReferens:
+      return d.referenceEdit;
+    case GiroFieldValue::kAmount:
+      return d.amountSpin;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TGiroFormDlg> MakeDialog(Tgirotyp kind) {
+  switch (kind) {
+    case plusgiro:
+      return std::make_unique<TplusgiroDlg>(nullptr, kind);
+    case postgiro:
+      return std::make_unique<TpostgiroDlg>(nullptr, kind);
+    default:
+      return std::make_unique<TbankgiroDlg>(nullptr, kind);
+  }
+}
+
+// What the clerk sees is where it prints: each control lies on its field's
+// box at the picture's scale (a text box's control over the box, a comb's
+// control ending at the cell of the last character), each box has its
+// caption next to its control, texts are not cut by their controls, and
+// nothing on the picture covers anything else, at the zooms the dialog is
+// shown at, with the label setting's fonts and with larger ones.
+TEST_F(GiroDialogTest, EveryControlLiesOnItsPrintingBoxAndNothingOverlaps) {
+  struct Setting {
+    int zoom;
+    int big, middle;  // the fonts' heights, 0: the setting's own
+  };
+  const config::TEtikettInstRec own = config::EtikettInst;
+  for (const Setting& setting : {Setting{100, 0, 0}, Setting{150, 0, 0}, Setting{100, -21, -16}}) {
+    const int zoom = setting.zoom;
+    shell::FormScale = static_cast<std::int16_t>(zoom);
+    config::EtikettInst = own;
+    if (setting.big != 0) config::EtikettInst.skrivare.stor.height = setting.big;
+    if (setting.middle != 0) config::EtikettInst.skrivare.mellan.height = setting.middle;
+    for (Tgirotyp kind : {plusgiro, postgiro, bankgiro}) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " zoom " << zoom << " fonts "
+                                      << setting.big << "/" << setting.middle);
+      std::unique_ptr<TGiroFormDlg> dlg = MakeDialog(kind);
+      const double s = dlg->PictureScale();
+      EXPECT_NEAR(s, 0.42 * zoom / 100, 1e-9);
+      const QRectF picture(QPointF(0, 0), QSizeF(dlg->formPicture->size()));
+      std::vector<QRectF> controls;
+      for (const GiroField& f : GiroFormFields(kind)) {
+        QWidget* w = ControlOf(*dlg, f.value);
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_EQ(w->parentWidget(), dlg->formPicture);
+        const QRectF c(w->geometry());
+        const QRectF box(f.box.dx * s, f.box.dy * s, f.box.w * s, f.box.h * s);
+        EXPECT_TRUE(picture.contains(c));
+        EXPECT_NEAR(c.center().y(), box.center().y(), 1.0);
+        EXPECT_GE(c.height(), box.height() - 1);
+        if (f.kind == GiroFieldKind::kTextBox) {
+          EXPECT_NEAR(c.left(), box.left(), 1.0);
+          EXPECT_NEAR(c.right(), box.right(), 1.0);
+        } else {
+          // Where a one-character text's character prints.
+          const std::string one = f.value == GiroFieldValue::kAmount ? AmountText("5") : "5";
+          for (const CombBox& b : CombBoxes(one, BoxIn({0, 0, 0, 0}, f.box), f.pitch, f.kind)) {
+            if (one[b.index] != '5') continue;
+            const double centre = (b.box.left + b.box.right) / 2.0 * s;
+            EXPECT_LE(centre, c.right());
+            EXPECT_GE(centre, c.right() - f.pitch * s);
+          }
+        }
+        // A line of its text fits its height.
+        EXPECT_GE(c.height(), QFontMetricsF(w->font()).height()) << "text cut";
+        for (const QRectF& other : controls) EXPECT_FALSE(c.intersects(other)) << "overlap";
+        controls.push_back(c);
+      }
+      const std::vector<FormCaption>& captions = dlg->Captions();
+      for (std::size_t i = 0; i < captions.size(); ++i) {
+        const FormCaption& cap = captions[i];
+        SCOPED_TRACE(cap.text.toStdString());
+        EXPECT_TRUE(picture.contains(cap.rect));
+        EXPECT_GE(cap.rect.height(), 11.0 * zoom / 100) << "too small to read";
+        for (const QRectF& c : controls) EXPECT_FALSE(cap.rect.intersects(c)) << "on a control";
+        for (std::size_t j = 0; j < i; ++j)
+          EXPECT_FALSE(cap.rect.intersects(captions[j].rect)) << captions[j].text.toStdString();
+      }
+      // Each control has a caption right above or below it.
+      for (const QRectF& c : controls) {
+        bool captioned = false;
+        for (const FormCaption& cap : captions) {
+          const bool across = cap.rect.left() < c.right() && cap.rect.right() > c.left();
+          const bool next = std::abs(cap.rect.bottom() - c.top()) <= 2 ||
+                            std::abs(cap.rect.top() - c.bottom()) <= 2;
+          captioned = captioned || (across && next);
+        }
+        EXPECT_TRUE(captioned) << "no caption at " << c.x() << "," << c.y();
+      }
+      if (zoom == 100) {
+        // The dialog fits a 1280 × 1024 screen.
+        EXPECT_LE(dlg->sizeHint().width(), 1280);
+        EXPECT_LE(dlg->sizeHint().height(), 1000);
+      }
+    }
+  }
+}
+
+// The hints are shown by the mouse really moving over the shown dialog: a
+// control's own hint, the dialog's hint (or none) over the other fields, and
+// a refusal that stays until a hint replaces it.
+TEST_F(GiroDialogTest, HoveringAControlShowsItsHint) {
+  const std::string amount = "ange eventuell summa att betala i hela kronor";
+  const std::string littera =
+      "ange ev. littera för att skilja på flera blanketter med samma betalningsmottagare";
+  const std::string ok = "spara aktuell blankett i  registret och återvänd";
+  const std::string print =
+      "utskrift av akutell postgiroblankett till vald skrivare enligt antal kopior";
+  for (Tgirotyp kind : {plusgiro, postgiro, bankgiro}) {
+    SCOPED_TRACE(int(kind));
+    const std::string own =
+        kind == bankgiro ? "fyll i en bankgirotalong och skriv ut enligt etikettinställningarna"
+                         : "";
+    std::unique_ptr<TGiroFormDlg> dlg = MakeDialog(kind);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    struct Step {
+      QWidget* over;
+      std::string shown;
+    };
+    const Step steps[] = {
+        {dlg->amountSpin, amount}, {dlg->payeeEdit, own},   {dlg->litteraEdit, littera},
+        {dlg->messageMemo, own},   {dlg->okButton, ok},     {dlg->giroEdit, own},
+        {dlg->printButton, print}, {dlg->addressMemo, own}, {dlg->amountSpin, amount},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.over->objectName().toStdString());
+      QTest::mouseMove(step.over, step.over->rect().center());
+      EXPECT_EQ(dlg->StatusText().toStdString(), step.shown);
+    }
+    // A refusal stays while the mouse moves over fields without a hint.
+    dlg->giroEdit->setText(QStringLiteral("123-4567"));
+    dlg->okButtonClick();
+    ASSERT_EQ(dlg->StatusText().toStdString(), "fel på gironummer");
+    QTest::mouseMove(dlg->accountEdit, dlg->accountEdit->rect().center());
+    QTest::mouseMove(dlg->payeeEdit, dlg->payeeEdit->rect().center());
+    EXPECT_EQ(dlg->StatusText().toStdString(), "fel på gironummer");
+    QTest::mouseMove(dlg->litteraEdit, dlg->litteraEdit->rect().center());
+    EXPECT_EQ(dlg->StatusText().toStdString(), littera);
+    dlg->cancelButtonClick();
+  }
+}
+
+// Tab walks the form as it is filled in (a memo passes Tab on rather than
+// taking it as text), starting at the payee; then the copies and buttons.
+TEST_F(GiroDialogTest, TabWalksTheFormAsItIsFilledIn) {
+  for (Tgirotyp kind : {plusgiro, postgiro, bankgiro}) {
+    SCOPED_TRACE(int(kind));
+    std::unique_ptr<TGiroFormDlg> dlg = MakeDialog(kind);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    QApplication::setActiveWindow(dlg.get());
+    std::vector<QWidget*> expected = {dlg->payeeEdit, dlg->litteraEdit, dlg->giroEdit};
+    if (dlg->referenceEdit != nullptr) expected.push_back(dlg->referenceEdit);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             dlg->amountSpin, dlg->messageMemo, dlg->addressMemo, dlg->accountEdit, dlg->copiesSpin,
+             dlg->printButton, dlg->okButton, dlg->cancelButton, dlg->payeeEdit})
+      expected.push_back(w);
+    std::vector<std::string> visited;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      QWidget* f = QApplication::focusWidget();
+      // A spin box's focus is on its edit.
+      while (f != nullptr && std::find(expected.begin(), expected.end(), f) == expected.end())
+        f = f->parentWidget();
+      visited.push_back(f == nullptr ? "-" : f->objectName().toStdString());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    std::vector<std::string> names;
+    for (QWidget* w : expected) names.push_back(w->objectName().toStdString());
+    EXPECT_EQ(visited, names);
+    EXPECT_FALSE(dlg->messageMemo->toPlainText().contains(QLatin1Char('\t')));
+    dlg->cancelButtonClick();
+  }
+}
+
+// Types `text` into `w` key by key, letters without a key of their own too.
+void Type(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    if (c == QLatin1Char('\n'))
+      QTest::keyClick(w, Qt::Key_Return);
+    else if (c.unicode() < 0x80)
+      QTest::keyClick(w, c.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+}
+
+// What is typed into the fields is what is stored: letters in the amount,
+// an amount past the kind's limit, characters the record cannot hold (the
+// records are Windows-1252) and typing into a full message are refused.
+TEST_F(GiroDialogTest, TypedInputIsStoredAsShown) {
+  TpostgiroDlg dlg(nullptr, postgiro);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  struct Case {
+    QWidget* into;
+    QString typed;
+  };
+  const Case cases[] = {
+      {dlg.amountSpin, QStringLiteral("12a3")},
+      {dlg.payeeEdit, QString::fromUtf8("Łódź Energi AB")},
+      {dlg.accountEdit, QString::fromUtf8("5555 → 5551")},
+      {dlg.addressMemo, QString::fromUtf8("Jürgen Ωmega\nStorgatan 1")},
+  };
+  for (const Case& c : cases) {
+    c.into->setFocus();
+    if (auto* edit = c.into->findChild<QLineEdit*>(); edit != nullptr) edit->selectAll();
+    Type(c.into, c.typed);
+  }
+  dlg.StoreFields();
+  EXPECT_EQ(GiroBuf.AttBetala.str(), "123");
+  EXPECT_EQ(GiroBuf.Mottagare.str(), platform::ToWin(QString::fromUtf8("ód Energi AB")).bytes());
+  EXPECT_EQ(GiroBuf.EgetKonto.str(), "5555  5551");
+  EXPECT_EQ(FieldText(GiroBuf.gadrtxt, sizeof GiroBuf.gadrtxt),
+            platform::ToWin(QString::fromUtf8("Jürgen mega\r\nStorgatan 1")).bytes());
+  // The post giro amount stops at 9999.
+  dlg.amountSpin->setFocus();
+  dlg.amountSpin->findChild<QLineEdit*>()->selectAll();
+  QTest::keyClicks(dlg.amountSpin, QStringLiteral("99999"));
+  dlg.StoreFields();
+  EXPECT_EQ(GiroBuf.AttBetala.str(), "9999");
+  // A full message takes nothing more, wherever the cursor is; a paste
+  // keeps what fits.
+  dlg.messageMemo->setPlainText(QString(1182, QLatin1Char('m')) + QStringLiteral("\nx"));
+  dlg.messageMemo->setFocus();
+  dlg.messageMemo->moveCursor(QTextCursor::Start);
+  QTest::keyClicks(dlg.messageMemo, QStringLiteral("ab"));
+  QTest::keyClick(dlg.messageMemo, Qt::Key_Return);
+  EXPECT_EQ(dlg.messageMemo->toPlainText().toStdString(), std::string(1182, 'm') + "\nx");
+  dlg.messageMemo->moveCursor(QTextCursor::End);
+  QTest::keyClick(dlg.messageMemo, Qt::Key_Backspace);
+  QTest::keyClick(dlg.messageMemo, Qt::Key_Backspace);
+  QTest::keyClicks(dlg.messageMemo, QStringLiteral("yz"));
+  dlg.StoreFields();
+  EXPECT_EQ(FieldText(GiroBuf.gtxt, sizeof GiroBuf.gtxt), std::string(1182, 'm') + "yz");
+  dlg.cancelButtonClick();
+}
+
+// A damaged record (no zero ends its texts, length bytes past their
+// fields, no number in the amount) opens within the fields' limits, is
+// stored as the dialog shows it and prints without reading past a field.
+TEST_F(GiroDialogTest, ADamagedRecordOpensAndStoresAsShown) {
+  for (Tgirotyp kind : {plusgiro, postgiro, bankgiro}) {
+    SCOPED_TRACE(int(kind));
+    std::memset(&GiroBuf, 0xE9, sizeof GiroBuf);  // "é" everywhere
+    GiroBuf.DataStatus = 0;
+    std::unique_ptr<TGiroFormDlg> dlg = MakeDialog(kind);
+    const QString e = QString::fromUtf8("é");
+    EXPECT_EQ(dlg->messageMemo->toPlainText(), e.repeated(1185));
+    EXPECT_EQ(dlg->addressMemo->toPlainText(), e.repeated(316));
+    EXPECT_EQ(dlg->payeeEdit->text(), e.repeated(30));
+    EXPECT_EQ(dlg->litteraEdit->text(), e.repeated(2));
+    EXPECT_EQ(dlg->amountSpin->value(), 0);
+    dlg->StoreFields();
+    EXPECT_EQ(FieldText(GiroBuf.gtxt, sizeof GiroBuf.gtxt), std::string(1185, '\xE9'));
+    EXPECT_EQ(FieldText(GiroBuf.gadrtxt, sizeof GiroBuf.gadrtxt), std::string(316, '\xE9'));
+    EXPECT_EQ(GiroBuf.Mottagare.str(), std::string(30, '\xE9'));
+    EXPECT_EQ(GiroBuf.AttBetala.str(), "0");
+    // Printed as it was read, before the dialog stored anything.
+    GiroBuf = dlg->tmpGiro;
+    printer.drawings.clear();
+    ASSERT_TRUE(PrintGiroCopies(kind, 1, nullptr));
+    std::size_t longest = 0;
+    for (const platform::Drawing* d : printer.Texts()) longest = std::max(longest, d->text.size());
+    EXPECT_EQ(longest, std::size_t{1186});  // the whole message field, and no further
+    dlg->cancelButtonClick();
   }
 }
 

@@ -1,16 +1,18 @@
-// bolviken-print run as a program: labels entered through the real label
-// register and dialog, giro forms stored in the giro files, and a shipment's
-// packing slip over stored cartons, printed with the tool to a PDF file and
-// read back with pdftotext -bbox, each label's words inside its cell, each
-// form field's inside its box and the slip's layers bottom up; its refusals.
+// bolviken-print run as a program: labels and giro forms entered through
+// their real register windows and dialogs, and a shipment's packing slip over
+// stored cartons, printed with the tool to a PDF file and read back with
+// pdftotext -bbox, each label's words inside its cell, each form field's
+// inside its box and the slip's layers bottom up; its refusals.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,8 @@
 #include "base/dates.h"
 #include "config/konfig.h"
 #include "giro/giro_file.h"
+#include "giro/giro_form_dialog.h"
+#include "giro/giro_register.h"
 #include "isam/access.h"
 #include "labels/label_dialog.h"
 #include "labels/label_register.h"
@@ -146,6 +150,32 @@ class PrintToolTest : public ::testing::Test {
     labels::OpenEtikettReg(nullptr);
   }
 
+  // Enters the giro form of the giro tests through the register window of
+  // `kind` and its form dialog, as the clerk would.
+  void StoreGiroForm(giro::Tgirotyp kind) {
+    bool stored = false;
+    host_.modal_script = [&stored](QDialog& d) {
+      if (auto* reg = dynamic_cast<giro::TEGiroRegForm*>(&d)) {
+        reg->ERegFrameDlgnewbtnClick();
+        stored = reg->LineCount() == 1;
+        return 1;
+      }
+      auto& dlg = dynamic_cast<giro::TGiroFormDlg&>(d);
+      dlg.messageMemo->setPlainText(QStringLiteral("Faktura 4711\nmars"));
+      dlg.addressMemo->setPlainText(QStringLiteral("Anna Andersson\nStorgatan 9"));
+      dlg.giroEdit->setText(QStringLiteral("123-4566"));
+      dlg.payeeEdit->setText(QStringLiteral("Elverket"));
+      dlg.litteraEdit->setText(QStringLiteral("A1"));
+      dlg.accountEdit->setText(QStringLiteral("5555-5551"));
+      if (dlg.referenceEdit != nullptr) dlg.referenceEdit->setText(QStringLiteral("R7"));
+      dlg.amountSpin->setValue(150);
+      dlg.okButtonClick();
+      return dlg.result();
+    };
+    giro::OpenGiroReg(nullptr, kind);
+    ASSERT_TRUE(stored);
+  }
+
   test_support::TempHome home_;
   test_support::GlobalState state_;
   test_support::RecordingHost host_;
@@ -253,26 +283,6 @@ TEST_F(PrintToolTest, TheLabelRegistersListPrintsItsNames) {
   EXPECT_THAT(text, ::testing::Not(HasSubstr("Storgatan")));
 }
 
-// The form stored for each giro kind by the giro tests below.
-void StoreGiroForm(giro::Tgirotyp kind) {
-  giro::OpenGiroFile(kind);
-  ASSERT_TRUE(giro::GiroOpen);
-  std::memset(&giro::GiroBuf, 0, sizeof giro::GiroBuf);
-  giro::SetFieldText(giro::GiroBuf.gtxt, sizeof giro::GiroBuf.gtxt, "Faktura 4711\r\nmars");
-  giro::SetFieldText(giro::GiroBuf.gadrtxt, sizeof giro::GiroBuf.gadrtxt,
-                     "Anna Andersson\r\nStorgatan 9");
-  giro::GiroBuf.TillG = "123-4566";
-  giro::GiroBuf.Mottagare = "Elverket";
-  giro::GiroBuf.EgetKonto = "5555-5551";
-  giro::GiroBuf.Referens = "R7";
-  giro::GiroBuf.AttBetala = "150";
-  giro::GiroBuf.Lnr = "A1";
-  std::int32_t rec = 0;
-  giro::GiroAdd(true, rec);
-  ASSERT_TRUE(isam::IsamSuccess);
-  giro::CloseGiroFile();
-}
-
 TEST_F(PrintToolTest, AGiroFormPrintsEveryFieldInItsBox) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty())
     GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
@@ -316,7 +326,7 @@ TEST_F(PrintToolTest, AGiroFormPrintsEveryFieldInItsBox) {
         {110, 670, 440, 55, {"5555-5551"}},
         {620, 670, 480, 55, {"150"}}}},
   };
-  StoreGiroForm(giro::plusgiro);  // the plus and post giro forms share one file
+  StoreGiroForm(giro::postgiro);  // the plus and post giro forms share one file
   StoreGiroForm(giro::bankgiro);
   // The form's cell on label setting 10.
   config::DefaultEtikettInst(10);
