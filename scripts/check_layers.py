@@ -24,7 +24,7 @@ import sys
 # part, the paths it holds (first match wins), the parts it uses, Qt allowed
 LAYERS = [
     # the platform seam (Qt-free) and the printer blocks a setting stores
-    ("platform", ["src/platform/host.*", "src/platform/devmode.h",
+    ("platform", ["src/platform/host.*", "src/platform/program_start.*", "src/platform/devmode.h",
                   "src/platform/font_info.h"], [], False),
     # the engine's error numbers, named once for the engine and the catalog
     ("isam_errors", ["src/isam/errors.h"], [], False),
