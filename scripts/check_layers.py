@@ -35,7 +35,8 @@ LAYERS = [
     # engines
     ("isam", ["src/isam/*"], ["base"], False),
     ("packing", ["src/packing/*"], ["base"], False),
-    ("config_core", ["src/config/konfig.*", "src/config/ememory.*", "src/config/records.h"],
+    ("config_core", ["src/config/konfig.*", "src/config/ememory.*", "src/config/records.h",
+                     "src/config/maker.h"],
      ["base"], False),
     ("registers_core", ["src/registers/pack_files.*", "src/registers/repair.*"],
      ["isam", "packing", "config_core"], False),

@@ -18,6 +18,7 @@
 #include "base/codepage.h"
 #include "base/messages.h"
 #include "config/konfig.h"
+#include "config/maker.h"
 #include "platform/qt_text.h"
 #include "shell/about.h"
 #include "shell/data_directory_dialog.h"
@@ -120,14 +121,12 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
     if (ok && v >= 100 && v <= kZoomMax) zoomSpin->setPosition(v);
   });
 
-  webLink = new TLinkLabel(QStringLiteral("www.example.com"),
-                           std::string("https://www.example.com/index.html"), client_);
+  webLink = new TLinkLabel(platform::FromWin(config::kMakerWebHost), config::MakerWebUrl(), client_);
   webLink->setToolTip(Tr("gå till webbplatsen..."));
-  mailLink = new TLinkLabel(QString::fromLatin1(MakerMailAddress),
-                            std::string("mailto:") + MakerMailAddress, client_);
+  mailLink = new TLinkLabel(platform::FromWin(config::kMakerMailAddress),
+                            std::string("mailto:") + config::kMakerMailAddress, client_);
   mailLink->setToolTip(Tr("skicka email till..."));
-  manualLink = new TLinkLabel(Tr("manual och info"), std::string(MakerManualAddress) + "/kvist.pdf",
-                              client_);
+  manualLink = new TLinkLabel(Tr("manual och info"), config::MakerManualUrl(), client_);
   manualLink->setToolTip(Tr("gå till manual eller mer information"));
 
   // The shared register menu; it is merged into the window's own menu.
