@@ -1,6 +1,5 @@
 #include "platform/program_start.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <signal.h>
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace platform {
@@ -84,23 +84,19 @@ bool FindDesktopEntry(const std::string& id, const std::vector<std::string>& dir
 }
 
 // Whether some desktop entry not run in a terminal starts the program `name`.
+// Entries may lie in sub-folders of an applications folder.
 bool IsGraphicalProgram(const std::string& name, const std::vector<std::string>& dirs) {
+  namespace fs = std::filesystem;
   for (const std::string& dir : dirs) {
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) continue;
-    bool found = false;
-    while (dirent* e = ::readdir(d)) {
-      const std::string file = e->d_name;
-      if (file.size() < 9 || file.compare(file.size() - 8, 8, ".desktop") != 0) continue;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::path& file = it->path();
+      if (file.extension() != ".desktop") continue;
       DesktopEntry entry;
-      if (ReadDesktopEntry(dir + "/" + file, &entry) && !entry.terminal &&
-          BaseName(entry.exec.front()) == name) {
-        found = true;
-        break;
-      }
+      if (ReadDesktopEntry(file.string(), &entry) && !entry.terminal &&
+          BaseName(entry.exec.front()) == name)
+        return true;
     }
-    ::closedir(d);
-    if (found) return true;
   }
   return false;
 }
