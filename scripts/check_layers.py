@@ -44,7 +44,8 @@ LAYERS = [
     ("giro_core", ["src/giro/giro_file.*"], ["isam", "config_core"], False),
     # windows
     ("config", ["src/config/*"], ["config_core", "printing"], True),
-    ("shell", ["src/shell/*"], ["config_core", "platform_qt"], True),
+    # the frame's main window opens the settings dialog
+    ("shell", ["src/shell/*"], ["config_core", "platform_qt", "config"], True),
     ("report", ["src/report/*"], ["config", "shell"], True),
     ("regform", ["src/regform/*"], ["isam", "report"], True),
     ("labels", ["src/labels/*"], ["labels_core", "regform"], True),
