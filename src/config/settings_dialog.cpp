@@ -1,6 +1,7 @@
 #include "config/settings_dialog.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -15,6 +16,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyleOptionButton>
@@ -106,12 +108,29 @@ QGroupBox* Grouped(QWidget* parent, const char* caption, QSpinBox* spin) {
   return g;
 }
 
+// A field that shows a font sample at `points`: high enough for the tallest
+// of the usual faces, so the dialog keeps its size from setting to setting.
+QLineEdit* FontField(QWidget* parent, const char* name, int points);
+
 QLineEdit* ReadOnlyField(QWidget* parent, const char* name, int maxLength) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
   e->setReadOnly(true);
   e->setMaxLength(maxLength);
   e->setFocusPolicy(Qt::ClickFocus);
+  return e;
+}
+
+QLineEdit* FontField(QWidget* parent, const char* name, int points) {
+  QLineEdit* e = ReadOnlyField(parent, name, 80);
+  int height = 0;
+  for (const char* face : {"Liberation Mono", "Liberation Serif", "Liberation Sans"}) {
+    QFont f(QString::fromLatin1(face));
+    f.setPointSize(points);
+    f.setBold(true);
+    height = std::max(height, QFontMetrics(f).height());
+  }
+  e->setFixedHeight(height + 10);
   return e;
 }
 
@@ -126,15 +145,20 @@ TSettingTab::TSettingTab(std::function<QString()> caption, QWidget* parent)
   setAutoDefault(false);
 }
 
+// A tab is as wide as its caption up to about 28 characters; a longer name
+// is cut with "..." and shown whole in the tab's hint.
 QSize TSettingTab::sizeHint() const {
-  const QFontMetrics fm(font());
-  const int w = std::clamp(fm.horizontalAdvance(caption_()) + 16, 90, 190);
+  QFont bold = font();  // the active tab's caption is bold
+  bold.setBold(true);
+  const QFontMetrics fm(bold);
+  const int w = std::clamp(fm.horizontalAdvance(caption_()) + fm.averageCharWidth() * 2,
+                           fm.averageCharWidth() * 10, fm.averageCharWidth() * 28);
   return {w, fm.height() + 10};
 }
 
 QSize TSettingTab::minimumSizeHint() const {
   const QFontMetrics fm(font());
-  return {60, fm.height() + 10};
+  return {fm.averageCharWidth() * 6, fm.height() + 10};
 }
 
 void TSettingTab::paintEvent(QPaintEvent*) {
@@ -150,6 +174,12 @@ void TSettingTab::paintEvent(QPaintEvent*) {
   p.setPen(isChecked() ? kActiveCaption : palette().color(QPalette::ButtonText));
   const QString caption = QFontMetrics(f).elidedText(caption_(), Qt::ElideRight, text.width());
   p.drawText(text, Qt::AlignCenter, caption);
+}
+
+void TSettingTab::Refresh() {
+  setToolTip(caption_());
+  updateGeometry();
+  update();
 }
 
 TSettingTabs::TSettingTabs(std::function<QString(int)> caption, QWidget* parent) : QWidget(parent) {
@@ -170,7 +200,11 @@ TSettingTabs::TSettingTabs(std::function<QString(int)> caption, QWidget* parent)
 void TSettingTabs::SetCurrent(int n) {
   current_ = ClampedSetting(n);
   tabs_[current_ - 1]->setChecked(true);
-  for (TSettingTab* t : tabs_) t->update();
+  Refresh();
+}
+
+void TSettingTabs::Refresh() {
+  for (TSettingTab* t : tabs_) t->Refresh();
 }
 
 void TSettingTabs::Select(int n) {
@@ -380,7 +414,7 @@ QWidget* TEKonfigDlg::BuildRapportPage() {
     RaBitBtnFont[i] = new QPushButton(QString::fromLatin1(kCaptions[i]), fonts);
     RaBitBtnFont[i]->setObjectName(QString::fromLatin1(kButtons[i]));
     Hint(RaBitBtnFont[i], "dialog för val av font");
-    RaEditFont[i] = ReadOnlyField(fonts, kFields[i], 80);
+    RaEditFont[i] = FontField(fonts, kFields[i], FontSamplePoints());
     fontGrid->addWidget(RaBitBtnFont[i], i, 0);
     fontGrid->addWidget(RaEditFont[i], i, 1);
     connect(RaBitBtnFont[i], &QPushButton::clicked, this, [this, i] { RapportFontClick(i); });
@@ -492,7 +526,7 @@ QWidget* TEKonfigDlg::BuildEtikettPage() {
     EtBitBtnFont[i] = new QPushButton(QString::fromLatin1(kCaptions[i]), fonts);
     EtBitBtnFont[i]->setObjectName(QString::fromLatin1(kButtons[i]));
     Hint(EtBitBtnFont[i], "dialog för val av font");
-    EtEditFont[i] = ReadOnlyField(fonts, kFields[i], 80);
+    EtEditFont[i] = FontField(fonts, kFields[i], FontSamplePoints());
     fontGrid->addWidget(EtBitBtnFont[i], i, 0);
     fontGrid->addWidget(EtEditFont[i], i, 1);
     connect(EtBitBtnFont[i], &QPushButton::clicked, this, [this, i] { EtikettFontClick(i); });
@@ -565,7 +599,7 @@ bool TEKonfigDlg::SaveRapport(int n) {
     WriteRapportInst(n);
     CloseKonfigFile();
   }
-  rapportTabs->update();
+  rapportTabs->Refresh();
   return true;
 }
 
@@ -587,7 +621,7 @@ bool TEKonfigDlg::SaveEtikett(int n) {
     WriteEtikettInst(n);
     CloseKonfigFile();
   }
-  etikettTabs->update();
+  etikettTabs->Refresh();
   return true;
 }
 
@@ -607,7 +641,7 @@ void TEKonfigDlg::FillRapportPage() {
     PrBildSize[i]->setValue(r.bilder[i].divisor);
   }
   for (int i = 0; i < 5; ++i) ShowPicture(i);
-  rapportTabs->update();
+  rapportTabs->Refresh();
   ShowStatusMsg();
 }
 
@@ -629,7 +663,7 @@ void TEKonfigDlg::FillEtikettPage() {
   Etcopies->setValue(e.antalkopior);
   EtYn->setValue(e.antalrader);
   EtXn->setValue(e.antalkolumn);
-  etikettTabs->update();
+  etikettTabs->Refresh();
   ShowStatusMsg();
 }
 
@@ -637,7 +671,7 @@ void TEKonfigDlg::ShowFont(QLineEdit* field, const TFontRec& font) {
   platform::FontSpec spec;
   ApplyFontRec(font, spec);
   QFont f = platform::QtPrinter::ToQFont(spec);
-  f.setPointSize(static_cast<int>(std::lround(12.0 * zoom_ / 100.0)));
+  f.setPointSize(FontSamplePoints());
   field->setFont(f);
   QPalette pal = field->palette();
   pal.setColor(QPalette::Text,
@@ -646,6 +680,10 @@ void TEKonfigDlg::ShowFont(QLineEdit* field, const TFontRec& font) {
   field->setText(QStringLiteral("(%1) \"").arg(font.size) + platform::FromWin(font.name.view()) +
                  QLatin1Char('"'));
   field->setCursorPosition(0);
+}
+
+int TEKonfigDlg::FontSamplePoints() const {
+  return static_cast<int>(std::lround(12.0 * zoom_ / 100.0));
 }
 
 void TEKonfigDlg::ShowPicture(int i) {
@@ -698,11 +736,19 @@ void TEKonfigDlg::ChooseFont(TFontRec& font, const std::function<void()>& save) 
   QFontDialog dialog(this);
   platform::FontSpec spec;
   ApplyFontRec(font, spec);
-  dialog.setCurrentFont(platform::QtPrinter::ToQFont(spec));
+  // The dialog lists the faces installed; a setting names a face as the
+  // original platform does ("Arial"), which stands for the face that is
+  // really used ("Liberation Sans"). The dialog starts on that face, and a
+  // face left as it was keeps the setting's name.
+  QFont current = platform::QtPrinter::ToQFont(spec);
+  const QString used = QFontInfo(current).family();
+  current.setFamily(used);
+  dialog.setCurrentFont(current);
   save();
   if (platform::host().ShowModal(dialog) != QDialog::Accepted) return;
   const QFont chosen = dialog.currentFont();
   platform::FontSpec picked = platform::QtPrinter::FromQFont(chosen);
+  if (chosen.family() == used) picked.name = font.name.str();
   // The font dialog chooses face, size and style; the colour and the
   // character set stay the setting's.
   picked.charset = font.charset;
@@ -740,16 +786,24 @@ void TEKonfigDlg::PrBildClick(int i) {
     if (!start.isEmpty()) {
       dialog.setDirectory(QFileInfo(start).absolutePath());
       dialog.selectFile(QFileInfo(start).fileName());
+    } else {
+      // Without a picture the chooser starts in the pictures folder rather
+      // than in the data directory, the current folder.
+      const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+      dialog.setDirectory(QFileInfo(folder).isDir() ? folder : QDir::homePath());
     }
     const bool picked = platform::host().ShowModal(dialog) == QDialog::Accepted &&
                         !dialog.selectedFiles().isEmpty();
     if (!picked) {
+      // Cancelling removes the picture; the status line says so.
+      if (entry.path[0] != '\0') shell::MyMsg = "bild " + std::to_string(i) + " borttagen";
       SetZText(entry.path, "");
       break;
     }
     const QString file = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
     // A file that is no picture the program reads: choose again.
     if (!IsPictureFile(file)) {
+      shell::ErrBeep();
       start = file;
       continue;
     }

@@ -43,6 +43,9 @@ class TSettingTab : public QPushButton {
   TSettingTab(std::function<QString()> caption, QWidget* parent);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // Redraws the caption after the setting's name changed; the hint shows
+  // the whole name, which a narrow tab cuts.
+  void Refresh();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -65,6 +68,8 @@ class TSettingTabs : public QWidget {
   void SetCurrent(int n);
   // Selects tab n as a click does.
   void Select(int n);
+  // Redraws the captions from the current setting names.
+  void Refresh();
   TSettingTab* tab(int n) const { return tabs_[n - 1]; }
 
   std::function<void(int)> leaving;
@@ -181,6 +186,8 @@ class TEKonfigDlg : public QDialog {
   void ChooseFont(TFontRec& font, const std::function<void()>& save);
   void ShowStatusMsg();
   bool LoadFailed();
+  // The point size of the font samples: 12 at zoom 100.
+  int FontSamplePoints() const;
   void PageChanged(int index);
 
   int zoom_;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -222,6 +223,7 @@ TEST_F(SettingsDialogTest, PictureChooserStoresAPictureAndCancelRemovesIt) {
   host_.modal_script = [](QDialog&) { return int(QDialog::Rejected); };
   QTest::mouseClick(dlg.PrBild[2], Qt::LeftButton);
   EXPECT_EQ(config::ZText(config::RapportInst.bilder[2].path), "");
+  EXPECT_EQ(dlg.statusBar->currentMessage(), QStringLiteral("bild 2 borttagen"));
   EXPECT_EQ(dlg.PrBild[2]->pixmap().toImage(),
             config::BuiltInEndPicture(2, dlg.PrBild[2]->pixmap().size()).toImage());
   dlg.okButtonClick();
@@ -249,6 +251,17 @@ TEST_F(SettingsDialogTest, FontAndPrinterButtonsChangeTheSetting) {
   dlg.RaBitBtnFont[1]->click();
   EXPECT_EQ(footerWhileChoosing, "#ny#");
   EXPECT_EQ(std::memcmp(&before, &config::RapportInst.skrivare.mellan, sizeof before), 0);
+
+  // Accepted as it starts, the face keeps the name the setting gives it,
+  // though the dialog shows the face that stands for it.
+  QString shownFace;
+  host_.modal_script = [&](QDialog& d) {
+    shownFace = dynamic_cast<QFontDialog&>(d).currentFont().family();
+    return int(QDialog::Accepted);
+  };
+  dlg.RaBitBtnFont[1]->click();
+  EXPECT_EQ(config::RapportInst.skrivare.mellan.name.str(), "Arial");
+  EXPECT_EQ(shownFace, QFontInfo(QFont(QStringLiteral("Arial"))).family());
 
   host_.modal_script = [](QDialog& d) {
     QFont f(QStringLiteral("Liberation Serif"));
