@@ -24,7 +24,7 @@ import sys
 # part, the paths it holds (first match wins), the parts it uses, Qt allowed
 LAYERS = [
     # the platform seam (Qt-free) and the printer blocks a setting stores
-    ("platform", ["src/platform/host.*", "src/platform/devmode.h",
+    ("platform", ["src/platform/host.*", "src/platform/program_start.*", "src/platform/devmode.h",
                   "src/platform/font_info.h"], [], False),
     # the engine's error numbers, named once for the engine and the catalog
     ("isam_errors", ["src/isam/errors.h"], [], False),
@@ -35,7 +35,8 @@ LAYERS = [
     # engines
     ("isam", ["src/isam/*"], ["base"], False),
     ("packing", ["src/packing/*"], ["base"], False),
-    ("config_core", ["src/config/konfig.*", "src/config/ememory.*", "src/config/records.h"],
+    ("config_core", ["src/config/konfig.*", "src/config/ememory.*", "src/config/records.h",
+                     "src/config/maker.h"],
      ["base"], False),
     ("registers_core", ["src/registers/pack_files.*", "src/registers/repair.*"],
      ["isam", "packing", "config_core"], False),
@@ -43,7 +44,8 @@ LAYERS = [
     ("giro_core", ["src/giro/giro_file.*"], ["isam", "config_core"], False),
     # windows
     ("config", ["src/config/*"], ["config_core", "printing"], True),
-    ("shell", ["src/shell/*"], ["config_core", "platform_qt"], True),
+    # the frame's main window opens the settings dialog
+    ("shell", ["src/shell/*"], ["config_core", "platform_qt", "config"], True),
     ("report", ["src/report/*"], ["config", "shell"], True),
     ("regform", ["src/regform/*"], ["isam", "report"], True),
     ("labels", ["src/labels/*"], ["labels_core", "regform"], True),

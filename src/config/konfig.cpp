@@ -15,6 +15,7 @@
 #include "base/codepage.h"
 #include "base/messages.h"
 #include "base/text.h"
+#include "config/maker.h"
 #include "platform/devmode.h"
 
 namespace config {
@@ -25,8 +26,6 @@ TEtikettInstRec EtikettInst;
 TRapportInstRec RapportInst;
 TSkrivarRec DefPrinterTemplate;
 TSkrivarRec SavedDefaultPrinter;
-
-const char* const kDefaultFottext = "#www.bolviken.se  info@bolviken.se#";
 
 namespace {
 
@@ -374,7 +373,7 @@ void DefaultRapportInst(int n) {
   SetFont(r.skrivare.stor, "Arial", 14, 14, 1, 0);
   SetFont(r.skrivare.mellan, "Arial", 11, 11, 1, 0);
   SetFont(r.skrivare.liten, "Arial", 8, 8, 1, 0);
-  r.fottext = kDefaultFottext;
+  r.fottext = MakerFooter();
   r.unused0 = 0;
   r.skrivare.columns = 1;
 

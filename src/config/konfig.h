@@ -111,7 +111,4 @@ std::string ProgramDocumentsDir();  // documents / ProgramIdent
 std::string TextDir();              // documents / ProgramIdent / text: printed PDF files
 std::string DefaultDataDir();       // documents / ProgramIdent / data
 
-// The footer text of a default report setting.
-extern const char* const kDefaultFottext;
-
 }  // namespace config

@@ -42,6 +42,12 @@ MemoryStatus Host::Memory() {
 bool Host::OpenUrl(std::string_view) {
   return false;
 }
+StartResult Host::StartProgram(std::string_view name) {
+  return StartProgramByName(name);
+}
+StartResult Host::StartTextEditor() {
+  return StartDefaultTextEditor();
+}
 LocalTime Host::Now() {
   return SystemLocalTime();
 }

@@ -1,6 +1,7 @@
 // The platform seam: every service of the desktop that the system relies on
 // (modal showing, message boxes, the tone, the screen cursor, processing of
-// pending events, memory status, local time) passes through one `Host`.
+// pending events, opening addresses, starting programs, memory status, local
+// time) passes through one `Host`.
 //
 // The program installs the Qt host at start (platform/qt_host.h); tests install
 // a recording host that answers from a script; command-line tools keep the
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/program_start.h"
 
 class QDialog;
 
@@ -82,6 +85,11 @@ class Host {
   // The desktop's "open" action on a web or mail address or a document;
   // false when nothing could open it.
   virtual bool OpenUrl(std::string_view url);
+  // Starts the program `name`, found in the running program's own folder or
+  // on the search path, never in the current folder (platform/program_start.h).
+  virtual StartResult StartProgram(std::string_view name);
+  // Starts the desktop's default text editor; the result names the editor tried.
+  virtual StartResult StartTextEditor();
 
   // Memory and clock read from the operating system unless a host overrides them.
   virtual MemoryStatus Memory();

@@ -30,6 +30,7 @@
 #include "registers/repair.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
+#include "shell/scale.h"
 #include "shell/splash.h"
 
 namespace registers {
@@ -66,6 +67,25 @@ QIcon ToolIcon(int image) {
     p.drawLine(24, 25, 30, 29);
   }
   return QIcon(pm);
+}
+
+// The bitmap of a giro menu item: the picture of the form on the left and
+// the item's caption beside it, at the size the menu gives a picture item,
+// so that stretched over the item it keeps its proportions.
+QPixmap GiroItemBitmap(giro::Tgirotyp kind, const QString& caption) {
+  const QSize size(shell::Scaled(150), shell::Scaled(34));
+  QPixmap pm(size);
+  pm.fill(Qt::white);
+  QPainter p(&pm);
+  const QPixmap form = giro::GiroFormPixmap(kind, QSize(size.width() / 2, size.height() - 4));
+  p.drawPixmap(2, 2, form);
+  QFont f = p.font();
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(QColor(0, 0, 128));
+  p.drawText(QRect(size.width() / 2 + 8, 0, size.width() / 2 - 8, size.height()),
+             Qt::AlignVCenter | Qt::AlignLeft, caption);
+  return pm;
 }
 
 // A termination signal ends the program through the event loop, so that the
@@ -158,11 +178,10 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
     plusgiroMenuClick();
     xMyMsgUpdate();
   });
-  // Each giro item shows a picture of its form.
-  const QSize picture(48, 28);
-  plusgiroMenu->setIcon(giro::GiroFormPixmap(giro::plusgiro, picture));
-  postgiroMenu->setIcon(giro::GiroFormPixmap(giro::postgiro, picture));
-  bankgiroMenu->setIcon(giro::GiroFormPixmap(giro::bankgiro, picture));
+  // Each giro item shows a picture of its form with the item's caption.
+  plusgiroMenu->setIcon(GiroItemBitmap(giro::plusgiro, plusgiroMenu->text()));
+  postgiroMenu->setIcon(GiroItemBitmap(giro::postgiro, postgiroMenu->text()));
+  bankgiroMenu->setIcon(GiroItemBitmap(giro::bankgiro, bankgiroMenu->text()));
 
   FormCreate();
 }

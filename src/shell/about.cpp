@@ -17,16 +17,13 @@
 
 #include "base/codepage.h"
 #include "base/text.h"
+#include "config/maker.h"
 #include "platform/qt_text.h"
 #include "shell/frame.h"
 #include "shell/link_label.h"
 #include "shell/scale.h"
 
 namespace shell {
-
-const char* const MakerWebAddress = "https://www.example.com/kvist";
-const char* const MakerMailAddress = "info@example.com";
-const char* const MakerManualAddress = "https://www.example.com/kvist/manual";
 
 namespace {
 
@@ -136,10 +133,10 @@ TAboutBoxX::TAboutBoxX(QWidget* owner, Win1252View product)
 
   auto* krafsen = new QGroupBox(QStringLiteral("Krafsen"), this);
   auto* links = new QVBoxLayout(krafsen);
-  std::string subject = "?subject=" + platform::Win1252ToUtf8(product);
-  links_ = {new TLinkLabel(QString::fromLatin1(MakerWebAddress), MakerWebAddress, krafsen),
-            new TLinkLabel(QString::fromLatin1(MakerMailAddress),
-                           std::string("mailto:") + MakerMailAddress + subject, krafsen)};
+  links_ = {
+      new TLinkLabel(QString::fromLatin1(config::kMakerWebHost), config::MakerWebUrl(), krafsen),
+      new TLinkLabel(QString::fromLatin1(config::kMakerMailAddress),
+                     config::MakerMailUrl(platform::Win1252ToUtf8(product)), krafsen)};
   for (TLinkLabel* l : links_) links->addWidget(l);
 
   auto* status = new QStatusBar(this);

@@ -18,11 +18,6 @@ namespace shell {
 
 class TLinkLabel;
 
-// The maker's addresses shown by the frame's links.
-extern const char* const MakerWebAddress;
-extern const char* const MakerMailAddress;
-extern const char* const MakerManualAddress;
-
 // The five-line memory report of the plain about window (lines end in CR LF).
 std::string MemoryReport(const platform::MemoryStatus& m);
 

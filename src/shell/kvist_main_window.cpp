@@ -17,13 +17,18 @@
 
 #include "base/codepage.h"
 #include "base/messages.h"
+#include "base/text.h"
 #include "config/konfig.h"
+#include "config/maker.h"
+#include "config/settings_dialog.h"
+#include "platform/host.h"
 #include "platform/qt_text.h"
 #include "shell/about.h"
 #include "shell/data_directory_dialog.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
 #include "shell/link_label.h"
+#include "shell/picture_menu.h"
 #include "shell/scale.h"
 
 namespace shell {
@@ -120,20 +125,27 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
     if (ok && v >= 100 && v <= kZoomMax) zoomSpin->setPosition(v);
   });
 
-  webLink = new TLinkLabel(QStringLiteral("www.example.com"),
-                           std::string("https://www.example.com/index.html"), client_);
+  // The links compute their address when clicked: the mail's subject names
+  // ProgramIdent, which the program sets after this constructor.
+  webLink =
+      new TLinkLabel(QString::fromLatin1(config::kMakerWebHost), config::MakerWebUrl(), client_);
+  webLink->setObjectName(QStringLiteral("Label1"));
   webLink->setToolTip(Tr("gå till webbplatsen..."));
-  mailLink = new TLinkLabel(QString::fromLatin1(MakerMailAddress),
-                            std::string("mailto:") + MakerMailAddress, client_);
+  webLink->clicked = [this] { webLinkClick(); };
+  mailLink = new TLinkLabel(QString::fromLatin1(config::kMakerMailAddress), std::string(), client_);
+  mailLink->setObjectName(QStringLiteral("Label2"));
   mailLink->setToolTip(Tr("skicka email till..."));
-  manualLink = new TLinkLabel(Tr("manual och info"), std::string(MakerManualAddress) + "/kvist.pdf",
-                              client_);
+  mailLink->clicked = [this] { mailLinkClick(); };
+  manualLink = new TLinkLabel(Tr("manual och info"), config::MakerManualUrl(), client_);
+  manualLink->setObjectName(QStringLiteral("Label5"));
   manualLink->setToolTip(Tr("gå till manual eller mer information"));
+  manualLink->clicked = [this] { manualLinkClick(); };
 
   // The shared register menu; it is merged into the window's own menu.
   emainformmenu = new QMenu(this);
   emainformmenu->setObjectName(QStringLiteral("emainformmenu"));
-  xregister = emainformmenu->addMenu(QStringLiteral("xregister"));
+  xregister = new TPictureMenu(QStringLiteral("xregister"), emainformmenu);
+  emainformmenu->addMenu(xregister);
   xregister->setObjectName(QStringLiteral("xregister"));
   xregister->setToolTip(Tr("register för etikett- och giro- utskrifter"));
   xregister->setToolTipsVisible(true);
@@ -149,6 +161,9 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
   registerSeparator = xregister->addSeparator();
   registerSeparator->setObjectName(QStringLiteral("N9main"));
   etikettMenu = item("etikettMenu", "etikettregister", "adress- och bildregister");
+  // The giro items show a picture (their icon; a program sets it).
+  for (QAction* giro : {plusgiroMenu, postgiroMenu, bankgiroMenu})
+    TPictureMenu::SetOwnerDrawn(giro);
 
   connect(plusgiroMenu, &QAction::triggered, this, [this] {
     plusgiroMenuClick();
@@ -167,8 +182,10 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
     xMyMsgUpdate();
   });
   connect(buttonDataLib, &QPushButton::clicked, this, [this] { buttonDataLibClick(); });
+  connect(buttonKonfig, &QPushButton::clicked, this, &TKvistMainForm::buttonKonfigClick);
+  connect(editbutton, &QPushButton::clicked, this, &TKvistMainForm::editbuttonClick);
   connect(infobutton, &QPushButton::clicked, this, [this] { infobuttonClick(); });
-  connect(quitbutton, &QPushButton::clicked, this, &TKvistMainForm::quitbuttonClick);
+  connect(quitbutton, &QPushButton::clicked, this, &TKvistMainForm::avslutaClick);
   quitbutton->setFocus();
 
   if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -336,7 +353,8 @@ void TKvistMainForm::AttachMenu() {
       continue;
     }
     if (source->menu() == nullptr) continue;
-    QMenu* copy = bar->addMenu(source->menu()->title());
+    auto* copy = new TPictureMenu(source->menu()->title(), bar);
+    bar->addMenu(copy);
     copy->setObjectName(name + QStringLiteral("Copy"));
     copy->setToolTip(source->menu()->toolTip());
     copy->setToolTipsVisible(true);
@@ -353,6 +371,7 @@ void TKvistMainForm::AttachMenu() {
       c->setChecked(a->isChecked());
       c->setEnabled(a->isEnabled());
       c->setToolTip(a->toolTip());
+      TPictureMenu::SetOwnerDrawn(c, TPictureMenu::IsOwnerDrawn(a));
       connect(c, &QAction::triggered, a, &QAction::trigger);
     }
   }
@@ -376,6 +395,66 @@ void TKvistMainForm::infoExecute() {
 
 void TKvistMainForm::infobuttonClick() {
   infoExecute();
+}
+
+void TKvistMainForm::buttonKonfigClick() {
+  {
+    config::TEKonfigDlg dialog(this, FormScale);
+    platform::host().ShowModal(dialog);
+  }
+  ShowSettings();
+  xMyMsgUpdate();
+}
+
+namespace {
+
+// The text of a start code as the message bar words it (Windows-1252).
+std::string StartFailureText(int code) {
+  switch (code) {
+    case platform::kStartNoResources:
+      return "The system is out of memory or resources.";
+    case platform::kStartNotFound:
+      return "The specified file was not found.";
+    case platform::kStartPathNotFound:
+      return "The specified path was not found.";
+    case platform::kStartNotExecutable:
+      return "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
+    default:
+      return "ok\xE4nt fel nummer " + IntZero(code, 3);
+  }
+}
+
+}  // namespace
+
+// The editor "editkvist" is the family's own; where it is not installed the
+// desktop's text editor stands in. A program that is there but cannot be
+// started is reported without trying the other.
+void TKvistMainForm::editbuttonClick() {
+  platform::StartResult r = platform::host().StartProgram("editkvist");
+  if (!r.started && (r.code == platform::kStartNotFound || r.code == platform::kStartPathNotFound))
+    r = platform::host().StartTextEditor();
+  if (!r.started) {
+    ErrBeep();
+    doStatusBar(Win1252View("winexecfel: " + StartFailureText(r.code) + "\"") +
+                platform::Utf8ToWin1252(r.program) + "\""_w1252);
+  }
+  xMyMsgUpdate();
+}
+
+void TKvistMainForm::doTheClick(std::string_view ss) {
+  if (!platform::host().OpenUrl(ss)) ErrBeep();
+}
+
+void TKvistMainForm::webLinkClick() {
+  doTheClick(config::MakerWebUrl());
+}
+
+void TKvistMainForm::manualLinkClick() {
+  doTheClick(config::MakerManualUrl());
+}
+
+void TKvistMainForm::mailLinkClick() {
+  doTheClick(config::MakerMailUrl(platform::Win1252ToUtf8(config::ProgramIdent)));
 }
 
 void TKvistMainForm::buttonDataLibClick() {

@@ -64,16 +64,30 @@ class TKvistMainForm : public QMainWindow {
   // Field 1 of the data-directory, report-setting and label-setting bars.
   void ShowSettings();
 
-  // Commands; the derived window overrides the last two.
+  // Commands; the derived window overrides the last two. The register items
+  // do nothing here: a program opens its registers in its own window.
   virtual void postgiroMenuClick() {}
   virtual void bankgiroMenuClick() {}
   virtual void etikettMenuClick() {}
   virtual void infobuttonClick();
   virtual void buttonDataLibClick();
   void plusgiroMenuClick() {}
+  // "konfig": the settings dialog, then the information bars refreshed.
+  void buttonKonfigClick();
+  // "editor": starts "editkvist", or the desktop's text editor when there is
+  // no "editkvist"; a failure beeps and is told in the message bar.
+  void editbuttonClick();
+  void avslutaClick() { closeExecute(); }
   void quitbuttonClick() { closeExecute(); }
   void closeExecute() { close(); }
   void infoExecute();
+  // Opens a document, web address or mail address (UTF-8) with the
+  // desktop's "open" action; beeps when nothing opens it.
+  void doTheClick(std::string_view ss);
+  // The three links: the web site, the manual, a new mail to the maker.
+  void webLinkClick();
+  void manualLinkClick();
+  void mailLinkClick();
 
   // Controls.
   QLabel* backgroundPictures[12];

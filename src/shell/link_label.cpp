@@ -1,5 +1,6 @@
 #include "shell/link_label.h"
 
+#include <QMouseEvent>
 #include <QPalette>
 
 #include "base/text.h"
@@ -39,8 +40,14 @@ void TLinkLabel::leaveEvent(QEvent*) {
   SetTextColor(saveColor_);
 }
 
-void TLinkLabel::mouseReleaseEvent(QMouseEvent*) {
-  Open();
+void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  // A click is a left-button release over the label.
+  if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+  if (clicked) {
+    clicked();
+  } else {
+    Open();
+  }
 }
 
 }  // namespace shell

@@ -1,10 +1,12 @@
 // TLinkLabel: a link label, navy and underlined; with the mouse over it the hand cursor
 // and maroon text, restored when the mouse leaves; a click opens its address
-// with the desktop's "open" action and beeps when nothing opens it.
+// with the desktop's "open" action and beeps when nothing opens it, or does
+// what its owner set in `clicked` instead.
 #pragma once
 
 #include <QColor>
 #include <QLabel>
+#include <functional>
 #include <string>
 
 namespace shell {
@@ -17,6 +19,8 @@ class TLinkLabel : public QLabel {
   const std::string& url() const { return url_; }
   // What a click does; answers whether the address could be opened.
   bool Open();
+  // When set, a click calls this instead of opening `url`.
+  std::function<void()> clicked;
 
  protected:
   void enterEvent(QEnterEvent* event) override;

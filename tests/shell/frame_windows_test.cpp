@@ -63,10 +63,10 @@ TEST(AboutTest, PictureBoxSelectsThisFamilyAndClosesOnAClick) {
   box.show();
   QTest::mouseClick(&box, Qt::LeftButton);
   EXPECT_EQ(box.result(), QDialog::Accepted);
-  // The mail link names the program in its subject.
+  // The mail link names the program in its subject, as the main window's does.
   bool mail = false;
   for (TLinkLabel* l : box.links())
-    mail = mail || l->url().find("subject=BolvikenW6") != std::string::npos;
+    mail = mail || l->url().find("?subject=program: BolvikenW6") != std::string::npos;
   EXPECT_TRUE(mail);
 }
 

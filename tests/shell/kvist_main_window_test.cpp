@@ -3,19 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstring>
 
 #include "base/messages.h"
 #include "config/konfig.h"
+#include "config/settings_dialog.h"
 #include "shell/data_directory_dialog.h"
 #include "shell/frame.h"
 #include "shell/info_bar.h"
 #include "shell/link_label.h"
+#include "shell/picture_menu.h"
 #include "shell/scale.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
@@ -224,6 +231,11 @@ TEST_F(MainFormTest, RegisterMenuIsMergedOnceAndFollowsTheItems) {
   for (QAction* a : copies[0]->actions()) names << a->objectName();
   EXPECT_EQ(names, QStringList({"plusgiroMenuCopy", "postgiroMenuCopy", "bankgiroMenuCopy",
                                 "N9mainCopy", "etikettMenuCopy"}));
+  // The copies draw as the items they copy: the giro items are owner-drawn.
+  ASSERT_NE(qobject_cast<TPictureMenu*>(copies[0]), nullptr);
+  const QList<QAction*> items = copies[0]->actions();
+  for (int i = 0; i < items.size(); ++i)
+    EXPECT_EQ(TPictureMenu::IsOwnerDrawn(items[i]), i < 3) << names[i].toStdString();
   form.xregister->setEnabled(false);
   form.etikettMenu->setEnabled(false);
   form.AttachMenu();
@@ -263,6 +275,242 @@ TEST_F(MainFormTest, DataDirectoryChangeStoresTheChoiceAndCancelKeepsIt) {
   form.buttonDataLibClick();
   EXPECT_STREQ(config::Global.datadir, "/");
   form.ProgramExit();
+}
+
+TEST_F(MainFormTest, EditorStartsEditkvistOrTheTextEditorAndTellsWhyNot) {
+  using platform::StartResult;
+  const char* const kInvalid = "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
+  struct Case {
+    const char* what;
+    StartResult editkvist;
+    StartResult editor;
+    bool editorTried;
+    std::string message;  // UTF-8; empty: none
+  };
+  const Case cases[] = {
+      {"editkvist starts", {true, 0, ""}, {}, false, ""},
+      {"no editkvist: the text editor starts", {false, 2, ""}, {true, 0, "gedit"}, true, ""},
+      {"path not found: the text editor starts", {false, 3, ""}, {true, 0, "gedit"}, true, ""},
+      {"neither is there",
+       {false, 2, ""},
+       {false, 2, "gedit"},
+       true,
+       "winexecfel: The specified file was not found.\"gedit\""},
+      {"no text editor known",
+       {false, 2, ""},
+       {false, 2, "texteditor"},
+       true,
+       "winexecfel: The specified file was not found.\"texteditor\""},
+      {"the text editor cannot run",
+       {false, 2, ""},
+       {false, 11, "gedit"},
+       true,
+       std::string("winexecfel: ") + kInvalid + "\"gedit\""},
+      {"the text editor fails otherwise",
+       {false, 2, ""},
+       {false, 36, "gedit"},
+       true,
+       "winexecfel: ok\u00e4nt fel nummer 036\"gedit\""},
+      {"editkvist cannot run: no other is tried",
+       {false, 11, ""},
+       {true, 0, "gedit"},
+       false,
+       std::string("winexecfel: ") + kInvalid + "\"editkvist\""},
+      {"out of resources",
+       {false, 0, ""},
+       {true, 0, "gedit"},
+       false,
+       "winexecfel: The system is out of memory or resources.\"editkvist\""},
+      {"editkvist fails otherwise",
+       {false, 7, ""},
+       {true, 0, "gedit"},
+       false,
+       "winexecfel: ok\u00e4nt fel nummer 007\"editkvist\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TKvistMainForm form;
+    host.log.clear();
+    host.tones.clear();
+    host.program_start = c.editkvist;
+    host.editor_start = c.editor;
+    QTest::mouseClick(form.editbutton, Qt::LeftButton);
+    EXPECT_EQ(host.CountLog("start:editkvist"), 1);
+    EXPECT_EQ(host.CountLog("editor"), c.editorTried ? 1 : 0);
+    EXPECT_EQ(host.tones.size(), c.message.empty() ? 0u : 1u);
+    EXPECT_EQ(form.messageBar->text(0), QString::fromStdString(c.message));
+  }
+}
+
+TEST_F(MainFormTest, LinksOpenTheMakersAddressesUnderTheHandInMaroon) {
+  TKvistMainForm form;
+  config::ProgramIdent = "testkvist";  // set after the window, as the program does
+  form.show();
+  EXPECT_EQ(form.webLink->text(), QStringLiteral("www.example.com"));
+  EXPECT_EQ(form.mailLink->text(), QStringLiteral("info@example.com"));
+  EXPECT_EQ(form.manualLink->text(), QStringLiteral("manual och info"));
+  struct Case {
+    TLinkLabel* link;
+    const char* url;
+  };
+  const Case cases[] = {
+      {form.webLink, "https://www.example.com/index.html"},
+      {form.manualLink, "https://www.example.com/kvist/kvist.pdf"},
+      {form.mailLink, "mailto:info@example.com,support@example.com?subject=program: testkvist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    host.cursor = platform::kCursorWait;
+    const QColor navy = c.link->palette().color(QPalette::WindowText);
+    EXPECT_EQ(navy, QColor(0, 0, 128));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(c.link, &enter);
+    EXPECT_EQ(host.cursor, Qt::PointingHandCursor);
+    EXPECT_EQ(c.link->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    QTest::mouseClick(c.link, Qt::LeftButton);
+    ASSERT_FALSE(host.opened_urls.empty());
+    EXPECT_EQ(host.opened_urls.back(), c.url);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(c.link, &leave);
+    EXPECT_EQ(host.cursor, platform::kCursorWait);
+    EXPECT_EQ(c.link->palette().color(QPalette::WindowText), navy);
+  }
+  EXPECT_TRUE(host.tones.empty());
+  // An address nothing opens beeps.
+  host.open_url_result = false;
+  QTest::mouseClick(form.manualLink, Qt::LeftButton);
+  EXPECT_EQ(host.tones.size(), 1u);
+  // A click with the right button opens nothing.
+  const std::size_t opened = host.opened_urls.size();
+  QTest::mouseClick(form.webLink, Qt::RightButton);
+  EXPECT_EQ(host.opened_urls.size(), opened);
+}
+
+TEST_F(MainFormTest, SettingsButtonShowsTheDialogAndItsChangesSurviveARestart) {
+  {
+    TKvistMainForm form;
+    form.ProgramInit(config::kPackProgram);
+    host.modal_script = [](QDialog& d) {
+      auto& dlg = dynamic_cast<config::TEKonfigDlg&>(d);
+      dlg.rapportnamn->setText(QStringLiteral("Lager A4"));
+      dlg.pages->setCurrentIndex(1);
+      dlg.etikettTabs->Select(3);
+      dlg.EtXn->setValue(4);
+      dlg.okButtonClick();
+      return dlg.result();
+    };
+    QTest::mouseClick(form.buttonKonfig, Qt::LeftButton);
+    EXPECT_EQ(host.CountLog("modal"), 1);
+    EXPECT_EQ(form.PrEnvStatusbar->text(1), QStringLiteral("Lager A4"));
+    EXPECT_EQ(form.etikettenvstatusbar->text(1), QStringLiteral("Laser 2x8"));
+    form.ProgramExit();
+  }
+  TKvistMainForm again;
+  again.ProgramInit(config::kPackProgram);
+  EXPECT_EQ(again.PrEnvStatusbar->text(1), QStringLiteral("Lager A4"));
+  EXPECT_EQ(again.etikettenvstatusbar->text(1), QStringLiteral("Laser 2x8"));
+  EXPECT_EQ(config::EtikettInst.antalkolumn, 4);
+  EXPECT_EQ(config::Global.forstasida, 2);
+  again.ProgramExit();
+}
+
+TEST_F(MainFormTest, QuitButtonClosesTheWindow) {
+  TKvistMainForm form;
+  form.show();
+  QTest::mouseClick(form.quitbutton, Qt::LeftButton);
+  EXPECT_FALSE(form.isVisible());
+}
+
+// A bitmap whose pixel (1, 1) differs from the rest: blue with a red corner.
+QPixmap CornerBitmap() {
+  QImage image(10, 10, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) image.setPixelColor(x, y, Qt::red);
+  return QPixmap::fromImage(image);
+}
+
+// The colours of the one-pixel border of `r` in `image`.
+QSet<QRgb> BorderColours(const QImage& image, const QRect& r) {
+  QSet<QRgb> colours;
+  for (int x = r.left(); x <= r.right(); ++x) {
+    colours.insert(image.pixel(x, r.top()));
+    colours.insert(image.pixel(x, r.bottom()));
+  }
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    colours.insert(image.pixel(r.left(), y));
+    colours.insert(image.pixel(r.right(), y));
+  }
+  return colours;
+}
+
+TEST(PictureMenuTest, AnItemDrawsItsBitmapFramedOrNothing) {
+  const QRect item(5, 5, 40, 20);
+  const QRgb corner = CornerBitmap()
+                          .scaled(item.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .toImage()
+                          .pixel(1, 1);
+  struct Case {
+    const char* what;
+    QPixmap bitmap;
+    bool selected;
+    QSet<QRgb> border;  // empty: nothing drawn at all
+  };
+  const Case cases[] = {
+      {"empty bitmap", QPixmap(), true, {}},
+      {"selected", CornerBitmap(), true, {QColor(Qt::black).rgb()}},
+      {"not selected", CornerBitmap(), false, {corner}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage canvas(60, 40, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QImage before = canvas;
+    {
+      QPainter p(&canvas);
+      DrawPictureItem(p, c.bitmap, item, c.selected);
+    }
+    if (c.border.isEmpty()) {
+      EXPECT_EQ(canvas, before);
+      continue;
+    }
+    EXPECT_EQ(BorderColours(canvas, item), c.border);
+    EXPECT_EQ(canvas.pixelColor(item.center()), QColor(Qt::blue));  // stretched inside
+    EXPECT_EQ(canvas.pixelColor(item.left() - 1, item.top()), QColor(Qt::white));
+  }
+}
+
+TEST(PictureMenuTest, TheMenuDrawsItsOwnerDrawnItems) {
+  TPictureMenu menu(QStringLiteral("xregister"), nullptr);
+  QAction* empty = menu.addAction(QStringLiteral("plusgiro"));
+  QAction* picture = menu.addAction(QIcon(CornerBitmap()), QStringLiteral("postgiro"));
+  QAction* plain = menu.addAction(QStringLiteral("etikettregister"));
+  TPictureMenu::SetOwnerDrawn(empty);
+  TPictureMenu::SetOwnerDrawn(picture);
+  menu.popup(QPoint(0, 0));
+  ASSERT_TRUE(menu.isVisible());
+  const QRect emptyRect = menu.actionGeometry(empty);
+  const QRect pictureRect = menu.actionGeometry(picture);
+  EXPECT_GE(pictureRect.height(), Scaled(34));  // room for the picture
+
+  menu.setActiveAction(empty);
+  QImage shot = menu.grab().toImage();
+  // The empty item shows nothing, not even its caption or selection.
+  QSet<QRgb> inside;
+  for (int y = emptyRect.top() + 1; y < emptyRect.bottom(); ++y)
+    for (int x = emptyRect.left() + 2; x < emptyRect.right() - 1; ++x)
+      inside.insert(shot.pixel(x, y));
+  EXPECT_EQ(inside.size(), 1);
+  EXPECT_NE(BorderColours(shot, pictureRect), QSet<QRgb>{QColor(Qt::black).rgb()});
+
+  menu.setActiveAction(picture);
+  shot = menu.grab().toImage();
+  EXPECT_EQ(BorderColours(shot, pictureRect), QSet<QRgb>{QColor(Qt::black).rgb()});
+  EXPECT_EQ(shot.pixelColor(pictureRect.center()), QColor(Qt::blue));
+  // The keyboard moves the selection as over any item.
+  QTest::keyClick(&menu, Qt::Key_Down);
+  EXPECT_EQ(menu.activeAction(), plain);
+  menu.close();
 }
 
 }  // namespace

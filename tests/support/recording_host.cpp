@@ -56,6 +56,18 @@ bool RecordingHost::OpenUrl(std::string_view url) {
   return open_url_result;
 }
 
+platform::StartResult RecordingHost::StartProgram(std::string_view name) {
+  log.push_back("start:" + std::string(name));
+  platform::StartResult r = program_start;
+  r.program = std::string(name);
+  return r;
+}
+
+platform::StartResult RecordingHost::StartTextEditor() {
+  log.emplace_back("editor");
+  return editor_start;
+}
+
 platform::MemoryStatus RecordingHost::Memory() {
   return memory ? *memory : platform::Host::Memory();
 }

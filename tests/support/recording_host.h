@@ -33,11 +33,13 @@ class RecordingHost : public platform::Host {
   void SetCursor(int shape) override;
   void ProcessEvents() override;
   bool OpenUrl(std::string_view url) override;
+  platform::StartResult StartProgram(std::string_view name) override;
+  platform::StartResult StartTextEditor() override;
   platform::MemoryStatus Memory() override;
   platform::LocalTime Now() override;
 
   // Every call in order: "modal", "box:<caption>:<text>", "tone:<hz>:<ms>",
-  // "cursor:<shape>", "events", "open:<url>".
+  // "cursor:<shape>", "events", "open:<url>", "start:<name>", "editor".
   std::vector<std::string> log;
   std::vector<BoxCall> boxes;
   std::vector<std::pair<int, int>> tones;
@@ -45,6 +47,10 @@ class RecordingHost : public platform::Host {
   int cursor = platform::kCursorArrow;
   std::vector<std::string> opened_urls;
   bool open_url_result = true;
+  // What starting a program by name and starting the text editor answer.
+  // Nothing is really started; by default neither program is found.
+  platform::StartResult program_start{false, platform::kStartNotFound, ""};
+  platform::StartResult editor_start{false, platform::kStartNotFound, "texteditor"};
 
   // Answers for message boxes, taken in order; when none is left a box is
   // answered with its first button (OK, Abort or Yes).

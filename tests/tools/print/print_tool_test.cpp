@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,7 @@
 
 #include "base/dates.h"
 #include "config/konfig.h"
+#include "config/settings_dialog.h"
 #include "giro/giro_file.h"
 #include "giro/giro_form_dialog.h"
 #include "giro/giro_register.h"
@@ -229,6 +232,68 @@ TEST_F(PrintToolTest, LabelsEnteredInTheWindowPrintIntoTheirCells) {
     EXPECT_LE(w.y1, PtY(c.bottom) + 0.5);
   }
   EXPECT_EQ(seen.size(), column.size());
+}
+
+TEST_F(PrintToolTest, ALabelSettingChangedInTheSettingsDialogMovesThePrintedLabels) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  // The program's start: the configuration file made in the private home.
+  config::ProgramIdent = "BolvikenW6";
+  ASSERT_TRUE(config::KonfigInit(config::kPackProgram, true));
+  std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+  std::memcpy(config::Global.datadir, data_.data(), data_.size());
+  EnterLabels({"A1", "B2", "C3", "D4", "E5"});
+
+  // Label setting 2 ("Laser 6x8": six across) becomes two across, three
+  // rows, with pitches and margins of its own; the dialog writes it.
+  host_.modal_script = [](QDialog& d) {
+    auto& dlg = dynamic_cast<config::TEKonfigDlg&>(d);
+    dlg.pages->setCurrentIndex(1);
+    QTest::mouseClick(dlg.etikettTabs->tab(2), Qt::LeftButton);
+    const std::pair<QSpinBox*, int> values[] = {
+        {dlg.EtXn, 2},      {dlg.EtYn, 3},      {dlg.EtXdeln, 1000},
+        {dlg.EtYdeln, 600}, {dlg.EtXw, 900},    {dlg.EtYh, 500},
+        {dlg.EtXmarg, 100}, {dlg.EtYmarg, 150}, {dlg.Etcopies, 1}};
+    for (const auto& [spin, value] : values) {
+      spin->selectAll();
+      QTest::keyClicks(spin, QString::number(value));
+    }
+    QTest::mouseClick(dlg.okButton, Qt::LeftButton);
+    return dlg.result();
+  };
+  config::TEKonfigDlg dialog(nullptr);
+  platform::host().ShowModal(dialog);
+  // The program ends: the selected label setting's number reaches the file.
+  config::KonfigExit();
+
+  config::TEtikettInstRec expected{};
+  expected.antalkolumn = 2;
+  expected.antalrader = 3;
+  expected.kolumndelning = 1000;
+  expected.raddelning = 600;
+  expected.etikettbredd = 900;
+  expected.etiketthojd = 500;
+  expected.vanstermarg = 100;
+  expected.topmarginal = 150;
+
+  const std::string pdf = home_.path() + "/ny.pdf";
+  const Result r = RunTool("labels --data-dir " + data_ + " --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Five labels in key order, two to a row: the fifth starts the third row.
+  const std::map<std::string, std::pair<int, int>> cell = {
+      {"A1", {1, 1}}, {"B2", {1, 2}}, {"C3", {2, 1}}, {"D4", {2, 2}}, {"E5", {3, 1}}};
+  const std::vector<Word> words = ReadWords(pdf);
+  ASSERT_EQ(words.size(), cell.size()) << r.out;
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.text);
+    ASSERT_TRUE(cell.count(w.text));
+    const auto [row, column] = cell.at(w.text);
+    const labels::CellRect c = labels::CellOf(expected, row, column);
+    EXPECT_GE(w.x0, PtX(c.left) - 0.5);
+    EXPECT_LE(w.x1, PtX(c.right) + 0.5);
+    EXPECT_GE(w.y0, PtY(c.top) - 0.5);
+    EXPECT_LE(w.y1, PtY(c.bottom) + 0.5);
+  }
 }
 
 TEST_F(PrintToolTest, NamedLabelsAndTheirRefusals) {
