@@ -32,6 +32,10 @@ namespace packing {
 constexpr double kSupportShare = 0.7;
 // Boxes the dense packer takes on at most (more are left to the grid trial).
 constexpr int kDenseMaxBoxes = 1500;
+// The longest side, of the carton or a box, the dense packer takes on (cm):
+// sums and products of sides then stay far inside 64 bits. Only a damaged
+// record holds a longer one.
+constexpr std::int32_t kDenseMaxSide = 100000;
 // Work allowed per carton: candidate places tried, each counted with the
 // boxes it is checked against.
 constexpr std::int64_t kDenseWork = 6'000'000;
