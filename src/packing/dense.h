@@ -8,8 +8,12 @@
 // kSupportShare of its base. So every box stands on what was placed before
 // it, and the order placed is an order in which the carton can be packed.
 // Several orders of the boxes and several rules for "best" are tried, one
-// after another, within a fixed amount of work per carton; the first that
-// places every box is the answer.
+// after another, within a fixed amount of work per carton (kDenseWork): twelve
+// fixed attempts (four orders, largest by volume, by longest side, by largest
+// face, by shortest side, each with three rules: the lowest top, the lowest
+// base, the most surface touching), then orders shuffled from a fixed seed,
+// up to 64 attempts. The first that places every box is the answer, so a
+// carton always gets the same answer.
 //
 // The candidate corners, in the floor plan (length x, width y): the carton's
 // corner, and for every box placed at (x, y) with sides l, w: (x + l, y),
