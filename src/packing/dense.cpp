@@ -349,13 +349,13 @@ class Attempter {
 bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& progress,
                DenseResult* out) {
   *out = DenseResult{};
-  if (outer.len <= 0 || outer.width <= 0 || outer.height <= 0) return false;
+  const auto room = SortedSides(outer.len, outer.width, outer.height);
+  if (room[0] <= 0 || room[2] > kDenseMaxSide) return false;
   // Every copy, each a rotation of its item that fits the carton somehow.
   std::vector<Piece> pieces;
   std::int64_t copies = 0;
   for (const PackItem& item : items) copies += item.antal > 0 ? item.antal : item.antal < 0 ? 1 : 0;
   if (copies > kDenseMaxBoxes) return false;
-  const auto room = SortedSides(outer.len, outer.width, outer.height);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const PackItem& item = items[i];
     const int n = item.antal > 0 ? item.antal : item.antal < 0 ? 1 : 0;

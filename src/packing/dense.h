@@ -8,8 +8,12 @@
 // kSupportShare of its base. So every box stands on what was placed before
 // it, and the order placed is an order in which the carton can be packed.
 // Several orders of the boxes and several rules for "best" are tried, one
-// after another, within a fixed amount of work per carton; the first that
-// places every box is the answer.
+// after another, within a fixed amount of work per carton (kDenseWork): twelve
+// fixed attempts (four orders, largest by volume, by longest side, by largest
+// face, by shortest side, each with three rules: the lowest top, the lowest
+// base, the most surface touching), then orders shuffled from a fixed seed,
+// up to 64 attempts. The first that places every box is the answer, so a
+// carton always gets the same answer.
 //
 // The candidate corners, in the floor plan (length x, width y): the carton's
 // corner, and for every box placed at (x, y) with sides l, w: (x + l, y),
@@ -32,6 +36,10 @@ namespace packing {
 constexpr double kSupportShare = 0.7;
 // Boxes the dense packer takes on at most (more are left to the grid trial).
 constexpr int kDenseMaxBoxes = 1500;
+// The longest side, of the carton or a box, the dense packer takes on (cm):
+// sums and products of sides then stay far inside 64 bits. Only a damaged
+// record holds a longer one.
+constexpr std::int32_t kDenseMaxSide = 100000;
 // Work allowed per carton: candidate places tried, each counted with the
 // boxes it is checked against.
 constexpr std::int64_t kDenseWork = 6'000'000;
