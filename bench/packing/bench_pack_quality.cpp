@@ -177,13 +177,13 @@ Answer Search(const std::vector<Entry>& entries, bool dense, packing::CartonList
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* cases_path = nullptr;
+  const char* casesPath = nullptr;
   unsigned seed = 18;
   int shipments = 60;
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "--cases" && i + 1 < argc) {
-      cases_path = argv[++i];
+      casesPath = argv[++i];
     } else if (opt == "--seed" && i + 1 < argc) {
       seed = static_cast<unsigned>(std::stoul(argv[++i]));
     } else if (opt == "--shipments" && i + 1 < argc) {
@@ -210,50 +210,50 @@ int main(int argc, char** argv) {
     Answer unchecked, grid, dense;
   };
   std::vector<Row> rows;
-  double grid_cpu = 0, dense_cpu = 0;
+  double gridCpu = 0, denseCpu = 0;
   for (int s = 0; s < shipments; ++s) {
     Row row;
     row.entries = MakeShipment(rng, cartons);
     row.unchecked = Unchecked(row.entries, reg, *grid);
-    row.grid = Search(row.entries, false, reg, *grid, &grid_cpu);
-    row.dense = Search(row.entries, true, reg, *grid, &dense_cpu);
+    row.grid = Search(row.entries, false, reg, *grid, &gridCpu);
+    row.dense = Search(row.entries, true, reg, *grid, &denseCpu);
     rows.push_back(row);
   }
 
-  int unchecked_found = 0, unchecked_unsound = 0, grid_found = 0, dense_found = 0, by_dense = 0;
+  int uncheckedFound = 0, uncheckedUnsound = 0, gridFound = 0, denseFound = 0, byDense = 0;
   int both = 0, smaller = 0;
-  double grid_volume = 0, dense_volume = 0;
+  double gridVolume = 0, denseVolume = 0;
   for (const Row& r : rows) {
-    unchecked_found += r.unchecked.rec != 0;
-    unchecked_unsound += r.unchecked.rec != 0 && !r.unchecked.sound;
-    grid_found += r.grid.rec != 0;
-    dense_found += r.dense.rec != 0;
-    by_dense += r.dense.rec != 0 && r.dense.method == packing::PackMethod::kDense;
+    uncheckedFound += r.unchecked.rec != 0;
+    uncheckedUnsound += r.unchecked.rec != 0 && !r.unchecked.sound;
+    gridFound += r.grid.rec != 0;
+    denseFound += r.dense.rec != 0;
+    byDense += r.dense.rec != 0 && r.dense.method == packing::PackMethod::kDense;
     if (r.grid.rec != 0 && r.dense.rec != 0) {
       ++both;
-      grid_volume += r.grid.volume;
-      dense_volume += r.dense.volume;
+      gridVolume += r.grid.volume;
+      denseVolume += r.dense.volume;
       smaller += r.dense.volume < r.grid.volume;
     }
   }
   std::printf("%d shipments, %zu cartons, seed %u\n", shipments, cartons.size(), seed);
   std::printf("unchecked grid trials: %d found, %d of them cannot be laid out at real size\n",
-              unchecked_found, unchecked_unsound);
-  std::printf("grid search:  %d found\n", grid_found);
+              uncheckedFound, uncheckedUnsound);
+  std::printf("grid search:  %d found\n", gridFound);
   std::printf("dense search: %d found, %d by the grid trial, %d by the dense packer (%.0f %%)\n",
-              dense_found, dense_found - by_dense, by_dense,
-              dense_found > 0 ? 100.0 * by_dense / dense_found : 0.0);
+              denseFound, denseFound - byDense, byDense,
+              denseFound > 0 ? 100.0 * byDense / denseFound : 0.0);
   std::printf(
       "total volume over the %d shipments both found: grid %.1f L, dense %.1f L (%.1f %%); "
       "dense smaller in %d\n",
-      both, grid_volume, dense_volume, grid_volume > 0 ? 100.0 * dense_volume / grid_volume : 0.0,
+      both, gridVolume, denseVolume, gridVolume > 0 ? 100.0 * denseVolume / gridVolume : 0.0,
       smaller);
   std::printf("CPU time of the searches: grid %.3f s, dense %.3f s (dense / grid = %.2f)\n",
-              grid_cpu, dense_cpu, grid_cpu > 0 ? dense_cpu / grid_cpu : 0.0);
+              gridCpu, denseCpu, gridCpu > 0 ? denseCpu / gridCpu : 0.0);
   std::printf("packings checked: %d that do not hold\n", failures);
 
-  if (cases_path != nullptr) {
-    std::ofstream out(cases_path);
+  if (casesPath != nullptr) {
+    std::ofstream out(casesPath);
     out << "{\"cartons\": [";
     for (std::size_t i = 0; i < cartons.size(); ++i) {
       const Carton& c = cartons[i];
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
     }
     out << "]}\n";
     if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", cases_path);
+      std::fprintf(stderr, "cannot write %s\n", casesPath);
       return 2;
     }
   }

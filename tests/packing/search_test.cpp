@@ -516,14 +516,14 @@ TEST_F(SearchTest, WhereTheGridPackingHoldsTheDensePackerChangesNothing) {
     return Outcome{ok, SkickaBuf.prec, std::string(shell::MyMsg.view()), ui_.lines,
                    std::vector<std::uint8_t>(grid_->cells.begin(), grid_->cells.end())};
   };
-  const Outcome grid_only = run(false);
-  const Outcome with_dense = run(true);
-  EXPECT_TRUE(grid_only.ok);
-  EXPECT_EQ(grid_only.prec, 3);
-  EXPECT_EQ(with_dense.prec, grid_only.prec);
-  EXPECT_EQ(with_dense.status, grid_only.status);
-  EXPECT_EQ(with_dense.lines, grid_only.lines);
-  EXPECT_TRUE(with_dense.cells == grid_only.cells);
+  const Outcome gridOnly = run(false);
+  const Outcome withDense = run(true);
+  EXPECT_TRUE(gridOnly.ok);
+  EXPECT_EQ(gridOnly.prec, 3);
+  EXPECT_EQ(withDense.prec, gridOnly.prec);
+  EXPECT_EQ(withDense.status, gridOnly.status);
+  EXPECT_EQ(withDense.lines, gridOnly.lines);
+  EXPECT_TRUE(withDense.cells == gridOnly.cells);
 }
 
 // Generated registers and shipments: whatever carton the search chooses,
@@ -531,7 +531,7 @@ TEST_F(SearchTest, WhereTheGridPackingHoldsTheDensePackerChangesNothing) {
 TEST_F(SearchTest, EveryChosenPackingHoldsOnGeneratedShipments) {
   std::mt19937 rng(418);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  int by_grid = 0, by_dense = 0;
+  int byGrid = 0, byDense = 0;
   for (int n = 0; n < 150; ++n) {
     SetUp();
     cartons_ = {};
@@ -548,10 +548,10 @@ TEST_F(SearchTest, EveryChosenPackingHoldsOnGeneratedShipments) {
     SCOPED_TRACE("shipment " + std::to_string(n));
     if (!packing::SearchOuterCarton(cartons_, ui_, *grid_, &log)) continue;
     ASSERT_EQ(packing_test::CheckPacking(PaketBuf.box, log.items, grid_->placements()), "");
-    (log.cartons.back().method == packing::PackMethod::kDense ? by_dense : by_grid)++;
+    (log.cartons.back().method == packing::PackMethod::kDense ? byDense : byGrid)++;
   }
-  EXPECT_GT(by_grid, 20);
-  EXPECT_GT(by_dense, 5);
+  EXPECT_GT(byGrid, 20);
+  EXPECT_GT(byDense, 5);
 }
 
 }  // namespace
