@@ -175,7 +175,7 @@ TEST_F(JournalTest, EvictedReusedPageWaitsForTheJournal) {
   Restart(8);
   FileBlock* fb = Open(shop);
   ASSERT_TRUE(IsamSuccess);
-  detail::OpBegin(fb);
+  detail::CycleBegin(fb);
   unsigned char header[kKeyHeaderSize] = {};
   std::memcpy(header, ReadBytes(shop + ".IX").data(), kKeyHeaderSize);
   detail::Buffer* b = detail::NewPage(fb, 1, true);

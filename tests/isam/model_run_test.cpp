@@ -154,15 +154,13 @@ class ModelRun : public EngineTest {
     for (auto& c : m.cursor) c.reset();
   }
 
-  // Whether a snapshot shows the model; `maskRec` as for Compare.
-  static bool Matches(const isam_test::Snapshot& s, const Model& mm, std::int32_t maskRec) {
+  // Whether a snapshot shows the model.
+  static bool Matches(const isam_test::Snapshot& s, const Model& mm) {
     if (s.allocated != mm.allocated) return false;
     if (s.chain != std::vector<std::int32_t>(mm.freeStack.rbegin(), mm.freeStack.rend()))
       return false;
     for (const auto& [no, rec] : mm.records) {
-      if (no > std::int32_t(s.records.size())) return false;
-      std::size_t from = no == maskRec ? 4 : 0;
-      if (s.records[no - 1].compare(from, std::string::npos, rec, from) != 0) return false;
+      if (no > std::int32_t(s.records.size()) || s.records[no - 1] != rec) return false;
     }
     std::vector<std::pair<std::int32_t, std::string>> u, d;
     for (const auto& [k, ref] : mm.unique) u.emplace_back(ref, k);
@@ -170,16 +168,13 @@ class ModelRun : public EngineTest {
     return s.keys[0] == u && s.keys[1] == d;
   }
 
-  // The engine's whole state against the model; walking the indexes leaves
-  // every cursor before the first entry. `maskRec` is a record whose first 4
-  // bytes may hold the link of an undone DeleteRec: the model takes them over.
-  void Compare(std::int32_t maskRec = 0) {
+  // The engine's whole state against the model, records byte for byte (an
+  // undone DeleteRec leaves its record's first 4 bytes as they were); walking
+  // the indexes leaves every cursor before the first entry.
+  void Compare() {
     isam_test::Snapshot s = isam_test::Take(fb);
     for (auto& c : m.cursor) c.reset();
-    if (maskRec && m.records.count(maskRec)) {
-      m.records[maskRec].replace(0, 4, s.records[maskRec - 1].substr(0, 4));
-    }
-    ASSERT_TRUE(Matches(s, m, 0)) << "the engine differs from the model";
+    ASSERT_TRUE(Matches(s, m)) << "the engine differs from the model";
   }
 
   // The entry after the cursor of `index`, or none at the end.
@@ -361,7 +356,6 @@ class ModelRun : public EngineTest {
     Run(c);
     bool failed = fault::Failed(), crashed = fault::Crashed();
     fault::Disarm();
-    std::int32_t mask = c.kind == kDeleteRec ? c.ref : 0;
     if (crashed) {
       ++crashes;
       Restart();
@@ -369,8 +363,8 @@ class ModelRun : public EngineTest {
       ASSERT_TRUE(isam_test::Sound(name));
       // Before or after, nothing else.
       isam_test::Snapshot s = isam_test::Take(fb);
-      m = Matches(s, after, mask) ? after : before;
-      Compare(mask);
+      m = Matches(s, after) ? after : before;
+      Compare();
       return;
     }
     if (failed && IsamError != err) {
@@ -378,11 +372,6 @@ class ModelRun : public EngineTest {
       const int undoneError[] = {10001, 10002, 10003, 10004};
       ASSERT_EQ(IsamError, undoneError[c.kind]);
       m = before;  // cursors included: an undone operation moves none
-      if (mask) {
-        std::string rec(kRecLength, '\0');
-        GetRec(fb, mask, rec.data());
-        m.records[mask].replace(0, 4, rec.substr(0, 4));
-      }
       for (int k = 1; k <= 2; ++k) Next(k);
       return;
     }
