@@ -77,7 +77,9 @@ bool OpenRegisterFile(FileBlock*& fb, std::string_view name, int recLength, int 
 // operation (10180 when the undo failed). A record rewritten by PutRec has no
 // before-image in the journal's format: an undone group leaves a rewrite of an
 // existing record as the commit wrote it (a PutRec of the record the group
-// stored goes with the store). Groups nest (the outermost End commits);
+// stored goes with the store); for the same reason an AddRec after the
+// group deleted a record does not store over that record but appends. Groups
+// nest (the outermost End commits);
 // closing the fileblock commits a group still open; outside save mode a group
 // does nothing.
 class JournalCycle {

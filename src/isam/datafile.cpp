@@ -484,11 +484,12 @@ void AddRec(FileBlock* fb, std::int32_t& recNo, const void* record) {
     detail::CopyHeader(fb, 0);
   }
   Descriptor& d = fb->desc[0];
-  // Allocate a number: the head of the free chain, or one past the end.
+  // Allocate a number: the head of the free chain, or one past the end (also
+  // when the head is a record this cycle deleted, J10).
   std::int32_t no = 0;
   bool reused = false;
   std::int32_t link = kNoLink;
-  if (d.FirstFree == -1) {
+  if (d.FirstFree == -1 || (fb->saveMode && detail::FreedLive(fb, d.FirstFree))) {
     if ((std::int64_t(d.Allocated) + 2) * d.Length >= (std::int64_t(1) << 31)) {
       SetError(kShortWrite);
     } else {
@@ -606,6 +607,7 @@ void DeleteRec(FileBlock* fb, std::int32_t recNo) {
       } else if (!fb->cycle.headers[0].imaged) {
         detail::JournalHeader(fb, 0, kNoLink);
       }
+      fb->cycle.freedRecs.push_back(recNo);
     } else if (!fb->cycle.headers[0].imaged) {
       detail::JournalHeader(fb, 0, kNoLink);
     }

@@ -121,6 +121,9 @@ struct FileBlock {
     // among the entries) or that this cycle appended: a later change of their
     // first 4 bytes in the cycle needs no image of its own.
     std::vector<std::int32_t> coveredRecs;
+    // Records the cycle deleted that were live before it: their contents have
+    // no image, so no later AddRec of the cycle may store over them (J10).
+    std::vector<std::int32_t> freedRecs;
     // Record writes held until the commit, in order: (offset in the data
     // file, bytes). Reads of the data file inside the cycle see them.
     std::vector<std::pair<std::int64_t, std::string>> writes;

@@ -143,6 +143,8 @@ void JournalHeader(FileBlock* fb, int k, std::int32_t link);
 // cycle, then the data header's image again (J8).
 void JournalSlot(FileBlock* fb, std::int32_t rec, std::int32_t old);
 bool Covered(const FileBlock* fb, std::int32_t rec);
+// Deleted in this cycle while it was live before it (J10).
+bool FreedLive(const FileBlock* fb, std::int32_t rec);
 // Before-image of an existing page before its first change in this cycle.
 bool JournalPage(FileBlock* fb, Buffer& b);
 bool JournalFlush(FileBlock* fb);

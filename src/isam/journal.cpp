@@ -4,7 +4,7 @@
 // A cycle is one changing operation (AddRec, DeleteRec, AddKey, DeleteKey),
 // or all the changing operations of one group that the access layer holds
 // open (one register store or delete, access.h). Rules the code below keeps
-// (cited as J1..J9):
+// (cited as J1..J10):
 //  J1 Within a cycle each existing page is imaged at most once, before its
 //     first change, and each header's state at the cycle's start is imaged
 //     once, before it is first written; newly allocated pages are not imaged.
@@ -49,6 +49,11 @@
 //     its operations. A failed operation undoes the whole group; the group's
 //     later changes are refused with the failed operation's undone number, so
 //     that none of them works on a record the undo took away.
+// J10 The journal holds no image of a record's contents. So no AddRec stores
+//     over a record that its cycle deleted while it was live before the cycle:
+//     with such a record at the head of the free chain, AddRec appends (an undo
+//     would otherwise bring the old record's keys back over the new contents).
+//     A record the same cycle stored and deleted again may be reused.
 #include <algorithm>
 
 #include "isam/internal.h"
@@ -381,6 +386,7 @@ void CycleBegin(FileBlock* fb) {
   c.pendingFrom = 0;
   c.writes.clear();
   c.coveredRecs.clear();
+  c.freedRecs.clear();
   c.indexChanged = false;
   c.undoneError = 0;
   if (!fb->saveMode) return;
@@ -518,6 +524,11 @@ void JournalSlot(FileBlock* fb, std::int32_t rec, std::int32_t old) {
 
 bool Covered(const FileBlock* fb, std::int32_t rec) {
   const auto& v = fb->cycle.coveredRecs;
+  return std::find(v.begin(), v.end(), rec) != v.end();
+}
+
+bool FreedLive(const FileBlock* fb, std::int32_t rec) {
+  const auto& v = fb->cycle.freedRecs;
   return std::find(v.begin(), v.end(), rec) != v.end();
 }
 

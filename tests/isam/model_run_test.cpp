@@ -1,11 +1,12 @@
 // A long run of the engine against an in-memory model: mixed AddRec,
 // DeleteRec, AddKey and DeleteKey on an index without duplicates and one with
-// them, FindKey, SearchKey, NextKey and ClearKey with the cursor modelled,
-// record walks by number up and down, closes and reopens, I/O errors that the
-// journal undoes, and power losses at random write and flush points followed
-// by a restart and the replay. After a power loss the fileblock must be the
-// model before the operation or the model after it; after an undone operation
-// it must be the model before, with every cursor where it stood.
+// them, alone and in groups that share one journal cycle; FindKey, SearchKey,
+// NextKey and ClearKey with the cursor modelled, record walks by number up and
+// down, closes and reopens, I/O errors that the journal undoes, and power
+// losses at random write and flush points followed by a restart and the
+// replay. After a power loss the fileblock must be the model before the
+// operation (or group) or the model after it; after an undone operation it
+// must be the model before, with every cursor where it stood.
 //
 // The number of operations comes from BOLVIKEN_MODEL_OPS (the test command runs
 // a short count; scripts/model.sh runs a million), the seed from
@@ -17,6 +18,7 @@
 #include <random>
 #include <set>
 
+#include "isam/access.h"
 #include "isam_test_util.h"
 
 namespace {
@@ -385,6 +387,85 @@ class ModelRun : public EngineTest {
     m = after;
   }
 
+  // Two to four random changes as one group of the access layer (one journal
+  // cycle, as a register store or delete makes it): each call answers as it
+  // would alone; an I/O error anywhere undoes the whole group (the calls from
+  // there on report an undone number); a power loss leaves the model before
+  // or after the whole group.
+  void ChangeGroup(bool grow, int fault) {
+    const Model before = m;
+    std::vector<Change> changes;
+    std::vector<int> errs;
+    std::vector<std::int32_t> wants;
+    // Each change made against the model as the changes before it left it.
+    // A record the group deleted while it was live before the group is not
+    // stored over in the same group: AddRec appends instead.
+    std::set<std::int32_t> stored, freed;
+    for (int n = 2 + Pick(3); n > 0; --n) {
+      bool add = Pick(100) < (grow ? 70 : 30);
+      Kind kind = Pick(3) == 0 ? (add || m.records.empty() ? kAddRec : kDeleteRec)
+                               : (add ? kAddKey : kDeleteKey);
+      const Change c = MakeChange(kind);
+      std::int32_t want = 0;
+      int err = 0;
+      if (kind == kAddRec && !m.freeStack.empty() && freed.count(m.freeStack.back())) {
+        want = ++m.allocated;
+        m.records[want] = c.record;
+      } else {
+        err = Apply(m, c, &want);
+      }
+      if (kind == kAddRec) stored.insert(want);
+      if (kind == kDeleteRec && !stored.count(c.ref)) freed.insert(c.ref);
+      changes.push_back(c);
+      wants.push_back(want);
+      errs.push_back(err);
+    }
+    const Model after = m;
+    m = before;
+    Note("group of " + std::to_string(changes.size()) + " fault " + std::to_string(fault));
+    if (fault == 1) {
+      fault::FailCall(1 + Pick(16));
+    } else if (fault == 2) {
+      fault::PowerLossAt(1 + Pick(24), fault::Loss(Pick(3)));
+    }
+    {
+      JournalCycle cycle(fb);
+      for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        Note("  change " + std::to_string(c.kind) + " index " + std::to_string(c.index) + " " +
+             c.key + "/" + std::to_string(c.ref));
+        Run(c);
+        if (fault != 0) continue;
+        ASSERT_EQ(IsamError, errs[i]) << "change " << c.kind;
+        if (c.kind == kAddRec) {
+          ASSERT_EQ(lastRecNo, wants[i]);
+        }
+      }
+      cycle.End();
+    }
+    bool failed = fault::Failed(), crashed = fault::Crashed();
+    fault::Disarm();
+    if (crashed) {
+      ++crashes;
+      Restart();
+      Open();
+      ASSERT_TRUE(isam_test::Sound(name));
+      m = Matches(isam_test::Take(fb), after) ? after : before;
+      Compare();
+      return;
+    }
+    if (failed) {
+      ++undone;
+      ASSERT_EQ(IsamErrorClass(), 3) << IsamError;
+      for (int k = 1; k <= 2; ++k) Next(k);
+      return;
+    }
+    // No fault, or one planned after the group's last primitive: the group's
+    // end leaves the last call's answer.
+    ASSERT_EQ(IsamError, errs.back());
+    m = after;
+  }
+
   // A random change of the given kind, sized by whether the run grows.
   Change MakeChange(Kind kind) {
     Change c;
@@ -456,8 +537,10 @@ TEST_F(ModelRun, MixedOperationsAgreeWithTheModel) {
       } else {
         Change1(MakeChange(kDeleteRec), fault);
       }
-    } else if (what < 55) {
+    } else if (what < 50) {
       Change1(MakeChange(add ? kAddKey : kDeleteKey), fault);
+    } else if (what < 55) {
+      ChangeGroup(grow, fault);
     } else if (what < 63) {
       Find(1 + Pick(2));
     } else if (what < 70) {
