@@ -74,14 +74,16 @@ bool OpenRegisterFile(FileBlock*& fb, std::string_view name, int recLength, int 
 // leaves the result state as the group's last call left it when its commit
 // succeeds (a refused duplicate key stays reported); a commit that fails is
 // undone and reported with the undone number of the group's last journaled
-// operation (10180 when the undo failed). A record rewritten by PutRec has no
-// before-image in the journal's format: an undone group leaves a rewrite of an
-// existing record as the commit wrote it (a PutRec of the record the group
-// stored goes with the store); for the same reason an AddRec after the
-// group deleted a record does not store over that record but appends. Groups
-// nest (the outermost End commits);
-// closing the fileblock commits a group still open; outside save mode a group
-// does nothing.
+// operation (10180 when the undo failed).
+//
+// The journal's format has no image of a record's contents. A PutRec of the
+// record the group stored goes with the store; a PutRec over a record that
+// existed before the group is written at the commit and may stay when the
+// group is undone after that write. For the same reason an AddRec after the
+// group deleted a record does not store over that record but appends.
+//
+// Groups nest (the outermost End commits); closing the fileblock commits a
+// group still open; outside save mode a group does nothing.
 class JournalCycle {
  public:
   explicit JournalCycle(FileBlock* fb);
