@@ -1,7 +1,8 @@
 // What the fileblock targets do with a fileblock that opened: every index
 // walked with NextKey (as a register list walks it), found and searched by
 // the keys the walk gave and by keys of their own, records read; in save mode
-// also records and keys added and deleted, as the register windows do.
+// also records and keys added and deleted, as the register windows do (each
+// record with its keys in one journal cycle).
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_util.h"
+#include "isam/access.h"
 #include "isam/engine.h"
 
 namespace fuzz {
@@ -73,9 +75,10 @@ inline void Read(isam::FileBlock* fb) {
   }
 }
 
-// Adds `count` zero records with one key each in every index, deletes one key
-// of each index that a walk found, then takes the first new record out again
-// with its keys. Answers whether every step succeeded.
+// Adds `count` zero records with one key each in every index (a record and
+// its keys as one group), deletes one key of each index that a walk found,
+// then takes the first new record out again with its keys (one group).
+// Answers whether every step succeeded.
 inline bool Change(isam::FileBlock* fb, int count, std::uint8_t salt) {
   const std::int32_t recLength = fb->desc[0].Length;
   if (recLength <= 0 || recLength > (1 << 20)) return false;
@@ -84,6 +87,7 @@ inline bool Change(isam::FileBlock* fb, int count, std::uint8_t salt) {
   std::vector<std::int32_t> added;
   std::vector<std::vector<std::string>> keys(fb->NrOfKeys + 1);
   for (int i = 0; i < count; ++i) {
+    isam::JournalCycle cycle(fb);
     std::int32_t no = 0;
     isam::AddRec(fb, no, rec.data());
     if (!isam::IsamSuccess) {
@@ -99,6 +103,8 @@ inline bool Change(isam::FileBlock* fb, int count, std::uint8_t salt) {
       keys[k].push_back(key);
       if (!isam::IsamSuccess && isam::IsamError != isam::kDuplicateKey) ok = false;
     }
+    cycle.End();
+    if (!isam::IsamSuccess && isam::IsamError != isam::kDuplicateKey) ok = false;
   }
   for (int k = 1; k <= fb->NrOfKeys; ++k) {
     auto seen = Walk(fb, k, 1 + salt % 4);
@@ -107,8 +113,10 @@ inline bool Change(isam::FileBlock* fb, int count, std::uint8_t salt) {
     if (!isam::IsamSuccess && isam::IsamError != isam::kDeleteKeyNotFound) ok = false;
   }
   if (!added.empty()) {
+    isam::JournalCycle cycle(fb);
     for (int k = 1; k <= fb->NrOfKeys; ++k) isam::DeleteKey(fb, k, added[0], keys[k][0]);
     isam::DeleteRec(fb, added[0]);
+    cycle.End();
     if (!isam::IsamSuccess) ok = false;
   }
   return ok;

@@ -4,7 +4,8 @@
 //   isam_fileblock  fileblocks with and without indexes, with free chains, and
 //                   one whose journal holds an operation cut by a power loss
 //   isam_journal    journals of the template fileblock left holding by power
-//                   losses at points of AddRec, DeleteRec, AddKey and DeleteKey
+//                   losses at points of AddRec, DeleteRec, AddKey and DeleteKey,
+//                   and of a register store and a register delete as one cycle
 //   konfig_file     the configuration file a first start writes, and a short one
 //   pack_search     cartons and a shipment whose outer carton is found or not
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "config/konfig.h"
 #include "fuzz/fuzz_util.h"
 #include "fuzz/template_fileblock.h"
+#include "isam/access.h"
 #include "isam/engine.h"
 #include "isam/file_io.h"
 #include "packing/records.h"
@@ -118,7 +120,8 @@ void JournalSeeds(const std::string& work) {
     int point;
   };
   // Power losses late in each operation, when the journal holds its images.
-  for (Op op : {Op{"addrec", 2}, Op{"deleterec", 2}, Op{"addkey-split", 6}, Op{"deletekey", 4}}) {
+  for (Op op : {Op{"addrec", 2}, Op{"deleterec", 2}, Op{"addkey-split", 6}, Op{"deletekey", 4},
+                Op{"store-group", 2}, Op{"delete-group", 2}}) {
     fuzz::WriteAll(base + ".DAT", dat);
     fuzz::WriteAll(base + ".IX", ix);
     fuzz::WriteAll(base + ".DIA", std::string(1, '\0'));
@@ -134,6 +137,19 @@ void JournalSeeds(const std::string& work) {
         isam::AddKey(fb, 1, 3, "0" + std::to_string(10000 + i));
     }
     if (op.name == std::string("deletekey")) isam::DeleteKey(fb, 1, 2, fuzz::TemplateKey1(1));
+    if (op.name == std::string("store-group")) {
+      isam::JournalCycle cycle(fb);
+      isam::AddRec(fb, no, rec);
+      isam::PutRec(fb, no, rec);
+      isam::AddKey(fb, 1, no, "A00001");
+      isam::AddKey(fb, 2, no, "grupp1");
+    }
+    if (op.name == std::string("delete-group")) {
+      isam::JournalCycle cycle(fb);
+      isam::DeleteKey(fb, 1, 2, fuzz::TemplateKey1(1));
+      isam::DeleteKey(fb, 2, 2, fuzz::TemplateKey2(1));
+      isam::DeleteRec(fb, 2);
+    }
     Restart();
     Put("isam_journal", op.name, fuzz::ReadAll(base + ".DIA"));
   }

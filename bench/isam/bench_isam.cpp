@@ -1,6 +1,8 @@
 // The engine against SQLite, side by side in one run:
-//  - durable add: AddRec + PutRec + AddKey in save mode (one record, one key)
-//    against one INSERT per transaction into a table with a text primary key,
+//  - durable store: a register store (AddRec + PutRec + AddKey in save mode,
+//    one record, one key) as one journal cycle (the access layer's
+//    JournalCycle), and, for reference, as three cycles of their own, against
+//    one INSERT per transaction into a table with a text primary key,
 //    rollback journal, synchronous=FULL;
 //  - lookup: FindKey on a 2000-record fileblock against a prepared point query.
 // Both sides count their fsync-class calls (ours in the file layer, SQLite's
@@ -19,6 +21,7 @@
 #include <map>
 #include <string>
 
+#include "isam/access.h"
 #include "isam/engine.h"
 #include "isam/file_io.h"
 
@@ -191,27 +194,40 @@ struct Isam {
     isam::OpenFileBlock(fb, name, false, false, true, false);
   }
   ~Isam() { isam::CloseFileBlock(fb); }
-  bool Add(const std::string& k, const std::string& rec) {
+  // A store as a register makes it: `grouped` in one journal cycle, else
+  // each operation its own.
+  bool Add(const std::string& k, const std::string& rec, bool grouped = true) {
+    isam::JournalCycle cycle(grouped ? fb : nullptr);
     std::int32_t no = 0;
     isam::AddRec(fb, no, rec.data());
     if (!isam::IsamSuccess) return false;
     isam::PutRec(fb, no, rec.data());
     if (!isam::IsamSuccess) return false;
     isam::AddKey(fb, 1, no, k);
+    if (!isam::IsamSuccess) return false;
+    cycle.End();
     return isam::IsamSuccess;
   }
 };
 
-void BM_DurableAdd_Isam(benchmark::State& state) {
-  Isam db(BenchDir() + "/add");
+void DurableAdd(benchmark::State& state, const char* name, bool grouped) {
+  Isam db(BenchDir() + "/" + name);
   std::string rec(kRecLength, '\0');
   int i = 0;
   std::int64_t syncs0 = isam::fileio::FlushCount();
   for (auto _ : state) {
-    if (!db.Add(Key(i++), rec)) state.SkipWithError("AddRec/PutRec/AddKey failed");
+    if (!db.Add(Key(i++), rec, grouped)) state.SkipWithError("AddRec/PutRec/AddKey failed");
   }
   state.counters["fsync_per_op"] =
       double(isam::fileio::FlushCount() - syncs0) / double(state.iterations());
+}
+
+void BM_DurableAdd_Isam(benchmark::State& state) {
+  DurableAdd(state, "add", true);
+}
+
+void BM_DurableAdd_IsamUngrouped(benchmark::State& state) {
+  DurableAdd(state, "add-ungrouped", false);
 }
 
 void BM_DurableAdd_Sqlite(benchmark::State& state) {
@@ -257,6 +273,7 @@ void BM_Lookup_Sqlite(benchmark::State& state) {
   state.counters["fsync_per_op"] = double(g_sqlite_syncs - syncs0) / double(state.iterations());
 }
 
+BENCHMARK(BM_DurableAdd_IsamUngrouped)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DurableAdd_Isam)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DurableAdd_Sqlite)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Lookup_Isam);
@@ -294,12 +311,14 @@ int main(int argc, char** argv) {
     const auto& y = reporter.runs[b];
     double ratio = y.perSecond > 0 ? x.perSecond / y.perSecond : 0;
     std::printf(
-        "%-12s engine %10.0f ops/s  SQLite %10.0f ops/s  ratio %.2f (goal >= %.1f)  "
+        "%-14s engine %10.0f ops/s  SQLite %10.0f ops/s  ratio %.2f (goal >= %.1f)  "
         "fsync/op engine %.2f, SQLite %.2f\n",
         what, x.perSecond, y.perSecond, ratio, goal, x.fsyncs, y.fsyncs);
   };
   std::printf("\n");
-  pair("durable add", "BM_DurableAdd_Isam/min_time:2.000/real_time",
+  pair("durable store", "BM_DurableAdd_Isam/min_time:2.000/real_time",
+       "BM_DurableAdd_Sqlite/min_time:2.000/real_time", 1.0);
+  pair("(ungrouped)", "BM_DurableAdd_IsamUngrouped/min_time:2.000/real_time",
        "BM_DurableAdd_Sqlite/min_time:2.000/real_time", 0.5);
   pair("lookup", "BM_Lookup_Isam", "BM_Lookup_Sqlite", 2.0);
   std::error_code ec;

@@ -89,6 +89,8 @@ void GiroPut(std::int32_t dRec) {
 }
 
 void GiroAdd(bool recs, std::int32_t& dRec) {
+  // The record and its key go to the files together or not at all.
+  isam::JournalCycle cycle(GiroFB);
   if (recs) {
     GiroBuf.DataStatus = 0;
     std::memset(GiroBuf.reserv, 0, sizeof GiroBuf.reserv);
@@ -125,9 +127,12 @@ void GiroDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec,
     isam::IsamSuccess = false;
     return;
   }
-  isam::DeleteKey(GiroFB, 1, dRec, BufKey());
-  if (!recs) return;
-  isam::DeleteRec(GiroFB, dRec);
+  {
+    isam::JournalCycle cycle(GiroFB);  // the key and the record go together
+    isam::DeleteKey(GiroFB, 1, dRec, BufKey());
+    if (!recs) return;
+    isam::DeleteRec(GiroFB, dRec);
+  }
   const bool ok = isam::IsamSuccess;
   // The "_" stands there also without a littera.
   shell::MyMsg = ("Girot \"" + GiroBuf.Mottagare.str() + "_" + GiroBuf.Lnr.str() + "\", raderad...")

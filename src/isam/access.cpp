@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "base/text.h"
+#include "isam/internal.h"
 
 namespace isam {
 namespace {
@@ -136,6 +137,21 @@ bool FixtStep(FileBlock* fb, FixtRtnTypes rtn, std::string_view key, std::int32_
       break;
   }
   return IsamSuccess && !fileEnd && rc <= last && rc != 0;
+}
+
+JournalCycle::JournalCycle(FileBlock* fb) : fb_(fb) {
+  if (detail::IsOpen(fb) && fb->mark == kValidMark) serial_ = detail::GroupBegin(fb);
+}
+
+JournalCycle::~JournalCycle() {
+  End();
+}
+
+void JournalCycle::End() {
+  // The fileblock may have been closed meanwhile (its close committed the
+  // group): GroupEnd touches it only while it is open and still this group's.
+  if (serial_ != 0) detail::GroupEnd(fb_, serial_);
+  serial_ = 0;
 }
 
 }  // namespace isam

@@ -1,12 +1,14 @@
 // The access layer through which the registers use the engine: it starts the
 // engine with this system's settings (InitBtree), creates fileblocks, opens
 // every fileblock the same way (read and write, save mode, no network
-// sharing) and declares the record-selection operations of the register hooks.
-// Every other operation is the engine's own (engine.h); keys given as text are
-// cut to 30 characters by IsamKeyStr. The layer shows no message except in
-// InitBtree; callers test IsamSuccess after every call.
+// sharing), declares the record-selection operations of the register hooks
+// and groups the operations of one register store or delete into one journal
+// cycle (JournalCycle). Every other operation is the engine's own (engine.h);
+// keys given as text are cut to 30 characters by IsamKeyStr. The layer shows
+// no message except in InitBtree; callers test IsamSuccess after every call.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,5 +76,48 @@ void FixtRecord(FileBlock* fb, FixtRtnTypes rtn, std::string_view key, std::int3
     exst = IsamSuccess && buf.DataStatus == 0;
   }
 }
+
+// One register store (AddRec, PutRec, an AddKey per index) or delete
+// (a DeleteKey per index, DeleteRec) as one journal cycle:
+//
+//   isam::JournalCycle cycle(fb);
+//   isam::AddRec(fb, no, &rec); ... isam::AddKey(fb, 1, no, key);
+//   cycle.End();  // or leave the scope
+//
+// While it lives, the changing operations on fb answer as they always do, but
+// their before-images go into one journal, their writes wait in memory (reads
+// through the engine see them), and End writes everything, flushes each
+// changed file once and empties the journal once. A crash before that point
+// leaves the fileblock as it was before the group, a crash after it as the
+// group left it: a record with all its keys or neither.
+//
+// A failed operation undoes the whole group (the record and the keys stored
+// before it too) and reports its own undone number (10001..10004); every later
+// change in the group is refused with that number and changes nothing. End
+// leaves the result state as the group's last call left it when its commit
+// succeeds (a refused duplicate key stays reported); a commit that fails is
+// undone and reported with the undone number of the group's last journaled
+// operation (10180 when the undo failed).
+//
+// The journal's format has no image of a record's contents. A PutRec of the
+// record the group stored goes with the store; a PutRec over a record that
+// existed before the group is written at the commit and may stay when the
+// group is undone after that write. For the same reason an AddRec after the
+// group deleted a record does not store over that record but appends.
+//
+// Groups nest (the outermost End commits); closing the fileblock commits a
+// group still open; outside save mode a group does nothing.
+class JournalCycle {
+ public:
+  explicit JournalCycle(FileBlock* fb);
+  ~JournalCycle();
+  JournalCycle(const JournalCycle&) = delete;
+  JournalCycle& operator=(const JournalCycle&) = delete;
+  void End();
+
+ private:
+  FileBlock* fb_;
+  std::uint64_t serial_ = 0;  // 0: ended, or nothing to end
+};
 
 }  // namespace isam

@@ -254,17 +254,15 @@ Item Distribute(const Run& run, int nl, Page& L, Page& R, std::int32_t rightNo) 
   return sep;
 }
 
-// A new page for an AddKey. J5: only the operation's first new page may come
-// from the free chain in save mode; J4: the key header image goes to the
+// A new page for an AddKey. J5: a page comes from the free chain only while
+// the key header has no image in this cycle; J4: the image goes to the
 // journal at the first allocation, with the link of a reused page.
 Buffer* Allocate(Ctx& c) {
   FileBlock* fb = c.fb;
-  bool fromChain = !fb->saveMode || fb->op.pagesAllocated == 0;
+  bool fromChain = !fb->saveMode || !fb->cycle.headers[c.k].imaged;
   Buffer* b = detail::NewPage(fb, c.k, fromChain);
-  if (b && fb->saveMode && !fb->op.headerImaged) {
-    detail::JournalAppendHeader(fb, c.k, fb->op.headerCopy, c.d.reused ? c.d.FirstFree : kNoLink);
-    fb->op.headerImaged = true;
-  }
+  if (b && fb->saveMode && !fb->cycle.headers[c.k].imaged)
+    detail::JournalHeader(fb, c.k, c.d.reused ? c.d.FirstFree : kNoLink);
   return b;
 }
 
@@ -493,48 +491,44 @@ bool Remove(Ctx& c, std::int32_t page, const Guard& g, const IsamKeyStr& key, st
   return true;
 }
 
-// The final writes of a key operation in save mode (J2, J3, J4).
-bool CommitKeyOp(FileBlock* fb, int k) {
-  if (!fb->op.headerImaged) {
-    detail::JournalAppendHeader(fb, k, fb->op.headerCopy, kNoLink);
-    fb->op.headerImaged = true;
-  }
-  if (!detail::JournalFlush(fb) || !detail::FlushPages(fb)) return false;
-  for (int i = 1; i <= fb->NrOfKeys; ++i) {
-    if (!fb->desc[i].headerChanged) continue;
-    ISAM_DEBUG_CHECK(detail::BeforeImageOnDisk(fb, i, 0));  // J2
-    if (!detail::WriteKeyHeader(fb, i)) return false;
-  }
-  return Ok(fileio::Flush(fb->index));
-}
-
-void CopyKeyHeader(FileBlock* fb, int k) {
-  detail::PackDescriptorHeader(fb, k, fb->op.headerCopy);
-}
-
 bool KeyOpChecks(FileBlock* fb, int index, bool change) {
   if (!(change ? detail::CheckChange(fb) : detail::CheckHandle(fb))) return false;
   return detail::CheckIndex(fb, index);
 }
 
+// The start of a changing key operation once its checks passed: the cycle
+// joined (or, outside save mode, the bookkeeping of new pages begun) and
+// the key header's state at the cycle's start kept. False when the
+// operation is refused (an undone group, J9).
+bool BeginKeyOp(FileBlock* fb, int index, Error undone) {
+  detail::MarkUpdate(fb);
+  if (!IsamSuccess) return false;
+  if (!fb->saveMode) {
+    detail::CycleBegin(fb);
+    return true;
+  }
+  if (!detail::CycleJoin(fb, undone)) return false;
+  detail::CopyHeader(fb, index);
+  return true;
+}
+
 // The end of a changing key operation. `refused` (a duplicate key, a key not
-// found) is the operation's own refusal with `refusal`; it changed nothing
-// when the journal stayed empty. Otherwise a sound operation is committed,
-// and OpEnd undoes a failed one and reports `failure`.
-void FinishKeyOp(FileBlock* fb, int index, bool ok, bool refused, Error refusal, Error failure) {
+// found) is the operation's own refusal with `refusal`; it changed nothing.
+// Otherwise a sound operation is done (committed, or left to its group), and
+// a failed one undoes the cycle.
+void FinishKeyOp(FileBlock* fb, bool ok, bool refused, Error refusal) {
   if (!fb->saveMode) {
     if (ok && refused) SetError(refusal);
     return;
   }
-  if (ok && refused) {
-    if (detail::JournalEmpty(fb)) {
-      SetError(refusal);
-      return;
-    }
-  } else if (ok) {
-    CommitKeyOp(fb, index);
+  if (!ok) return detail::CycleFail(fb);
+  if (refused) {
+    if (fb->cycle.groupDepth == 0) detail::CycleDrop(fb);
+    if (IsamSuccess) SetError(refusal);
+    return;
   }
-  detail::OpEnd(fb, failure);
+  fb->cycle.indexChanged = true;
+  detail::CycleDone(fb);
 }
 
 // Steps the cursor to the next entry and hands it out in `ref` and `key`;
@@ -562,10 +556,7 @@ void AddKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText
     SetError(kKeyTooLong);
     return;
   }
-  detail::MarkUpdate(fb);
-  if (!IsamSuccess) return;
-  detail::OpBegin(fb);
-  CopyKeyHeader(fb, index);
+  if (!BeginKeyOp(fb, index, kAddKeyUndone)) return;
   c.d.cursorValid = false;
   bool passUp = false, dup = false;
   Item up;
@@ -595,21 +586,15 @@ void AddKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText
     ++c.d.KeysStored;
     c.d.headerChanged = true;
   }
-  FinishKeyOp(fb, index, ok, dup, kDuplicateKey, kAddKeyUndone);
+  FinishKeyOp(fb, ok, dup, kDuplicateKey);
 }
 
 void DeleteKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyText) {
   const IsamKeyStr key(keyText);
   if (!KeyOpChecks(fb, index, true)) return;
   Ctx c = MakeCtx(fb, index);
-  detail::MarkUpdate(fb);
-  if (!IsamSuccess) return;
-  detail::OpBegin(fb);
-  CopyKeyHeader(fb, index);
-  if (fb->saveMode) {
-    detail::JournalAppendHeader(fb, index, fb->op.headerCopy, kNoLink);
-    fb->op.headerImaged = true;
-  }
+  if (!BeginKeyOp(fb, index, kDeleteKeyUndone)) return;
+  if (fb->saveMode && !fb->cycle.headers[index].imaged) detail::JournalHeader(fb, index, kNoLink);
   c.d.cursorValid = false;
   bool ok = true, notFound = false, underflow = false;
   if (c.d.RootPage == 0) {
@@ -637,7 +622,7 @@ void DeleteKey(FileBlock* fb, int index, std::int32_t ref, std::string_view keyT
       c.d.headerChanged = true;
     }
   }
-  FinishKeyOp(fb, index, ok, notFound, kDeleteKeyNotFound, kDeleteKeyUndone);
+  FinishKeyOp(fb, ok, notFound, kDeleteKeyNotFound);
 }
 
 void ClearKey(FileBlock* fb, int index) {

@@ -1,6 +1,7 @@
 // The checker's reference part: an index entry must point at a live record.
-// A record lost to reuse (its DeleteRec undone or cut by a crash) still holds
-// its data, so an entry pointing at it is a warning only.
+// A record lost to reuse (its DeleteRec undone or cut by a crash without an
+// image of its first bytes) still holds its data, so an entry pointing at it
+// is a warning only.
 #include "isam/check_parts.h"
 
 namespace isam::detail {

@@ -6,9 +6,10 @@
 // whether every index entry points at a live record.
 //
 // Damage is an error; a slot whose first 4 bytes hold a link although it is not
-// in the free chain (a DeleteRec undone or cut by a crash) and a journal that
-// still holds entries are warnings: the fileblock is usable, a slot is lost to
-// reuse or the next open will replay.
+// in the free chain (a DeleteRec undone or cut by a crash under a journal that
+// did not image the record's first bytes, as earlier versions of the engine
+// wrote) and a journal that still holds entries are warnings: the fileblock is
+// usable, a slot is lost to reuse or the next open will replay.
 #pragma once
 
 #include <cstdint>

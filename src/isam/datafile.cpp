@@ -454,6 +454,8 @@ void CloseFileBlock(FileBlock*& fb) {
     return;
   }
   bool ok = true;
+  // A group still open is committed: its operations have all reported success.
+  if (fb->saveMode && !detail::CycleClose(fb)) ok = false;
   if (!fb->saveMode && !fb->readOnly) {
     ok = detail::FlushPages(fb);
     for (int k = 1; k <= fb->NrOfKeys; ++k) {
@@ -477,17 +479,17 @@ void AddRec(FileBlock* fb, std::int32_t& recNo, const void* record) {
   if (!detail::CheckChange(fb)) return;
   detail::MarkUpdate(fb);
   if (!IsamSuccess) return;
-  Descriptor& d = fb->desc[0];
-  unsigned char copy[kKeyHeaderSize] = {};
   if (fb->saveMode) {
-    detail::OpBegin(fb);
-    DataHeader h{d.FirstFree, d.FreeCount, d.Allocated, d.Length, fb->NrOfKeys, 0};
-    PackDataHeader(h, copy);
+    if (!detail::CycleJoin(fb, kAddRecUndone)) return;
+    detail::CopyHeader(fb, 0);
   }
-  // Allocate a number: the head of the free chain, or one past the end.
+  Descriptor& d = fb->desc[0];
+  // Allocate a number: the head of the free chain, or one past the end (also
+  // when the head is a record this cycle deleted, J10).
   std::int32_t no = 0;
   bool reused = false;
-  if (d.FirstFree == -1) {
+  std::int32_t link = kNoLink;
+  if (d.FirstFree == -1 || (fb->saveMode && detail::FreedLive(fb, d.FirstFree))) {
     if ((std::int64_t(d.Allocated) + 2) * d.Length >= (std::int64_t(1) << 31)) {
       SetError(kShortWrite);
     } else {
@@ -496,13 +498,16 @@ void AddRec(FileBlock* fb, std::int32_t& recNo, const void* record) {
   } else if (d.FirstFree < 1 || d.FirstFree > d.Allocated || d.FreeCount < 1) {
     SetError(kDamagedFreeChain);
   } else {
-    unsigned char link[4];
-    if (Ok(fileio::ReadAt(fb->data, std::int64_t(d.FirstFree) * d.Length, link, 4))) {
-      std::int32_t next = GetDword(link);
+    // Through the cycle's held writes: a slot freed earlier in the cycle
+    // holds its link there.
+    unsigned char raw[4];
+    if (detail::ReadData(fb, std::int64_t(d.FirstFree) * d.Length, raw, 4)) {
+      std::int32_t next = GetDword(raw);
       if (next == 0 || next < -1 || next > d.Allocated) {
         SetError(kDamagedFreeChain);
       } else {
         no = d.FirstFree;
+        link = next;  // the slot's first 4 bytes, which the record goes over
         d.FirstFree = next;
         --d.FreeCount;
         reused = true;
@@ -512,33 +517,43 @@ void AddRec(FileBlock* fb, std::int32_t& recNo, const void* record) {
   if (IsamSuccess) {
     d.headerChanged = true;
     d.reused = reused;
-    if (fb->saveMode) {
-      detail::JournalAppendHeader(fb, 0, copy, reused ? d.FirstFree : kNoLink);
-      detail::JournalFlush(fb);
-    }
   }
-  // J2: the record (over a reused slot's link) and the header are written
-  // after the header image that restores both is on disk.
-  ISAM_DEBUG_CHECK(!IsamSuccess || detail::BeforeImageOnDisk(fb, 0, 0));
-  if (IsamSuccess && Ok(fileio::WriteAt(fb->data, std::int64_t(no) * d.Length, record, d.Length))) {
-    if (fb->saveMode && detail::WriteDataHeader(fb)) Ok(fileio::Flush(fb->data));
-  } else if (!fb->saveMode && no != 0) {
-    // Give the number back.
-    if (reused) {
-      d.FirstFree = no;
-      ++d.FreeCount;
-    } else {
-      --d.Allocated;
+  if (!fb->saveMode) {
+    if (IsamSuccess &&
+        !Ok(fileio::WriteAt(fb->data, std::int64_t(no) * d.Length, record, d.Length))) {
+      // Give the number back.
+      if (reused) {
+        d.FirstFree = no;
+        ++d.FreeCount;
+      } else {
+        --d.Allocated;
+      }
     }
+    if (IsamSuccess) recNo = no;
+    return;
   }
-  if (fb->saveMode) detail::OpEnd(fb, kAddRecUndone);
+  if (!IsamSuccess) return detail::CycleFail(fb);
+  // The images that undo the allocation (J1, J8): the header as the cycle
+  // found it, carrying the link of a slot taken from the chain; a slot that
+  // was free before the cycle and is taken after that image needs a slot
+  // image of its own. The record itself waits for the commit (J2).
+  if (!fb->cycle.headers[0].imaged) {
+    detail::JournalHeader(fb, 0, reused ? link : kNoLink);
+    fb->cycle.coveredRecs.push_back(no);
+  } else if (reused && !detail::Covered(fb, no)) {
+    detail::JournalSlot(fb, no, link);
+  } else if (!reused) {
+    fb->cycle.coveredRecs.push_back(no);
+  }
+  detail::PendWrite(fb, std::int64_t(no) * d.Length, record, d.Length);
+  detail::CycleDone(fb);
   if (IsamSuccess) recNo = no;
 }
 
 void GetRec(FileBlock* fb, std::int32_t recNo, void* record) {
   if (!detail::CheckHandle(fb)) return;
   const Descriptor& d = fb->desc[0];
-  Ok(fileio::ReadAt(fb->data, std::int64_t(recNo) * d.Length, record, d.Length));
+  detail::ReadData(fb, std::int64_t(recNo) * d.Length, record, d.Length);
 }
 
 void PutRec(FileBlock* fb, std::int32_t recNo, const void* record) {
@@ -552,6 +567,14 @@ void PutRec(FileBlock* fb, std::int32_t recNo, const void* record) {
   // file past its header's count (or far past its end).
   if (recNo < 0 || recNo > d.Allocated) {
     SetError(kRecordOutOfRange);
+    return;
+  }
+  // Inside a group the write joins the cycle's held writes and reaches the
+  // file at the commit. It has no image: the format has none for a record's
+  // contents, so an undo leaves a rewritten record as the commit wrote it.
+  if (fb->saveMode && fb->cycle.groupDepth > 0) {
+    if (!detail::CycleJoin(fb, 0)) return;
+    detail::PendWrite(fb, std::int64_t(recNo) * d.Length, record, d.Length);
     return;
   }
   if (Ok(fileio::WriteAt(fb->data, std::int64_t(recNo) * d.Length, record, d.Length)) &&
@@ -570,25 +593,36 @@ void DeleteRec(FileBlock* fb, std::int32_t recNo) {
   detail::MarkUpdate(fb);
   if (!IsamSuccess) return;
   if (fb->saveMode) {
-    detail::OpBegin(fb);
-    unsigned char copy[kKeyHeaderSize] = {};
-    DataHeader h{d.FirstFree, d.FreeCount, d.Allocated, d.Length, fb->NrOfKeys, 0};
-    PackDataHeader(h, copy);
-    detail::JournalAppendHeader(fb, 0, copy, kNoLink);
-    detail::JournalFlush(fb);
-  }
-  ISAM_DEBUG_CHECK(!IsamSuccess || detail::BeforeImageOnDisk(fb, 0, 0));  // J2
-  if (IsamSuccess) {
-    unsigned char link[4];
-    PutDword(link, d.FirstFree);
-    if (Ok(fileio::WriteAt(fb->data, std::int64_t(recNo) * d.Length, link, 4))) {
-      d.FirstFree = recNo;
-      ++d.FreeCount;
-      d.headerChanged = true;
-      if (fb->saveMode && detail::WriteDataHeader(fb)) Ok(fileio::Flush(fb->data));
+    if (!detail::CycleJoin(fb, kDeleteRecUndone)) return;
+    detail::CopyHeader(fb, 0);
+    if (!detail::Covered(fb, recNo)) {
+      // J8: the record's first 4 bytes as they are on disk, before the
+      // cycle, come back with an undo; the link goes over them.
+      unsigned char raw[4];
+      if (!Ok(fileio::ReadAt(fb->data, std::int64_t(recNo) * d.Length, raw, 4)))
+        return detail::CycleFail(fb);
+      std::int32_t old = GetDword(raw);
+      if (old != kNoLink) {
+        detail::JournalSlot(fb, recNo, old);
+      } else if (!fb->cycle.headers[0].imaged) {
+        detail::JournalHeader(fb, 0, kNoLink);
+      }
+      fb->cycle.freedRecs.push_back(recNo);
+    } else if (!fb->cycle.headers[0].imaged) {
+      detail::JournalHeader(fb, 0, kNoLink);
     }
   }
-  if (fb->saveMode) detail::OpEnd(fb, kDeleteRecUndone);
+  unsigned char link[4];
+  PutDword(link, d.FirstFree);
+  if (fb->saveMode) {
+    detail::PendWrite(fb, std::int64_t(recNo) * d.Length, link, 4);
+  } else if (!Ok(fileio::WriteAt(fb->data, std::int64_t(recNo) * d.Length, link, 4))) {
+    return;
+  }
+  d.FirstFree = recNo;
+  ++d.FreeCount;
+  d.headerChanged = true;
+  if (fb->saveMode) detail::CycleDone(fb);
 }
 
 std::int32_t UsedRecs(FileBlock* fb) {

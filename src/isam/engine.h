@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/short_string.h"
@@ -94,21 +95,50 @@ struct FileBlock {
   bool readOnly = false;
   bool saveMode = false;
   void* net = nullptr;  // network sharing information; always empty here
-  // Per-operation journal bookkeeping (save mode); see journal.cpp.
-  struct Op {
-    std::vector<std::uint64_t> copied;  // (index << 32 | page) already imaged
-    std::vector<std::uint64_t> fresh;   // pages allocated by this operation
+  // The running journal cycle (save mode); see journal.cpp. A cycle is one
+  // changing operation, or every changing operation of a group that the access
+  // layer holds open (JournalCycle, access.h): their before-images go into one
+  // journal, their writes reach the files at one commit, and one emptying of
+  // the journal ends them all.
+  struct Cycle {
+    bool open = false;
+    std::vector<std::uint64_t> copied;  // (index << 32 | page) imaged in this cycle
+    std::vector<std::uint64_t> fresh;   // pages allocated in this cycle
     std::vector<Descriptor> before;     // descriptors at the start
-    std::string entries;                // every entry appended by this operation
+    std::string entries;                // every entry appended in this cycle
     std::int64_t pendingFrom = 0;       // entries[pendingFrom..] not yet in the file
     std::int64_t journalEnd = 1;        // length of the journal file
     std::int64_t durableEnd = 1;        // length known to be on disk
-    bool headerImaged = false;
-    int pagesAllocated = 0;
-    int keyIndex = 0;
-    std::int32_t headerLink = kNoLink;
-    unsigned char headerCopy[kKeyHeaderSize] = {};
-  } op;
+    // Header h (0 the data file, k index k) as it was when the cycle first
+    // touched it, and whether its image is among the entries.
+    struct Header {
+      bool copied = false;
+      bool imaged = false;
+      unsigned char copy[kKeyHeaderSize] = {};
+    };
+    std::vector<Header> headers;
+    // Records whose first 4 bytes a replay puts back (their slot image is
+    // among the entries) or that this cycle appended: a later change of their
+    // first 4 bytes in the cycle needs no image of its own.
+    std::vector<std::int32_t> coveredRecs;
+    // Records the cycle deleted that were live before it: their contents have
+    // no image, so no later AddRec of the cycle may store over them (J10).
+    std::vector<std::int32_t> freedRecs;
+    // Record writes held until the commit, in order: (offset in the data
+    // file, bytes). Reads of the data file inside the cycle see them.
+    std::vector<std::pair<std::int64_t, std::string>> writes;
+    bool indexChanged = false;
+    // What a failed commit reports: the undone number of the cycle's last
+    // journaled operation.
+    std::int32_t undoneError = 0;
+    // The access layer's group: nesting depth, the group's serial (so that a
+    // group object outliving its fileblock touches nothing), and the error of
+    // a failed operation that undid the group's cycle; the group's later
+    // changes are refused with it.
+    int groupDepth = 0;
+    std::uint64_t groupSerial = 0;
+    std::int32_t groupError = 0;
+  } cycle;
   int poolId = 0;  // names this fileblock's pages in the pool
 };
 

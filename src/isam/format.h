@@ -251,7 +251,16 @@ inline int CompareEntry(std::string_view keyA, std::int32_t refA, std::string_vi
 //   6+n    dword  page number
 //   10+n   dword  LeftPage
 //
+// Slot image: a header image of index 0 whose 7 insignificant bytes (entry
+// offsets 25..31) read "RECSLOT". Its FirstFreeRec names a record slot and its
+// link is that slot's first 4 bytes before the change (for a live record its
+// DataStatus, which need not be a link); the header it carries is never the
+// final one: a plain data header image follows it. A replay writes the link
+// into the slot like any header image's link, so readers that do not know the
+// mark replay it too.
+//
 // Code 2000 ends a journal; any other code is damage.
+constexpr char kSlotImageMark[7] = {'R', 'E', 'C', 'S', 'L', 'O', 'T'};
 constexpr std::uint16_t kHeaderImageCode = 1000;
 constexpr std::uint16_t kJournalEndCode = 2000;
 constexpr int kHeaderImageSize = 36;

@@ -118,31 +118,64 @@ class PageRef {
 };
 
 // ---- journal (save mode) ----------------------------------------------------
-void OpBegin(FileBlock* fb);
+// A changing operation joins the running cycle (or begins one) with the number
+// it reports when the cycle is undone; false (result state set) when the
+// access layer's group was undone by an earlier failure: the operation is
+// refused and changes nothing.
+bool CycleJoin(FileBlock* fb, std::int32_t undoneError);
+// Starts the cycle's bookkeeping afresh (also outside save mode, where only
+// the pages allocated by an operation are remembered).
+void CycleBegin(FileBlock* fb);
+// The end of a changing operation in save mode. Done: outside a group the
+// cycle is committed (and undone when the commit fails); inside one it stays
+// open. Fail: the whole cycle is undone and the operation reports its undone
+// number (10180 when the undo failed). Drop: an operation that changed
+// nothing ends a cycle of its own without a commit.
+void CycleDone(FileBlock* fb);
+void CycleFail(FileBlock* fb);
+void CycleDrop(FileBlock* fb);
+// Header h's state at the cycle's start, taken at its first touch.
+void CopyHeader(FileBlock* fb, int h);
 void JournalAppendHeader(FileBlock* fb, int k, const unsigned char* header28, std::int32_t link);
-// Before-image of an existing page before its first change in this operation.
+// The image of header k as the cycle found it, once per cycle (J1).
+void JournalHeader(FileBlock* fb, int k, std::int32_t link);
+// A slot image for record `rec` whose first 4 bytes were `old` before the
+// cycle, then the data header's image again (J8).
+void JournalSlot(FileBlock* fb, std::int32_t rec, std::int32_t old);
+bool Covered(const FileBlock* fb, std::int32_t rec);
+// Deleted in this cycle while it was live before it (J10).
+bool FreedLive(const FileBlock* fb, std::int32_t rec);
+// Before-image of an existing page before its first change in this cycle.
 bool JournalPage(FileBlock* fb, Buffer& b);
 bool JournalFlush(FileBlock* fb);
 // Empties the journal file (truncate at 1, flush) when it holds anything.
 bool JournalEmpty(FileBlock* fb);
-// Undo of a failed operation from what it journaled; answers success.
+// Undo of a failed cycle from what it journaled; answers success.
 bool RecoverOp(FileBlock* fb);
 // At open: replays a journal file that is not clean.
 bool RecoverFromFile(FileBlock* fb);
-// Ends a changing operation in save mode: on success commits (and on a failed
-// commit undoes); on failure undoes. `undoneError` is reported when the undo
-// succeeds.
-void OpEnd(FileBlock* fb, std::int32_t undoneError);
 bool IsFresh(const FileBlock* fb, int k, std::int32_t page);
 
+// Record writes of a cycle: held until the commit; reads see them.
+void PendWrite(FileBlock* fb, std::int64_t off, const void* bytes, std::int64_t n);
+bool ReadData(FileBlock* fb, std::int64_t off, void* buf, std::int64_t n);
+
+// The access layer's group (access.h): answers the group's serial, 0 outside
+// save mode. GroupEnd ends the outermost level by committing the cycle; a
+// serial that no longer names fb's group ends nothing.
+std::uint64_t GroupBegin(FileBlock* fb);
+void GroupEnd(FileBlock* fb, std::uint64_t serial);
+// The commit of an open cycle at close; answers success.
+bool CycleClose(FileBlock* fb);
+
 // For the debug checks of the journal rules (journal.cpp), read from the
-// running save-mode operation's entries; both answer true outside save mode.
+// running cycle's entries; both answer true outside save mode.
 // J1: header k (page 0; k 0 is the data file's) or page p of index k has an
-// image in this operation.
+// image in this cycle.
 bool HasImage(const FileBlock* fb, int k, std::int32_t page);
 // J2: a write of header k (page 0) or of page p of index k may go to its file
-// now: the entry that holds what the write overwrites is on disk. That is the
-// header's image; an existing page's image; for a new page taken from the free
+// now: the entry that holds what the write overwrites is on disk. That is
+// every image of the header; an existing page's image; for a new page taken from the free
 // chain the header image that carries its link. An appended page overwrites
 // nothing. An existing page or a header without an image fails (J1).
 bool BeforeImageOnDisk(const FileBlock* fb, int k, std::int32_t page);

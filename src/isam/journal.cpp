@@ -1,22 +1,31 @@
 // The save-mode undo journal (DIA file): before-images of headers and index
 // pages, replayed after a failure or a crash. Entry layouts are in format.h.
 //
-// Rules the code below keeps (cited as J1..J6):
-//  J1 Each header and each existing page is imaged at most once per operation,
-//     before its first change; newly allocated pages are not imaged.
-//  J2 Write-ahead: no changed page or header reaches the data or index file
-//     while the image of its old contents is only in memory. Record operations
-//     flush the journal right after appending; the pool flushes it before it
-//     writes a journaled page; key operations flush it before their final writes.
-//  J3 An operation ends by writing everything, flushing the changed file, and
-//     only then emptying the journal (truncate at 1, flush): emptying is the
-//     commit point.
-//  J4 The key header of an AddKey is imaged whenever the operation changes it,
+// A cycle is one changing operation (AddRec, DeleteRec, AddKey, DeleteKey),
+// or all the changing operations of one group that the access layer holds
+// open (one register store or delete, access.h). Rules the code below keeps
+// (cited as J1..J10):
+//  J1 Within a cycle each existing page is imaged at most once, before its
+//     first change, and each header's state at the cycle's start is imaged
+//     once, before it is first written; newly allocated pages are not imaged.
+//     The data header's image is appended again after each slot image (J8),
+//     so that its last image, the one a replay applies last, is always the
+//     state at the cycle's start.
+//  J2 Write-ahead: no changed page, header or record reaches the data or
+//     index file while the image of its old contents is only in memory. The
+//     record writes of a cycle wait in memory until its commit, which flushes
+//     the journal before its first write; the pool flushes it before it writes
+//     a journaled page (an eviction inside a cycle); a page release flushes it
+//     before it writes the link.
+//  J3 A cycle ends by writing everything, flushing each file it changed once,
+//     and only then emptying the journal (truncate at 1, flush): emptying is
+//     the commit point. A failure anywhere in a cycle undoes the whole cycle.
+//  J4 The key header of an index is imaged whenever the cycle changes it,
 //     also when no page was allocated (KeysStored changes on every insert); the
 //     image with a reused page's link is appended at the first allocation.
-//  J5 Within one AddKey at most the first new page comes from the page free
-//     chain; further pages are appended. Replay restores the link of one
-//     reused page only (the header image carries one link).
+//  J5 Per index and cycle a new page comes from the page free chain only while
+//     the key header has no image yet: at most the first new page, whose link
+//     that image carries. Further pages are appended.
 //  J6 A replay writes the data header, truncates the data file to FileLen x
 //     RecLength and flushes the data and index files before it empties the
 //     journal, so that a power loss after the replay cannot lose what it restored.
@@ -25,6 +34,26 @@
 //     inside the slots the files hold, and the state it leaves) before the
 //     first byte of any file changes: a damaged journal fails the open with
 //     kRecoveryFailed and leaves all three files as they were.
+//  J8 A record slot that held something before the cycle and whose first 4
+//     bytes the cycle overwrites (a deleted record's link, a second reused slot
+//     of one cycle) gets a slot image: a data header image that names the slot
+//     as FirstFreeRec and carries the slot's old first 4 bytes as its link,
+//     followed by the data header's own image again. Every replay of the
+//     format writes an image's link into the slot it names before it sets the
+//     header from the next image, so an undone DeleteRec leaves the record's
+//     DataStatus as it was. The link of a slot image may be a value no free
+//     chain holds (a live record's 0); a replay accepts that only where a
+//     later data header image follows. Old first bytes of -2 (the "no link"
+//     mark) cannot be imaged; no record of this system starts so.
+//  J9 While the access layer holds a group open, the cycle stays open across
+//     its operations. A failed operation undoes the whole group; the group's
+//     later changes are refused with the failed operation's undone number, so
+//     that none of them works on a record the undo took away.
+// J10 The journal holds no image of a record's contents. So no AddRec stores
+//     over a record that its cycle deleted while it was live before the cycle:
+//     with such a record at the head of the free chain, AddRec appends (an undo
+//     would otherwise bring the old record's keys back over the new contents).
+//     A record the same cycle stored and deleted again may be reused.
 #include <algorithm>
 
 #include "isam/internal.h"
@@ -56,6 +85,46 @@ struct FileSizes {
 bool SizesOf(FileBlock* fb, FileSizes* s) {
   if (!RecOk(fileio::Size(fb->data, &s->data))) return false;
   return fb->NrOfKeys == 0 || RecOk(fileio::Size(fb->index, &s->index));
+}
+
+// The size of the entry at p[at..n), 0 when it is cut short or not an image
+// (the end code, an unknown code, a page image of an index the fileblock
+// lacks).
+std::size_t EntrySize(const FileBlock* fb, const unsigned char* p, std::size_t n, std::size_t at) {
+  if (n - at < 4) return 0;
+  std::uint16_t code = GetWord(p + at);
+  if (code == kHeaderImageCode) return n - at >= kHeaderImageSize ? kHeaderImageSize : 0;
+  if (code < 1 || code > kMaxPageKeys) return 0;
+  int k = GetWord(p + at + 2);
+  if (k < 1 || k > fb->NrOfKeys) return 0;
+  std::size_t size = 6 + std::size_t(code) * ItemSize(fb->desc[k].KeyLength) + 8;
+  return n - at >= size ? size : 0;
+}
+
+// Whether the journal ends at `at` as a journal cut short does: fewer than 2
+// bytes left, or an image entry without all its bytes.
+bool CutShort(const FileBlock* fb, const unsigned char* p, std::size_t n, std::size_t at) {
+  if (n - at < 2) return true;
+  std::uint16_t code = GetWord(p + at);
+  if (code == kHeaderImageCode) return n - at < kHeaderImageSize;
+  if (code < 1 || code > kMaxPageKeys) return false;
+  if (n - at < 6) return true;
+  int k = GetWord(p + at + 2);
+  return k >= 1 && k <= fb->NrOfKeys && EntrySize(fb, p, n, at) == 0;
+}
+
+bool IsSlotImage(const unsigned char* entry) {
+  return GetWord(entry) == kHeaderImageCode && GetWord(entry + 2) == 0 &&
+         std::memcmp(entry + 4 + kDataHeaderSize, kSlotImageMark, sizeof kSlotImageMark) == 0;
+}
+
+// Whether a data header image follows the entry that ends at `from` (J8).
+bool DataImageFollows(const FileBlock* fb, const unsigned char* p, std::size_t n,
+                      std::size_t from) {
+  for (std::size_t at = from, size; (size = EntrySize(fb, p, n, at)) != 0; at += size) {
+    if (GetWord(p + at) == kHeaderImageCode && GetWord(p + at + 2) == 0) return true;
+  }
+  return false;
 }
 
 // Replays journal entries (without the journal's leading byte) in order.
@@ -98,6 +167,12 @@ bool Replay(FileBlock* fb, const unsigned char* p, std::size_t n, const FileSize
       const unsigned char* img = p + at + 4;
       std::int32_t link = GetDword(p + at + 32);
       if (k > fb->NrOfKeys) return false;
+      // J8: a slot image comes with the data header image after it. When the
+      // journal ends first (a write torn between the two), it ends before
+      // the slot image, which no write of the files has relied on yet.
+      const bool slot = IsSlotImage(p + at);
+      if (slot && !DataImageFollows(fb, p, n, at + kHeaderImageSize))
+        return CutShort(fb, p, n, at + kHeaderImageSize);
       Descriptor& d = fb->desc[k];
       std::int32_t firstFree, freeCount, allocated;
       if (k == 0) {
@@ -127,8 +202,12 @@ bool Replay(FileBlock* fb, const unsigned char* p, std::size_t n, const FileSize
       if (freeCount < 0 || freeCount > allocated) return false;
       if ((firstFree == -1) != (freeCount == 0)) return false;
       if (link != kNoLink) {
-        // The operation took slot `firstFree` from the chain: put its link back.
-        if (firstFree == -1 || link == 0 || link < -1 || link > allocated) return false;
+        // The cycle took slot `firstFree` from the chain, or (a slot image,
+        // J8) changed a record's first 4 bytes: put them back. A value that
+        // is no link is a record's own; the header it comes with must not stay.
+        if (firstFree == -1) return false;
+        bool isLink = link == -1 || (link >= 1 && link <= allocated);
+        if (!isLink && !slot) return false;
         if (k > 0 && PageOffset(fb, k, firstFree) + 4 > sizes.index) return false;
       }
       if (link != kNoLink && apply) {
@@ -167,9 +246,9 @@ bool FinishReplay(FileBlock* fb, bool dataTouched) {
   if (!RecOk(fileio::Flush(fb->data))) return false;
   if (fb->NrOfKeys > 0 && !RecOk(fileio::Flush(fb->index))) return false;
   if (!RecOk(fileio::Truncate(fb->journal, 1)) || !RecOk(fileio::Flush(fb->journal))) return false;
-  fb->op.journalEnd = fb->op.durableEnd = 1;
-  fb->op.entries.clear();
-  fb->op.pendingFrom = 0;
+  fb->cycle.journalEnd = fb->cycle.durableEnd = 1;
+  fb->cycle.entries.clear();
+  fb->cycle.pendingFrom = 0;
   return true;
 }
 
@@ -185,51 +264,83 @@ bool Quietly(F body) {
   return ok;
 }
 
-// One entry of the running operation, as the debug checks need it.
+// One entry of the running cycle, as the debug checks need it.
 struct EntryView {
   bool header = false;  // a header image, else a page image
   int k = 0;
   std::int32_t page = 0;       // page images
-  std::int32_t firstFree = 0;  // header images: the slot a reuse took
+  std::int32_t firstFree = 0;  // header images: the slot a reuse took, or a slot image's slot
   std::int32_t link = kNoLink;
-  std::size_t end = 0;  // offset in op.entries just past the entry
+  std::size_t end = 0;  // offset in cycle.entries just past the entry
 };
 
-// The running operation's entries in order; stops at anything it cannot read
+// The running cycle's entries in order; stops at anything it cannot read
 // (every entry there was written by this file, so nothing is left out).
 std::vector<EntryView> Entries(const FileBlock* fb) {
   std::vector<EntryView> out;
-  const auto* p = reinterpret_cast<const unsigned char*>(fb->op.entries.data());
-  const std::size_t n = fb->op.entries.size();
-  std::size_t at = 0;
-  while (n - at >= 4) {
+  const auto* p = reinterpret_cast<const unsigned char*>(fb->cycle.entries.data());
+  const std::size_t n = fb->cycle.entries.size();
+  for (std::size_t at = 0, size; (size = EntrySize(fb, p, n, at)) != 0; at += size) {
     EntryView e;
-    std::uint16_t code = GetWord(p + at);
     e.k = GetWord(p + at + 2);
-    if (code == kHeaderImageCode && n - at >= kHeaderImageSize) {
+    e.end = at + size;
+    if (GetWord(p + at) == kHeaderImageCode) {
       e.header = true;
       e.firstFree = GetDword(p + at + 4);  // FirstFreeRec / FirstFreePage
       e.link = GetDword(p + at + 32);
-      e.end = at + kHeaderImageSize;
-    } else if (code >= 1 && code <= kMaxPageKeys && e.k >= 1 && e.k <= fb->NrOfKeys) {
-      std::size_t items = std::size_t(code) * ItemSize(fb->desc[e.k].KeyLength);
-      if (n - at < 6 + items + 8) break;
-      e.page = GetDword(p + at + 6 + items);
-      e.end = at + 6 + items + 8;
     } else {
-      break;
+      e.page = GetDword(p + at + size - 8);
     }
     out.push_back(e);
-    at = e.end;
   }
   return out;
 }
 
-// Bytes at the start of op.entries that are on disk: those written to the
+// Bytes at the start of cycle.entries that are on disk: those written to the
 // journal file less the tail written since its last flush.
 std::int64_t DurableEntryBytes(const FileBlock* fb) {
-  const auto& op = fb->op;
-  return op.pendingFrom - (op.journalEnd - op.durableEnd);
+  const auto& c = fb->cycle;
+  return c.pendingFrom - (c.journalEnd - c.durableEnd);
+}
+
+// The cycle's record writes, in order, then every changed header and page,
+// one flush of each changed file and the journal emptied (J2, J3, J4).
+bool Commit(FileBlock* fb) {
+  auto& c = fb->cycle;
+  bool changed = !c.writes.empty() || c.indexChanged;
+  for (const Descriptor& d : fb->desc) changed = changed || d.headerChanged;
+  if (!changed) {
+    // Only refusals (a duplicate key, a key not found): nothing to write.
+    if (!JournalEmpty(fb)) return false;
+    c.open = false;
+    return true;
+  }
+  for (int k = 1; k <= fb->NrOfKeys; ++k) {
+    if (c.headers[k].copied && !c.headers[k].imaged && fb->desc[k].headerChanged)
+      JournalHeader(fb, k, kNoLink);
+  }
+  if (!JournalFlush(fb)) return false;
+  ISAM_DEBUG_CHECK(DurableEntryBytes(fb) == std::int64_t(c.entries.size()));  // J2
+  const bool dataChanged = !c.writes.empty() || fb->desc[0].headerChanged;
+  for (const auto& [off, bytes] : c.writes) {
+    if (!Ok(fileio::WriteAt(fb->data, off, bytes.data(), std::int64_t(bytes.size())))) return false;
+  }
+  c.writes.clear();
+  if (fb->desc[0].headerChanged) {
+    ISAM_DEBUG_CHECK(HasImage(fb, 0, 0));  // J1
+    if (!WriteDataHeader(fb)) return false;
+  }
+  if (!FlushPages(fb)) return false;
+  for (int k = 1; k <= fb->NrOfKeys; ++k) {
+    if (!fb->desc[k].headerChanged) continue;
+    ISAM_DEBUG_CHECK(HasImage(fb, k, 0));  // J1, J4
+    if (!WriteKeyHeader(fb, k)) return false;
+  }
+  if (dataChanged && !Ok(fileio::Flush(fb->data))) return false;
+  if (c.indexChanged && !Ok(fileio::Flush(fb->index))) return false;
+  if (!JournalEmpty(fb)) return false;
+  c.open = false;
+  return true;
 }
 
 }  // namespace
@@ -245,52 +356,189 @@ bool HasImage(const FileBlock* fb, int k, std::int32_t page) {
 bool BeforeImageOnDisk(const FileBlock* fb, int k, std::int32_t page) {
   if (!fb->saveMode) return true;
   const bool fresh = page != 0 && IsFresh(fb, k, page);
+  const std::int64_t durable = DurableEntryBytes(fb);
+  bool found = false;
   for (const EntryView& e : Entries(fb)) {
     bool holds = false;
     if (page == 0)
-      holds = e.header && e.k == k;
+      holds = e.header && e.k == k;  // every image of a header: a replay applies the last
     else if (fresh)
       holds = e.header && e.k == k && e.link != kNoLink && e.firstFree == page;
     else
       holds = !e.header && e.k == k && e.page == page;
-    if (holds) return std::int64_t(e.end) <= DurableEntryBytes(fb);
+    if (!holds) continue;
+    if (std::int64_t(e.end) > durable) return false;
+    found = true;
+    if (page != 0) break;
   }
-  return fresh;
+  return found || fresh;
 }
 
 bool IsFresh(const FileBlock* fb, int k, std::int32_t page) {
-  return Contains(fb->op.fresh, PageId(k, page));
+  return Contains(fb->cycle.fresh, PageId(k, page));
 }
 
-void OpBegin(FileBlock* fb) {
-  auto& op = fb->op;
-  op.copied.clear();
-  op.fresh.clear();
-  op.before = fb->desc;
-  op.entries.clear();
-  op.pendingFrom = 0;
-  op.headerImaged = false;
-  op.pagesAllocated = 0;
-  op.keyIndex = 0;
-  op.headerLink = kNoLink;
+void CycleBegin(FileBlock* fb) {
+  auto& c = fb->cycle;
+  c.copied.clear();
+  c.fresh.clear();
+  c.entries.clear();
+  c.pendingFrom = 0;
+  c.writes.clear();
+  c.coveredRecs.clear();
+  c.freedRecs.clear();
+  c.indexChanged = false;
+  c.undoneError = 0;
+  if (!fb->saveMode) return;
+  c.before = fb->desc;
+  c.headers.assign(std::size_t(fb->NrOfKeys) + 1, FileBlock::Cycle::Header{});
+  c.open = true;
+}
+
+bool CycleJoin(FileBlock* fb, std::int32_t undoneError) {
+  auto& c = fb->cycle;
+  if (c.groupDepth > 0 && c.groupError != 0) {
+    SetError(c.groupError);  // J9
+    return false;
+  }
+  if (!c.open) CycleBegin(fb);
+  if (undoneError != 0) c.undoneError = undoneError;
+  return true;
+}
+
+void CycleFail(FileBlock* fb) {
+  auto& c = fb->cycle;
+  bool undone = RecoverOp(fb);
+  c.open = false;
+  c.writes.clear();
+  IsamSuccess = false;
+  if (!undone)
+    IsamError = kRecoveryFailed;
+  else if (c.undoneError != 0)
+    IsamError = c.undoneError;  // else a cycle of record writes only: the failure's own number
+  if (c.groupDepth > 0) c.groupError = IsamError;  // J9
+}
+
+void CycleDone(FileBlock* fb) {
+  if (fb->cycle.groupDepth > 0) return;
+  if (!Commit(fb)) CycleFail(fb);
+}
+
+void CycleDrop(FileBlock* fb) {
+  ISAM_DEBUG_CHECK(fb->cycle.writes.empty() && !fb->cycle.indexChanged);
+  if (!JournalEmpty(fb)) {
+    CycleFail(fb);
+    return;
+  }
+  fb->cycle.open = false;
+}
+
+bool CycleClose(FileBlock* fb) {
+  auto& c = fb->cycle;
+  c.groupDepth = 0;
+  c.groupError = 0;
+  if (!c.open) return true;
+  if (Commit(fb)) return true;
+  CycleFail(fb);
+  return false;
+}
+
+std::uint64_t GroupBegin(FileBlock* fb) {
+  static std::uint64_t serials = 0;
+  auto& c = fb->cycle;
+  if (!fb->saveMode) return 0;
+  if (c.groupDepth++ == 0) {
+    c.groupSerial = ++serials;
+    c.groupError = 0;
+  }
+  return c.groupSerial;
+}
+
+void GroupEnd(FileBlock* fb, std::uint64_t serial) {
+  if (serial == 0 || !IsOpen(fb)) return;
+  auto& c = fb->cycle;
+  if (c.groupSerial != serial || c.groupDepth == 0 || --c.groupDepth > 0) return;
+  if (c.groupError != 0) {
+    c.groupError = 0;  // the failure was reported by the operation that undid the group
+    return;
+  }
+  if (!c.open) return;
+  // A sound commit leaves the result state as the group's last call left it
+  // (a refused key stays reported); a failed one reports the undo.
+  const bool success = IsamSuccess;
+  const std::int32_t error = IsamError, dos = IsamDosError;
+  ClearState();
+  if (!Commit(fb)) {
+    CycleFail(fb);
+    return;
+  }
+  IsamSuccess = success;
+  IsamError = error;
+  IsamDosError = dos;
+}
+
+void CopyHeader(FileBlock* fb, int h) {
+  auto& hc = fb->cycle.headers[h];
+  if (hc.copied) return;
+  if (h == 0) {
+    const Descriptor& d = fb->desc[0];
+    DataHeader dh{d.FirstFree, d.FreeCount, d.Allocated, d.Length, fb->NrOfKeys, 0};
+    std::memset(hc.copy, 0, sizeof hc.copy);
+    PackDataHeader(dh, hc.copy);
+  } else {
+    PackDescriptorHeader(fb, h, hc.copy);
+  }
+  hc.copied = true;
 }
 
 void JournalAppendHeader(FileBlock* fb, int k, const unsigned char* header28, std::int32_t link) {
-  ISAM_DEBUG_CHECK(!fb->saveMode || !HasImage(fb, k, 0));  // J1: once per operation
   unsigned char e[kHeaderImageSize] = {};
   PutWord(e, kHeaderImageCode);
   PutWord(e + 2, static_cast<std::uint16_t>(k));
   std::memcpy(e + 4, header28, kKeyHeaderSize);
   PutDword(e + 32, link);
-  fb->op.entries.append(reinterpret_cast<const char*>(e), sizeof e);
+  fb->cycle.entries.append(reinterpret_cast<const char*>(e), sizeof e);
+}
+
+void JournalHeader(FileBlock* fb, int k, std::int32_t link) {
+  auto& hc = fb->cycle.headers[k];
+  ISAM_DEBUG_CHECK(hc.copied && !hc.imaged && !HasImage(fb, k, 0));  // J1: once per cycle
+  JournalAppendHeader(fb, k, hc.copy, link);
+  hc.imaged = true;
+}
+
+void JournalSlot(FileBlock* fb, std::int32_t rec, std::int32_t old) {
+  auto& c = fb->cycle;
+  ISAM_DEBUG_CHECK(c.headers[0].copied && old != kNoLink && !Covered(fb, rec));
+  DataHeader slot = UnpackDataHeader(c.headers[0].copy);
+  slot.FirstFreeRec = rec;
+  slot.FreeRecs = std::max(slot.FreeRecs, 1);
+  unsigned char image[kKeyHeaderSize] = {};
+  PackDataHeader(slot, image);
+  std::memcpy(image + kDataHeaderSize, kSlotImageMark, sizeof kSlotImageMark);
+  JournalAppendHeader(fb, 0, image, old);
+  JournalAppendHeader(fb, 0, c.headers[0].copy, kNoLink);  // J1: the last image is the start
+  c.headers[0].imaged = true;
+  c.coveredRecs.push_back(rec);
+}
+
+bool Covered(const FileBlock* fb, std::int32_t rec) {
+  const auto& v = fb->cycle.coveredRecs;
+  return std::find(v.begin(), v.end(), rec) != v.end();
+}
+
+bool FreedLive(const FileBlock* fb, std::int32_t rec) {
+  const auto& v = fb->cycle.freedRecs;
+  return std::find(v.begin(), v.end(), rec) != v.end();
 }
 
 bool JournalPage(FileBlock* fb, Buffer& b) {
   if (!fb->saveMode) return true;
   std::uint64_t id = PageId(b.index, b.page);
-  if (Contains(fb->op.fresh, id) || Contains(fb->op.copied, id)) return true;  // J1
-  // J1: imaged before its first change. A save-mode operation starts with no
-  // dirty page (the last one wrote them all or dropped them).
+  if (Contains(fb->cycle.fresh, id) || Contains(fb->cycle.copied, id)) return true;  // J1
+  // J1: imaged before its first change. A cycle starts with no dirty page
+  // (the last one wrote them all or dropped them), and a page the cycle
+  // changed is among its copied or fresh pages.
   ISAM_DEBUG_CHECK(!b.dirty && !HasImage(fb, b.index, b.page));
   const Descriptor& d = fb->desc[b.index];
   const Page& pg = b.pg;
@@ -308,36 +556,74 @@ bool JournalPage(FileBlock* fb, Buffer& b) {
   PutWord(e.data() + 4, static_cast<std::uint16_t>(std::uint32_t(left) >> 16));
   PutDword(e.data() + 6 + n, b.page);
   PutDword(e.data() + 10 + n, left);
-  fb->op.entries.append(reinterpret_cast<const char*>(e.data()), e.size());
-  fb->op.copied.push_back(id);
+  fb->cycle.entries.append(reinterpret_cast<const char*>(e.data()), e.size());
+  fb->cycle.copied.push_back(id);
   b.journaled = true;
   return true;
 }
 
 bool JournalFlush(FileBlock* fb) {
-  auto& op = fb->op;
-  std::int64_t n = std::int64_t(op.entries.size()) - op.pendingFrom;
+  auto& c = fb->cycle;
+  std::int64_t n = std::int64_t(c.entries.size()) - c.pendingFrom;
   if (n > 0) {
-    if (!Ok(fileio::WriteAt(fb->journal, op.journalEnd, op.entries.data() + op.pendingFrom, n)))
+    if (!Ok(fileio::WriteAt(fb->journal, c.journalEnd, c.entries.data() + c.pendingFrom, n)))
       return false;
-    op.journalEnd += n;
-    op.pendingFrom = std::int64_t(op.entries.size());
-  } else if (op.journalEnd == op.durableEnd) {
+    c.journalEnd += n;
+    c.pendingFrom = std::int64_t(c.entries.size());
+  } else if (c.journalEnd == c.durableEnd) {
     return true;  // everything appended is on disk already
   }
   if (!Ok(fileio::Flush(fb->journal))) return false;
-  op.durableEnd = op.journalEnd;
+  c.durableEnd = c.journalEnd;
   ClearJournaled(fb);
   return true;
 }
 
 bool JournalEmpty(FileBlock* fb) {
-  auto& op = fb->op;
-  op.pendingFrom = std::int64_t(op.entries.size());
-  if (op.journalEnd <= 1) return true;
+  auto& c = fb->cycle;
+  c.pendingFrom = std::int64_t(c.entries.size());
+  if (c.journalEnd <= 1) return true;
   if (!Ok(fileio::Truncate(fb->journal, 1)) || !Ok(fileio::Flush(fb->journal))) return false;
-  op.journalEnd = op.durableEnd = 1;
+  c.journalEnd = c.durableEnd = 1;
   ClearJournaled(fb);
+  return true;
+}
+
+void PendWrite(FileBlock* fb, std::int64_t off, const void* bytes, std::int64_t n) {
+  auto& w = fb->cycle.writes;
+  const auto* b = static_cast<const char*>(bytes);
+  // A write inside an earlier one of the cycle (a PutRec of the record an
+  // AddRec stored, a DeleteRec's link over it) changes that one in place.
+  for (auto& [at, held] : w) {
+    if (off >= at && off + n <= at + std::int64_t(held.size())) {
+      held.replace(std::size_t(off - at), std::size_t(n), b, std::size_t(n));
+      return;
+    }
+  }
+  w.emplace_back(off, std::string(b, std::size_t(n)));
+}
+
+bool ReadData(FileBlock* fb, std::int64_t off, void* buf, std::int64_t n) {
+  const auto& w = fb->cycle.writes;
+  if (w.empty()) return Ok(fileio::ReadAt(fb->data, off, buf, n));
+  // The file's bytes as far as it holds them, then the held writes over them;
+  // a byte neither gives (past the end of the file) is a short read.
+  auto* out = static_cast<char*>(buf);
+  std::int64_t got = 0;
+  if (!Ok(fileio::ReadSome(fb->data, off, out, n, &got))) return false;
+  std::vector<bool> have(std::size_t(n), false);
+  std::fill(have.begin(), have.begin() + got, true);
+  for (const auto& [at, held] : w) {
+    std::int64_t from = std::max(off, at), to = std::min(off + n, at + std::int64_t(held.size()));
+    for (std::int64_t i = from; i < to; ++i) {
+      out[i - off] = held[std::size_t(i - at)];
+      have[std::size_t(i - off)] = true;
+    }
+  }
+  if (std::find(have.begin(), have.end(), false) != have.end()) {
+    SetError(kShortRead);
+    return false;
+  }
   return true;
 }
 
@@ -345,15 +631,16 @@ bool RecoverOp(FileBlock* fb) {
   if (fb->readOnly) return false;
   return Quietly([&] {
     DropPages(fb);
+    fb->cycle.writes.clear();  // never written: nothing of them to undo
     // The undo puts the files back as they were, so every cursor stays where
-    // it stood: those of other indexes are untouched by the operation, and an
-    // AddKey or DeleteKey has already invalidated its own (NextKey then finds
-    // its place again from the entry the caller passes back).
+    // it stood: those of indexes the cycle did not change are untouched, and
+    // an AddKey or DeleteKey has already invalidated its own (NextKey then
+    // finds its place again from the entry the caller passes back).
     std::vector<Descriptor> cursors = fb->desc;
-    fb->desc = fb->op.before;
-    // The entries of this operation are all in memory, also those whose write
+    fb->desc = fb->cycle.before;
+    // The entries of this cycle are all in memory, also those whose write
     // to the journal file failed; replaying them is the same as replaying the file.
-    std::string entries = fb->op.entries;
+    std::string entries = fb->cycle.entries;
     bool dataTouched = false, sawEnd = false;
     FileSizes sizes;
     bool ok = SizesOf(fb, &sizes) &&
@@ -409,15 +696,6 @@ bool RecoverFromFile(FileBlock* fb) {
   });
   if (!ok) SetError(kRecoveryFailed);
   return ok;
-}
-
-void OpEnd(FileBlock* fb, std::int32_t undoneError) {
-  if (IsamSuccess) {
-    if (JournalEmpty(fb)) return;  // J3: committed
-  }
-  bool undone = RecoverOp(fb);
-  IsamSuccess = false;
-  IsamError = undone ? undoneError : kRecoveryFailed;
 }
 
 }  // namespace isam::detail

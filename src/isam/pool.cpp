@@ -229,8 +229,7 @@ Buffer* NewPage(FileBlock* fb, int k, bool fromChain) {
   // journal's header image can put back: it is written after that image is on
   // disk, like a page whose before-image is in the journal (J2).
   x->journaled = fb->saveMode && d.reused;
-  fb->op.fresh.push_back(std::uint64_t(k) << 32 | std::uint32_t(p));
-  ++fb->op.pagesAllocated;
+  fb->cycle.fresh.push_back(std::uint64_t(k) << 32 | std::uint32_t(p));
   return x;
 }
 

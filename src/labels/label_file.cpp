@@ -74,6 +74,8 @@ void EtikettPut(std::int32_t dRec) {
 }
 
 void EtikettAdd(bool recs, std::int32_t& dRec) {
+  // The record and its key go to the files together or not at all.
+  isam::JournalCycle cycle(EtikettFB);
   if (recs) {
     EtikettBuf.DataStatus = 0;
     isam::AddRec(EtikettFB, dRec, &EtikettBuf);
@@ -102,9 +104,12 @@ void EtikettDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dR
     isam::IsamSuccess = false;
     return;
   }
-  isam::DeleteKey(EtikettFB, 1, dRec, LabelKey(EtikettBuf.Etk.view()));
-  if (!recs) return;
-  isam::DeleteRec(EtikettFB, dRec);
+  {
+    isam::JournalCycle cycle(EtikettFB);  // the key and the record go together
+    isam::DeleteKey(EtikettFB, 1, dRec, LabelKey(EtikettBuf.Etk.view()));
+    if (!recs) return;
+    isam::DeleteRec(EtikettFB, dRec);
+  }
   const bool ok = isam::IsamSuccess;
   // The status line names the label by its first line, as the list shows it.
   shell::MyMsg = ("Etikett \"" + LabelKey(EtikettBuf.Etk.view()) + "\", raderad...").substr(0, 160);

@@ -102,6 +102,8 @@ void Add(PackFile<Rec> f, bool recs, std::int32_t& dRec) {
     shell::MsgNr(shell::kStatus + shell::kOwnText);
     return;
   }
+  // The record and its key go to the files together or not at all.
+  isam::JournalCycle cycle(f.fb);
   if (recs) {
     f.buf.DataStatus = 0;
     isam::AddRec(f.fb, dRec, &f.buf);
@@ -134,8 +136,11 @@ std::int32_t Del(PackFile<Rec> f, isam::FixtRtnTypes delRtn, std::string_view ke
     isam::IsamSuccess = false;
     return 0;
   }
-  isam::DeleteKey(f.fb, 1, rc, f.buf.Lnr.view());
-  if (recs) isam::DeleteRec(f.fb, rc);
+  {
+    isam::JournalCycle cycle(f.fb);  // the key and the record go together
+    isam::DeleteKey(f.fb, 1, rc, f.buf.Lnr.view());
+    if (recs) isam::DeleteRec(f.fb, rc);
+  }
   return rc;
 }
 

@@ -83,22 +83,25 @@ TEST_F(CheckerTest, PlantedFaultsAreReportedWhereTheyAre) {
   }
 }
 
-TEST_F(CheckerTest, AnUndoneDeleteRecLosesItsSlotAsAWarning) {
+TEST_F(CheckerTest, AnUndoneDeleteRecKeepsItsRecordWhole) {
+  const std::string dat = ReadBytes(name + ".DAT");
   FileBlock* fb = nullptr;
   OpenFileBlock(fb, name, false, false, true, false);
   ASSERT_TRUE(IsamSuccess);
-  // DeleteRec's calls: journal write, journal flush, link write, header write...
+  // DeleteRec's calls: the record's first bytes read, journal write, journal
+  // flush, link write, header write...
   fault::FailCall(4);
   DeleteRec(fb, 7);
   fault::Disarm();
   EXPECT_EQ(IsamError, 10002);
   EXPECT_EQ(UsedRecs(fb), 68) << "undone";
   CloseFileBlock(fb);
+  // The link went over the record's DataStatus; the undo put it back, so the
+  // slot is not lost to reuse.
+  EXPECT_EQ(ReadBytes(name + ".DAT"), dat);
   CheckReport r = CheckFileBlock(name);
   EXPECT_TRUE(r.sound()) << r.Text();
-  EXPECT_EQ(r.warnings(), 1);
-  EXPECT_NE(r.Text().find("warning DAT record 7: starts with link 2"), std::string::npos)
-      << r.Text();
+  EXPECT_EQ(r.warnings(), 0) << r.Text();
 }
 
 }  // namespace

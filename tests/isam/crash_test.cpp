@@ -1,9 +1,11 @@
-// Crash safety of every changing operation: for each operation kind, the power
-// goes at every write and flush point (the unflushed writes lost, the write
-// torn, or everything kept), the fileblock is reopened as by a restarted
+// Crash safety of every changing operation, and of the access layer's groups
+// (a register store, a register delete) that share one journal cycle: the
+// power goes at every write and flush point (the unflushed writes lost, the
+// write torn, or everything kept), the fileblock is reopened as by a restarted
 // program, and it must be sound and equal to the state before or the state
-// after the operation. And an I/O error at every primitive call: the operation
-// reports its undone number (10001..10004) and the fileblock is as before.
+// after the whole operation or group. And an I/O error at every primitive
+// call: the call reports an undone number (10001..10004) and the fileblock is
+// as before.
 //
 // The indexes here have PageKeys 4 (a legal key header, patched after
 // MakeFileBlock) so that a handful of keys builds trees of several levels and
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "isam/access.h"
 #include "isam_test_util.h"
 
 namespace {
@@ -31,12 +34,11 @@ struct Files {
   std::string dat, ix, dia;
 };
 
-// A caller's view of the fileblock: header counts, free chain, live records,
-// every index's entries in order. Deleted records count only by their link;
-// `maskRec` drops the first 4 bytes of one live record (the link an undone
-// DeleteRec leaves there).
-isam_test::Snapshot View(FileBlock* fb, std::int32_t maskRec) {
-  isam_test::Snapshot s = isam_test::Take(fb, maskRec);
+// A caller's view of the fileblock: header counts, free chain, live records
+// byte for byte, every index's entries in order. A free slot counts only by
+// its place in the chain (the rest of its bytes mean nothing).
+isam_test::Snapshot View(FileBlock* fb) {
+  isam_test::Snapshot s = isam_test::Take(fb);
   for (std::int32_t r : s.chain) {
     if (r >= 1 && r <= std::int32_t(s.records.size())) s.records[r - 1] = "<free>";
   }
@@ -97,12 +99,14 @@ class CrashTest : public EngineTest {
     TreeStats stats;
     std::int32_t indexFreeBefore = 0;  // free pages of index 1 before the operation
   };
-  Probe Run(const Files& base, const Op& op, std::int32_t mask) {
+  // `result` is the error the operation ends with when nothing fails (a
+  // register store whose key is refused keeps reporting it).
+  Probe Run(const Files& base, const Op& op, std::int32_t result = 0) {
     Probe p;
     Load(base);
     Restart();
     FileBlock* fb = Open();
-    p.before = View(fb, mask);
+    p.before = View(fb);
     p.indexFreeBefore = fb->desc[1].FreeCount;
     TreeStats s0 = treeStats();
     fault::StartCounting();
@@ -110,8 +114,8 @@ class CrashTest : public EngineTest {
     p.calls = fault::Calls();
     p.points = fault::WriteFlushPoints();
     fault::Disarm();
-    EXPECT_TRUE(IsamSuccess) << "the operation itself fails: " << IsamError;
-    p.after = View(fb, mask);
+    EXPECT_EQ(IsamError, result) << "the operation itself";
+    p.after = View(fb);
     TreeStats s1 = treeStats();
     p.stats = {s1.splits - s0.splits,
                s1.rootSplits - s0.rootSplits,
@@ -124,22 +128,25 @@ class CrashTest : public EngineTest {
     return p;
   }
 
-  void ExpectBeforeOrAfter(const Probe& p, std::int32_t mask, const std::string& where) {
+  void ExpectBeforeOrAfter(const Probe& p, const std::string& where) {
     Restart();
     FileBlock* fb = Open();
     ASSERT_NE(fb, nullptr) << where << " reopen " << IsamError;
-    isam_test::Snapshot s = View(fb, mask);
+    isam_test::Snapshot s = View(fb);
     EXPECT_TRUE(s == p.before || s == p.after) << where;
     CloseFileBlock(fb);
     EXPECT_EQ(ReadBytes(name + ".DIA").size(), 1u) << where;
     EXPECT_TRUE(isam_test::Sound(name)) << where;
   }
 
-  // The whole matrix for one operation on the saved base.
-  void Matrix(const Files& base, const Op& op, std::int32_t undone, std::int32_t mask, int buffers,
-              bool crashRecovery = false) {
-    Probe p = Run(base, op, mask);
-    ASSERT_NE(p.before, p.after);
+  // The whole matrix for one operation (or group) on the saved base. A failed
+  // call reports one of `undone`: the undone number of the operation that
+  // failed (for a failed commit, of the group's last operation). `unchanged`:
+  // the operation leaves the fileblock as a caller saw it before.
+  void Matrix(const Files& base, const Op& op, std::vector<std::int32_t> undone, int buffers,
+              bool crashRecovery = false, std::int32_t result = 0, bool unchanged = false) {
+    Probe p = Run(base, op, result);
+    ASSERT_EQ(p.before == p.after, unchanged);
     ASSERT_GT(p.points, 0);
     for (fault::Loss how :
          {fault::Loss::kDropUnflushed, fault::Loss::kTornWrite, fault::Loss::kKeepWritten}) {
@@ -166,12 +173,12 @@ class CrashTest : public EngineTest {
             if (!hit && again) CloseFileBlock(again);
             if (!hit) break;
             fault::SimulateRestart();
-            ExpectBeforeOrAfter(p, mask, where + ", then during replay at " + std::to_string(j));
+            ExpectBeforeOrAfter(p, where + ", then during replay at " + std::to_string(j));
           }
           Load(crashed);
         }
         fault::SimulateRestart();
-        ExpectBeforeOrAfter(p, mask, where);
+        ExpectBeforeOrAfter(p, where);
       }
     }
     for (std::int64_t i = 1; i <= p.calls; ++i) {
@@ -184,9 +191,10 @@ class CrashTest : public EngineTest {
       bool failed = fault::Failed();
       fault::Disarm();
       ASSERT_TRUE(failed) << where;
-      EXPECT_EQ(IsamError, undone) << where;
+      EXPECT_NE(std::find(undone.begin(), undone.end(), IsamError), undone.end())
+          << where << ": " << IsamError;
       EXPECT_EQ(IsamErrorClass(), 3) << where;
-      EXPECT_TRUE(View(fb, mask) == p.before) << where;
+      EXPECT_TRUE(View(fb) == p.before) << where;
       CloseFileBlock(fb);
       EXPECT_TRUE(isam_test::Sound(name)) << where;
       EXPECT_EQ(ReadBytes(name + ".DIA").size(), 1u) << where;
@@ -236,7 +244,7 @@ class CrashTest : public EngineTest {
         for (int c : cands) {
           Op op = add ? Op([c](FileBlock* f) { AddKey(f, 1, 900, K(c)); })
                       : Op([c](FileBlock* f) { DeleteKey(f, 1, c / 2, K(c)); });
-          Probe p = Run(base, op, 0);
+          Probe p = Run(base, op);
           Load(base);
           Restart();
           FileBlock* fb = Open();
@@ -249,6 +257,55 @@ class CrashTest : public EngineTest {
     }
     ADD_FAILURE() << "no small base shows the restructuring";
     return {};
+  }
+
+  // A register store as the registers make it, in one group: a new record,
+  // its text rewritten with the number it got (as a register's running number
+  // is), a key in each index. A failure ends the store where it happened.
+  static Op Store(int key) {
+    return [key](FileBlock* f) {
+      JournalCycle cycle(f);
+      std::string rec(32, '\0');
+      std::int32_t no = 0;
+      AddRec(f, no, rec.data());
+      if (!IsamSuccess) return;
+      std::snprintf(rec.data() + 4, 20, "new%d", no);
+      PutRec(f, no, rec.data());
+      if (!IsamSuccess) return;
+      AddKey(f, 1, no, K(key));
+      if (!IsamSuccess) return;
+      AddKey(f, 2, no, "new");
+    };
+  }
+  // A store whose key the index refuses gives its record back in the same
+  // group, and keeps the refusal (or the failure) as its result.
+  static Op StoreGivingBack(int key) {
+    return [key](FileBlock* f) {
+      JournalCycle cycle(f);
+      std::string rec(32, 'g');
+      rec.replace(0, 4, std::string(4, '\0'));
+      std::int32_t no = 0;
+      AddRec(f, no, rec.data());
+      if (!IsamSuccess) return;
+      AddKey(f, 1, no, K(key));
+      if (!IsamSuccess) {
+        const std::int32_t error = IsamError;
+        DeleteRec(f, no);
+        IsamSuccess = false;
+        IsamError = error;
+      }
+    };
+  }
+  // A register delete of record r of Fill's bases, in one group.
+  static Op Erase(int r) {
+    return [r](FileBlock* f) {
+      JournalCycle cycle(f);
+      DeleteKey(f, 1, r, K(2 * r));
+      if (!IsamSuccess) return;
+      DeleteKey(f, 2, r, std::to_string(r % 7));
+      if (!IsamSuccess) return;
+      DeleteRec(f, r);
+    };
   }
 };
 
@@ -269,16 +326,16 @@ TEST_F(CrashTest, RecordOperations) {
   };
   {
     SCOPED_TRACE("AddRec appending");
-    Matrix(base, add, 10001, 0, 200);
+    Matrix(base, add, {10001}, 200);
   }
   {
     SCOPED_TRACE("AddRec reusing");
-    Matrix(withFree, add, 10001, 0, 200);
+    Matrix(withFree, add, {10001}, 200);
   }
   {
     SCOPED_TRACE("DeleteRec");
     Matrix(
-        withFree, [](FileBlock* f) { DeleteRec(f, 3); }, 10002, 3, 200);
+        withFree, [](FileBlock* f) { DeleteRec(f, 3); }, {10002}, 200);
   }
 }
 
@@ -286,7 +343,7 @@ TEST_F(CrashTest, AddKeyOnAFullPageTreeOf62) {
   Files base = Fill(62, 62);
   SCOPED_TRACE("root split of a full root leaf");
   Matrix(
-      base, [](FileBlock* f) { AddKey(f, 1, 77, K(63)); }, 10003, 0, 200,
+      base, [](FileBlock* f) { AddKey(f, 1, 77, K(63)); }, {10003}, 200,
       /*crashRecovery=*/true);
 }
 
@@ -317,7 +374,7 @@ TEST_F(CrashTest, AddKeyRestructurings) {
     int c = f.key;
     for (int buffers : {200, 8}) {
       Matrix(
-          f.base, [c](FileBlock* fb) { AddKey(fb, 1, 900, K(c)); }, 10003, 0, buffers);
+          f.base, [c](FileBlock* fb) { AddKey(fb, 1, 900, K(c)); }, {10003}, buffers);
     }
   }
 }
@@ -347,7 +404,7 @@ TEST_F(CrashTest, AddKeyWithTwoNewPagesTakesOnlyTheFirstFromTheFreeChain) {
   EXPECT_TRUE(isam_test::Sound(name));
   // At every crash point the checker also proves that the page free chain
   // stays disjoint from the tree after the replay.
-  for (int buffers : {200, 8}) Matrix(f.base, op, 10003, 0, buffers);
+  for (int buffers : {200, 8}) Matrix(f.base, op, {10003}, buffers);
 }
 
 TEST_F(CrashTest, DeleteKeyRestructurings) {
@@ -372,7 +429,73 @@ TEST_F(CrashTest, DeleteKeyRestructurings) {
     int c = f.key;
     for (int buffers : {200, 8}) {
       Matrix(
-          f.base, [c](FileBlock* fb) { DeleteKey(fb, 1, c / 2, K(c)); }, 10004, 0, buffers);
+          f.base, [c](FileBlock* fb) { DeleteKey(fb, 1, c / 2, K(c)); }, {10004}, buffers);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CrashTest, GroupedStoreAndDelete) {
+  const Files plain = Fill(62, 6);
+  // Records 2 and 5 deleted by register deletes: a store reuses 5.
+  Load(plain);
+  FileBlock* fb = Open();
+  Erase(2)(fb);
+  Erase(5)(fb);
+  ASSERT_TRUE(IsamSuccess) << IsamError;
+  CloseFileBlock(fb);
+  const Files withFree = Save();
+  // A store whose first key splits a page of index 1 (PageKeys 4), and a
+  // delete whose first key merges two.
+  const Found split = Search(true, [](const Probe& p, FileBlock*) { return p.stats.splits > 0; });
+  const Found merge = Search(false, [](const Probe& p, FileBlock*) { return p.stats.merges > 0; });
+  ASSERT_GT(split.key, 0);
+  ASSERT_GT(merge.key, 0);
+
+  const std::vector<std::int32_t> storeUndone = {10001, 10003}, deleteUndone = {10004, 10002};
+  const std::vector<std::int32_t> givingBackUndone = {10001, 10002, 10003};
+  struct Case {
+    const char* what;
+    const Files& base;
+    Op op;
+    std::vector<std::int32_t> undone;
+    std::int32_t result;
+    std::vector<int> buffers;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"store appending", plain, Store(3), storeUndone, 0, {200}, false},
+      {"store into a freed record", withFree, Store(3), storeUndone, 0, {200}, false},
+      {"store splitting a page", split.base, Store(split.key), storeUndone, 0, {200, 8}, false},
+      {"store refused as a duplicate gives its record back",
+       plain,
+       StoreGivingBack(6),
+       givingBackUndone,
+       kDuplicateKey,
+       {200},
+       false},
+      // When the key's AddKey fails, the undo of the group puts the freed
+      // record back at the head of the free chain: the give-back must then be
+      // refused, or it would chain the record to itself.
+      {"the same with a freed record",
+       withFree,
+       StoreGivingBack(6),
+       givingBackUndone,
+       kDuplicateKey,
+       {200},
+       true},
+      {"delete", plain, Erase(4), deleteUndone, 0, {200}, false},
+      {"delete beside freed records", withFree, Erase(3), deleteUndone, 0, {200}, false},
+      {"delete merging pages", merge.base, Erase(merge.key / 2), deleteUndone, 0, {200, 8}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int buffers : c.buffers) {
+      Matrix(c.base, c.op, c.undone, buffers, /*crashRecovery=*/buffers == 200, c.result,
+             c.unchanged);
     }
   }
 }

@@ -62,8 +62,6 @@ class EngineTest : public ::testing::Test {
 };
 
 // Everything a caller can observe of a fileblock, read through the engine.
-// `maskRec` leaves out the first 4 bytes of one record (the link a DeleteRec
-// that was undone leaves behind).
 struct Snapshot {
   std::int32_t firstFree = 0, freeRecs = 0, allocated = 0;
   std::vector<std::int32_t> chain;
@@ -72,7 +70,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-inline Snapshot Take(isam::FileBlock* fb, std::int32_t maskRec = 0) {
+inline Snapshot Take(isam::FileBlock* fb) {
   Snapshot s;
   const isam::Descriptor& d = fb->desc[0];
   s.firstFree = d.FirstFree;
@@ -81,9 +79,7 @@ inline Snapshot Take(isam::FileBlock* fb, std::int32_t maskRec = 0) {
   std::string rec(d.Length, '\0');
   for (std::int32_t r = 1; r <= d.Allocated; ++r) {
     isam::GetRec(fb, r, rec.data());
-    std::string v = isam::IsamSuccess ? rec : "<unreadable>";
-    if (r == maskRec) v.replace(0, 4, "mask");
-    s.records.push_back(v);
+    s.records.push_back(isam::IsamSuccess ? rec : "<unreadable>");
   }
   for (std::int32_t r = d.FirstFree, n = 0; r > 0 && n <= d.Allocated; ++n) {
     s.chain.push_back(r);

@@ -98,6 +98,17 @@ TEST_F(JournalTest, ReplayRules) {
   std::string heldIx = ReadBytes(std::string(BOLVIKEN_TEST_DATA) + "/isam/held.IX");
   const std::string dataImage = heldDia.substr(1, 36);
   const std::string pageImage = heldDia.substr(37, 31);
+  auto dword = [](std::int32_t v) {
+    unsigned char b[4];
+    PutDword(b, v);
+    return std::string(reinterpret_cast<char*>(b), 4);
+  };
+  // A slot image as a DeleteRec of record 5 journals it: the header naming
+  // the slot, marked, with the record's old first bytes (0) as its link.
+  std::string slotImage = dataImage;
+  slotImage.replace(4, 4, dword(5)).replace(25, 7, "RECSLOT").replace(32, 4, dword(0));
+  std::string unmarkedLink0 = dataImage;
+  unmarkedLink0.replace(32, 4, dword(0));
   // Bytes after the used part of the root's slot: a replay leaves them alone.
   heldIx[3 * 1060 + 100] = 'Z';
   const std::string z(1, '\0');  // the journal's leading byte
@@ -107,6 +118,7 @@ TEST_F(JournalTest, ReplayRules) {
     std::string journal;
     int error;
     bool dataRestored, rootRestored;
+    bool linkOverRecord5 = false;  // the DAT given holds a link over record 5's DataStatus
   };
   std::vector<Case> cases = {
       {"all entries", heldDia, 0, true, true},
@@ -119,10 +131,20 @@ TEST_F(JournalTest, ReplayRules) {
        z + Entry({1000, 0}) + std::string(12, '\0') + Entry({64, 0}) + std::string(18, '\0'), 10180,
        false, false},
       {"empty journal file", "", 0, false, false},
+      {"slot image puts a record's first bytes back", z + slotImage + dataImage + pageImage, 0,
+       true, true, true},
+      {"slot image torn from the header image after it ends the journal",
+       z + dataImage + pageImage + slotImage + dataImage.substr(0, 20), 0, true, true},
+      {"slot image without a header image after it", z + slotImage + pageImage, 10180, false,
+       false},
+      {"link 0 in a header image that is no slot image", z + unmarkedLink0 + pageImage, 10180,
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes(shop + ".DAT", heldDat);
+    std::string dat = heldDat;
+    if (c.linkOverRecord5) dat.replace(5 * 32, 4, dword(2));
+    WriteBytes(shop + ".DAT", dat);
     WriteBytes(shop + ".IX", heldIx);
     WriteBytes(shop + ".DIA", c.journal);
     FileBlock* fb = Open(shop);
@@ -175,7 +197,7 @@ TEST_F(JournalTest, EvictedReusedPageWaitsForTheJournal) {
   Restart(8);
   FileBlock* fb = Open(shop);
   ASSERT_TRUE(IsamSuccess);
-  detail::OpBegin(fb);
+  detail::CycleBegin(fb);
   unsigned char header[kKeyHeaderSize] = {};
   std::memcpy(header, ReadBytes(shop + ".IX").data(), kKeyHeaderSize);
   detail::Buffer* b = detail::NewPage(fb, 1, true);

@@ -1,11 +1,12 @@
 // A long run of the engine against an in-memory model: mixed AddRec,
 // DeleteRec, AddKey and DeleteKey on an index without duplicates and one with
-// them, FindKey, SearchKey, NextKey and ClearKey with the cursor modelled,
-// record walks by number up and down, closes and reopens, I/O errors that the
-// journal undoes, and power losses at random write and flush points followed
-// by a restart and the replay. After a power loss the fileblock must be the
-// model before the operation or the model after it; after an undone operation
-// it must be the model before, with every cursor where it stood.
+// them, alone and in groups that share one journal cycle; FindKey, SearchKey,
+// NextKey and ClearKey with the cursor modelled, record walks by number up and
+// down, closes and reopens, I/O errors that the journal undoes, and power
+// losses at random write and flush points followed by a restart and the
+// replay. After a power loss the fileblock must be the model before the
+// operation (or group) or the model after it; after an undone operation it
+// must be the model before, with every cursor where it stood.
 //
 // The number of operations comes from BOLVIKEN_MODEL_OPS (the test command runs
 // a short count; scripts/model.sh runs a million), the seed from
@@ -17,6 +18,7 @@
 #include <random>
 #include <set>
 
+#include "isam/access.h"
 #include "isam_test_util.h"
 
 namespace {
@@ -154,15 +156,13 @@ class ModelRun : public EngineTest {
     for (auto& c : m.cursor) c.reset();
   }
 
-  // Whether a snapshot shows the model; `maskRec` as for Compare.
-  static bool Matches(const isam_test::Snapshot& s, const Model& mm, std::int32_t maskRec) {
+  // Whether a snapshot shows the model.
+  static bool Matches(const isam_test::Snapshot& s, const Model& mm) {
     if (s.allocated != mm.allocated) return false;
     if (s.chain != std::vector<std::int32_t>(mm.freeStack.rbegin(), mm.freeStack.rend()))
       return false;
     for (const auto& [no, rec] : mm.records) {
-      if (no > std::int32_t(s.records.size())) return false;
-      std::size_t from = no == maskRec ? 4 : 0;
-      if (s.records[no - 1].compare(from, std::string::npos, rec, from) != 0) return false;
+      if (no > std::int32_t(s.records.size()) || s.records[no - 1] != rec) return false;
     }
     std::vector<std::pair<std::int32_t, std::string>> u, d;
     for (const auto& [k, ref] : mm.unique) u.emplace_back(ref, k);
@@ -170,16 +170,13 @@ class ModelRun : public EngineTest {
     return s.keys[0] == u && s.keys[1] == d;
   }
 
-  // The engine's whole state against the model; walking the indexes leaves
-  // every cursor before the first entry. `maskRec` is a record whose first 4
-  // bytes may hold the link of an undone DeleteRec: the model takes them over.
-  void Compare(std::int32_t maskRec = 0) {
+  // The engine's whole state against the model, records byte for byte (an
+  // undone DeleteRec leaves its record's first 4 bytes as they were); walking
+  // the indexes leaves every cursor before the first entry.
+  void Compare() {
     isam_test::Snapshot s = isam_test::Take(fb);
     for (auto& c : m.cursor) c.reset();
-    if (maskRec && m.records.count(maskRec)) {
-      m.records[maskRec].replace(0, 4, s.records[maskRec - 1].substr(0, 4));
-    }
-    ASSERT_TRUE(Matches(s, m, 0)) << "the engine differs from the model";
+    ASSERT_TRUE(Matches(s, m)) << "the engine differs from the model";
   }
 
   // The entry after the cursor of `index`, or none at the end.
@@ -361,7 +358,6 @@ class ModelRun : public EngineTest {
     Run(c);
     bool failed = fault::Failed(), crashed = fault::Crashed();
     fault::Disarm();
-    std::int32_t mask = c.kind == kDeleteRec ? c.ref : 0;
     if (crashed) {
       ++crashes;
       Restart();
@@ -369,8 +365,8 @@ class ModelRun : public EngineTest {
       ASSERT_TRUE(isam_test::Sound(name));
       // Before or after, nothing else.
       isam_test::Snapshot s = isam_test::Take(fb);
-      m = Matches(s, after, mask) ? after : before;
-      Compare(mask);
+      m = Matches(s, after) ? after : before;
+      Compare();
       return;
     }
     if (failed && IsamError != err) {
@@ -378,11 +374,6 @@ class ModelRun : public EngineTest {
       const int undoneError[] = {10001, 10002, 10003, 10004};
       ASSERT_EQ(IsamError, undoneError[c.kind]);
       m = before;  // cursors included: an undone operation moves none
-      if (mask) {
-        std::string rec(kRecLength, '\0');
-        GetRec(fb, mask, rec.data());
-        m.records[mask].replace(0, 4, rec.substr(0, 4));
-      }
       for (int k = 1; k <= 2; ++k) Next(k);
       return;
     }
@@ -393,6 +384,85 @@ class ModelRun : public EngineTest {
     }
     after.cursor[1] = m.cursor[1];
     after.cursor[2] = m.cursor[2];
+    m = after;
+  }
+
+  // Two to four random changes as one group of the access layer (one journal
+  // cycle, as a register store or delete makes it): each call answers as it
+  // would alone; an I/O error anywhere undoes the whole group (the calls from
+  // there on report an undone number); a power loss leaves the model before
+  // or after the whole group.
+  void ChangeGroup(bool grow, int fault) {
+    const Model before = m;
+    std::vector<Change> changes;
+    std::vector<int> errs;
+    std::vector<std::int32_t> wants;
+    // Each change made against the model as the changes before it left it.
+    // A record the group deleted while it was live before the group is not
+    // stored over in the same group: AddRec appends instead.
+    std::set<std::int32_t> stored, freed;
+    for (int n = 2 + Pick(3); n > 0; --n) {
+      bool add = Pick(100) < (grow ? 70 : 30);
+      Kind kind = Pick(3) == 0 ? (add || m.records.empty() ? kAddRec : kDeleteRec)
+                               : (add ? kAddKey : kDeleteKey);
+      const Change c = MakeChange(kind);
+      std::int32_t want = 0;
+      int err = 0;
+      if (kind == kAddRec && !m.freeStack.empty() && freed.count(m.freeStack.back())) {
+        want = ++m.allocated;
+        m.records[want] = c.record;
+      } else {
+        err = Apply(m, c, &want);
+      }
+      if (kind == kAddRec) stored.insert(want);
+      if (kind == kDeleteRec && !stored.count(c.ref)) freed.insert(c.ref);
+      changes.push_back(c);
+      wants.push_back(want);
+      errs.push_back(err);
+    }
+    const Model after = m;
+    m = before;
+    Note("group of " + std::to_string(changes.size()) + " fault " + std::to_string(fault));
+    if (fault == 1) {
+      fault::FailCall(1 + Pick(16));
+    } else if (fault == 2) {
+      fault::PowerLossAt(1 + Pick(24), fault::Loss(Pick(3)));
+    }
+    {
+      JournalCycle cycle(fb);
+      for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        Note("  change " + std::to_string(c.kind) + " index " + std::to_string(c.index) + " " +
+             c.key + "/" + std::to_string(c.ref));
+        Run(c);
+        if (fault != 0) continue;
+        ASSERT_EQ(IsamError, errs[i]) << "change " << c.kind;
+        if (c.kind == kAddRec) {
+          ASSERT_EQ(lastRecNo, wants[i]);
+        }
+      }
+      cycle.End();
+    }
+    bool failed = fault::Failed(), crashed = fault::Crashed();
+    fault::Disarm();
+    if (crashed) {
+      ++crashes;
+      Restart();
+      Open();
+      ASSERT_TRUE(isam_test::Sound(name));
+      m = Matches(isam_test::Take(fb), after) ? after : before;
+      Compare();
+      return;
+    }
+    if (failed) {
+      ++undone;
+      ASSERT_EQ(IsamErrorClass(), 3) << IsamError;
+      for (int k = 1; k <= 2; ++k) Next(k);
+      return;
+    }
+    // No fault, or one planned after the group's last primitive: the group's
+    // end leaves the last call's answer.
+    ASSERT_EQ(IsamError, errs.back());
     m = after;
   }
 
@@ -467,8 +537,10 @@ TEST_F(ModelRun, MixedOperationsAgreeWithTheModel) {
       } else {
         Change1(MakeChange(kDeleteRec), fault);
       }
-    } else if (what < 55) {
+    } else if (what < 50) {
       Change1(MakeChange(add ? kAddKey : kDeleteKey), fault);
+    } else if (what < 55) {
+      ChangeGroup(grow, fault);
     } else if (what < 63) {
       Find(1 + Pick(2));
     } else if (what < 70) {

@@ -199,6 +199,8 @@ class Tool {
     if (int(keys.size()) > fb_->NrOfKeys) Usage("more keys than indexes");
     std::string rec(fb_->desc[0].Length, '\0');  // DataStatus 0: a live record
     std::int32_t no = 0;
+    // The record and its keys reach the files together or not at all.
+    JournalCycle cycle(fb_);
     AddRec(fb_, no, rec.data());
     Ensure("add record");
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -213,6 +215,8 @@ class Tool {
       IsamDosError = dosError;
       EngineFailure("add key " + std::to_string(i + 1));
     }
+    cycle.End();
+    Ensure("store");
     std::printf("%d\n", no);
     return kExitOk;
   }
@@ -220,12 +224,15 @@ class Tool {
   int Delete(std::int32_t rec, const std::vector<std::string>& keys) {
     OpenForWork();
     if (int(keys.size()) > fb_->NrOfKeys) Usage("more keys than indexes");
+    JournalCycle cycle(fb_);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       DeleteKey(fb_, int(i + 1), rec, Win(keys[i]));
       Ensure("delete key " + std::to_string(i + 1));
     }
     DeleteRec(fb_, rec);
     Ensure("delete record");
+    cycle.End();
+    Ensure("delete");
     return kExitOk;
   }
 
