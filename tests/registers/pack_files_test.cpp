@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "config/konfig.h"
 #include "isam/checker.h"
+#include "isam/file_io.h"
 #include "registers/pack_fixture.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
@@ -161,6 +162,35 @@ TEST_F(PackFilesTest, ChangedRecordIsRewrittenUnderItsKey) {
   EXPECT_TRUE(exst);
   EXPECT_EQ(PaketBuf.pnamn, "Ny");
   EXPECT_TRUE(Sound("paket"));
+}
+
+// A store and a delete of either register each reach the disk as one journal
+// cycle: the journal, the data file and the index flushed once and the
+// journal emptied once (4 flushes), never a record without its key. (A
+// delete that frees an index page flushes the journal once more before the
+// page's free-chain link is written, so the register keeps a second record.)
+TEST_F(PackFilesTest, AStoreAndADeleteAreEachOneJournalCycle) {
+  OpenPackFiles(true);
+  struct Case {
+    const char* base;
+    void (*add)(bool, std::int32_t&);
+    void (*del)(isam::FixtRtnTypes, std::string_view, std::int32_t, bool);
+  };
+  for (const Case& c : {Case{"paket", PaketAdd, PaketDel}, Case{"skicka", SkickaAdd, SkickaDel}}) {
+    SCOPED_TRACE(c.base);
+    std::int32_t rec = 0;
+    c.add(true, rec);
+    std::int64_t flushes = isam::fileio::FlushCount();
+    c.add(true, rec);
+    EXPECT_TRUE(isam::IsamSuccess);
+    EXPECT_EQ(isam::fileio::FlushCount() - flushes, 4);
+    EXPECT_TRUE(Sound(c.base));
+    flushes = isam::fileio::FlushCount();
+    c.del(isam::FindRtn, "0001", 0, true);
+    EXPECT_TRUE(isam::IsamSuccess);
+    EXPECT_EQ(isam::fileio::FlushCount() - flushes, 4);
+    EXPECT_TRUE(Sound(c.base));
+  }
 }
 
 TEST_F(PackFilesTest, TheLimitOf1999LiveRecords) {
