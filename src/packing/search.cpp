@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -378,12 +379,24 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
     }
 
     // Ascending by volume; of equal volumes the higher record number first.
-    for (int i = 0; i < k - 1; ++i) {
-      for (int j = i + 1; j < k; ++j) {
-        if (candidates[static_cast<std::size_t>(i)].volume >=
-            candidates[static_cast<std::size_t>(j)].volume) {
-          std::swap(candidates[static_cast<std::size_t>(i)],
-                    candidates[static_cast<std::size_t>(j)]);
+    // That is the order the exchange sort below leaves candidates gathered
+    // in ascending record order in, and std::sort finds it in far fewer
+    // steps; a volume that is not a number (only a damaged record holds one)
+    // orders nothing, and then the exchange sort decides.
+    const auto first = candidates.begin();
+    const auto end = first + k;
+    if (std::none_of(first, end, [](const Candidate& c) { return std::isnan(c.volume); })) {
+      std::sort(first, end, [](const Candidate& a, const Candidate& b) {
+        return a.volume != b.volume ? a.volume < b.volume : a.rec > b.rec;
+      });
+    } else {
+      for (int i = 0; i < k - 1; ++i) {
+        for (int j = i + 1; j < k; ++j) {
+          if (candidates[static_cast<std::size_t>(i)].volume >=
+              candidates[static_cast<std::size_t>(j)].volume) {
+            std::swap(candidates[static_cast<std::size_t>(i)],
+                      candidates[static_cast<std::size_t>(j)]);
+          }
         }
       }
     }
