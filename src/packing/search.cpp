@@ -478,7 +478,8 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
               }
             } else {
               const bool cancel =
-                  trace->events[parted.at].kind == ProgressTrace::Kind::kPoll && parted.answer;
+                  ProgressTrace::KindOf(trace->calls[parted.at]) == ProgressTrace::Kind::kPoll &&
+                  parted.answer;
               // A cancel stops the workers before anything else happens.
               if (cancel) {
                 ahead->pool().Stop();
@@ -511,7 +512,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
     }
     ahead.reset();  // stops the trials run beyond the carton found
     if (!gridCurrent) {
-      ResumeProgress quietly(behindTrace, {behindTrace.events.size(), false}, quiet);
+      ResumeProgress quietly(behindTrace, {behindTrace.calls.size(), false}, quiet);
       TryCandidate(behind, *packer, grid, quietly);
       assert(quietly.matched());
     }

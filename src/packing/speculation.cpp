@@ -16,13 +16,13 @@ class RecordingProgress : public Progress {
       : trace_(trace), stop_(stop), due_(due) {}
 
   void SetCounterLine(int line, std::string_view text) override {
-    ProgressTrace::Event e;
-    e.kind = ProgressTrace::Kind::kLine;
-    e.line = static_cast<std::int16_t>(line);
-    e.offset = static_cast<std::uint32_t>(trace_.texts.size());
-    e.size = static_cast<std::uint32_t>(text.size());
+    ProgressTrace::Line l;
+    l.line = static_cast<std::int16_t>(line);
+    l.offset = static_cast<std::uint32_t>(trace_.texts.size());
+    l.size = static_cast<std::uint32_t>(text.size());
     trace_.texts.append(text);
-    trace_.events.push_back(e);
+    trace_.lines.push_back(l);
+    trace_.calls.push_back(ProgressTrace::Call(ProgressTrace::Kind::kLine, false));
   }
   bool CounterAborted() override {
     return Record(ProgressTrace::Kind::kPoll, stop_.load(std::memory_order_relaxed));
@@ -33,10 +33,7 @@ class RecordingProgress : public Progress {
 
  private:
   bool Record(ProgressTrace::Kind kind, bool answer) {
-    ProgressTrace::Event e;
-    e.kind = kind;
-    e.answer = answer;
-    trace_.events.push_back(e);
+    trace_.calls.push_back(ProgressTrace::Call(kind, answer));
     return answer;
   }
 
@@ -48,21 +45,24 @@ class RecordingProgress : public Progress {
 }  // namespace
 
 TraceDivergence ReplayTrace(const ProgressTrace& trace, Progress& window, bool* lastDue) {
-  for (std::size_t i = 0; i < trace.events.size(); ++i) {
-    const ProgressTrace::Event& e = trace.events[i];
-    switch (e.kind) {
-      case ProgressTrace::Kind::kLine:
-        window.SetCounterLine(e.line, trace.Text(e));
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < trace.calls.size(); ++i) {
+    const std::uint8_t call = trace.calls[i];
+    switch (ProgressTrace::KindOf(call)) {
+      case ProgressTrace::Kind::kLine: {
+        const ProgressTrace::Line& l = trace.lines[line++];
+        window.SetCounterLine(l.line, trace.Text(l));
         break;
+      }
       case ProgressTrace::Kind::kPoll: {
         const bool aborted = window.CounterAborted();
-        if (aborted != e.answer) return {i, aborted};
+        if (aborted != ProgressTrace::AnswerOf(call)) return {i, aborted};
         break;
       }
       case ProgressTrace::Kind::kDue: {
         const bool due = window.RefreshDue();
         *lastDue = due;
-        if (due != e.answer) return {i, due};
+        if (due != ProgressTrace::AnswerOf(call)) return {i, due};
         break;
       }
     }
@@ -73,7 +73,7 @@ TraceDivergence ReplayTrace(const ProgressTrace& trace, Progress& window, bool* 
 bool ResumeProgress::Played(ProgressTrace::Kind kind) {
   const std::size_t n = next_;
   if (divergence_.none() || n >= divergence_.at) return false;
-  if (n >= trace_.events.size() || trace_.events[n].kind != kind) matched_ = false;
+  if (n >= trace_.calls.size() || ProgressTrace::KindOf(trace_.calls[n]) != kind) matched_ = false;
   return true;
 }
 
@@ -81,9 +81,11 @@ bool ResumeProgress::Ask(ProgressTrace::Kind kind) {
   const std::size_t n = next_;
   bool answer;
   if (Played(kind)) {
-    answer = n < trace_.events.size() && trace_.events[n].answer;
+    answer = n < trace_.calls.size() && ProgressTrace::AnswerOf(trace_.calls[n]);
   } else if (n == divergence_.at) {
-    if (n >= trace_.events.size() || trace_.events[n].kind != kind) matched_ = false;
+    if (n >= trace_.calls.size() || ProgressTrace::KindOf(trace_.calls[n]) != kind) {
+      matched_ = false;
+    }
     answer = divergence_.answer;
   } else {
     answer = kind == ProgressTrace::Kind::kPoll ? window_.CounterAborted() : window_.RefreshDue();
@@ -165,6 +167,10 @@ void TrialPool::Release(int index) {
   {
     const std::lock_guard lock(mutex_);
     if (index + 1 > released_) released_ = index + 1;
+    if (index >= 0 && index < count_) {
+      Slot& slot = slots_[static_cast<std::size_t>(index)];
+      if (slot.done) slot.trace = {};
+    }
   }
   claimable_.notify_all();
 }

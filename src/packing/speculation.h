@@ -39,27 +39,35 @@
 
 namespace packing {
 
-// Every call a task made to its Progress, in order, with the answer it got.
-// A line's text is kept in `texts` at [offset, offset + size).
+// Every call a task made to its Progress, in order, with the answer it got:
+// one byte per call (its kind, and the answer in bit 2), so that a trial's
+// poll and refresh question after every box cost a byte each; the lines
+// written, in order, in `lines`, each line's text in `texts` at
+// [offset, offset + size).
 struct ProgressTrace {
   enum class Kind : std::uint8_t { kLine, kPoll, kDue };
-  struct Event {
-    Kind kind = Kind::kLine;
-    bool answer = false;  // kPoll: aborted; kDue: refresh due
+  struct Line {
     std::int16_t line = 0;
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
   };
-  std::vector<Event> events;
+  std::vector<std::uint8_t> calls;
+  std::vector<Line> lines;
   std::string texts;
 
-  std::string_view Text(const Event& e) const {
-    return std::string_view(texts).substr(e.offset, e.size);
+  static std::uint8_t Call(Kind kind, bool answer) {
+    return static_cast<std::uint8_t>(static_cast<unsigned>(kind) | (answer ? 4u : 0u));
+  }
+  static Kind KindOf(std::uint8_t call) { return static_cast<Kind>(call & 3u); }
+  // kPoll: aborted; kDue: refresh due.
+  static bool AnswerOf(std::uint8_t call) { return (call & 4u) != 0; }
+  std::string_view Text(const Line& l) const {
+    return std::string_view(texts).substr(l.offset, l.size);
   }
 };
 
-// Where a replay parted from its trace: the event's index (npos: it did not)
-// and the window's answer there.
+// Where a replay parted from its trace: the call's index (kNone: it did
+// not) and the window's answer there.
 struct TraceDivergence {
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t at = kNone;
@@ -118,10 +126,11 @@ class TrialPool {
   // Blocks until index `index` has been done; answers its trace, or nullptr
   // when the task failed or the pool was stopped before it ran.
   const ProgressTrace* Wait(int index);
-  // The caller is done with every index up to `index`: workers may go on
-  // beyond it, and its trace may be taken (TakeTrace) before the next Wait.
-  void Release(int index);
+  // Moves the trace of an index done out of the pool.
   ProgressTrace TakeTrace(int index);
+  // The caller is done with `index` and every index before it: workers may
+  // go on beyond it, and its trace is let go.
+  void Release(int index);
   // Stops at once: tasks running are answered "aborted" at their next poll
   // and no task starts; returns once every worker has ended.
   void Stop();

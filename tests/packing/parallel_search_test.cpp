@@ -358,8 +358,8 @@ TEST(TrialPoolTest, KeepsWithinReachOfTheFirstIndexNotReleased) {
   EXPECT_EQ(highest.load(), 9);
   const packing::ProgressTrace* trace = pool.Wait(7);
   ASSERT_NE(trace, nullptr);
-  ASSERT_EQ(trace->events.size(), 1u);
-  EXPECT_EQ(trace->Text(trace->events[0]), "7");
+  ASSERT_EQ(trace->lines.size(), 1u);
+  EXPECT_EQ(trace->Text(trace->lines[0]), "7");
 }
 
 TEST(TrialPoolTest, StopAbortsTheWorkRunningAndStartsNoMore) {
