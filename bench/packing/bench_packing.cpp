@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -308,10 +309,11 @@ void BM_PerCartonDenseShare(benchmark::State& state) {
 // The search over 1999 cartons with the shipment's default settings (the
 // dense packer where the grid trial finds no sound packing) on one thread and
 // on all cores, alternating within each iteration, timed by the wall clock.
-// Both must choose the same carton.
+// Both must choose the same carton. The machine is shared, and a pair that
+// another program interrupts is far off the rest: the line printed gives the
+// median of each side (and their means).
 struct ParallelTotals {
-  double one_thread = 0, all_cores = 0;  // wall-clock seconds
-  int pairs = 0;
+  std::vector<double> one_thread, all_cores;  // wall-clock seconds, run by run
   int threads = 0;
   std::int32_t found = 0;
 } parallel_totals;
@@ -320,6 +322,18 @@ double WallSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (const double x : v) sum += x;
+  return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
 }
 
 void BM_SearchParallel(benchmark::State& state) {
@@ -335,15 +349,14 @@ void BM_SearchParallel(benchmark::State& state) {
     return WallSeconds() - t0;
   };
   for (auto _ : state) {
-    t.one_thread += timed(1);
+    t.one_thread.push_back(timed(1));
     const std::int32_t alone = packing::SkickaBuf.prec;
-    t.all_cores += timed(packing::kAllCores);
+    t.all_cores.push_back(timed(packing::kAllCores));
     t.found = packing::SkickaBuf.prec;
     if (alone != t.found || t.found == 0) {
       state.SkipWithError("the search on all cores chose another carton");
       break;
     }
-    ++t.pairs;
   }
   state.counters["found"] = t.found;
 }
@@ -395,7 +408,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("search/1999/parallel", BM_SearchParallel)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
-      ->Iterations(20);
+      ->Iterations(30);
   benchmark::RegisterBenchmark("search/1999/window_every_line", BM_SearchEveryLine)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
@@ -414,12 +427,13 @@ int main(int argc, char** argv) {
                 1e6 * plain, 1e6 * fast, plain / fast);
   }
   const ParallelTotals& pt = parallel_totals;
-  if (pt.pairs > 0) {
-    const double one = pt.one_thread / pt.pairs, all = pt.all_cores / pt.pairs;
+  if (!pt.all_cores.empty()) {
+    const double one = Median(pt.one_thread), all = Median(pt.all_cores);
     std::printf(
         "search over 1999 cartons: one thread %.1f ms, all cores %.1f ms: speed-up %.2f"
-        " (%d threads, carton %d, wall clock, %d pairs)\n",
-        1e3 * one, 1e3 * all, one / all, pt.threads, pt.found, pt.pairs);
+        " (%d threads, carton %d, wall clock, medians of %zu pairs; means %.1f and %.1f ms)\n",
+        1e3 * one, 1e3 * all, one / all, pt.threads, pt.found, pt.all_cores.size(),
+        1e3 * Mean(pt.one_thread), 1e3 * Mean(pt.all_cores));
   }
   const SearchTotals& st = search_totals;
   if (st.pairs > 0) {

@@ -468,7 +468,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
             if (parted.none()) {
               outcome = std::move(ahead->outcome(index));
               if (std::unique_ptr<PackGrid>& kept = ahead->grid(index)) {
-                grid = *kept;
+                grid = std::move(*kept);
                 kept.reset();
                 gridCurrent = true;
               } else {
