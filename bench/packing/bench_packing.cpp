@@ -3,13 +3,15 @@
 // window, with and without keeping the search's account, and with and without
 // the dense packer ("tät packning"; the other searches run without it). The two sides of each pair
 // alternate within every iteration and are timed by the thread's CPU clock, so that both see the
-// same machine load; the ratios are printed at the end. Build it optimised (a Release build).
+// same machine load (the search on one thread and on all cores by the wall clock); the ratios are
+// printed at the end. Build it optimised (a Release build).
 //
-//   bench_packing [--benchmark_filter=trial|search]   (runs on Qt's offscreen platform)
+//   bench_packing [--benchmark_filter=trial|search|parallel]   (runs on Qt's offscreen platform)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "packing/dense.h"
@@ -303,6 +306,61 @@ void BM_PerCartonDenseShare(benchmark::State& state) {
   }
 }
 
+// The search over 1999 cartons with the shipment's default settings (the
+// dense packer where the grid trial finds no sound packing) on one thread and
+// on all cores, alternating within each iteration, timed by the wall clock.
+// Both must choose the same carton. The machine is shared, and a pair that
+// another program interrupts is far off the rest: the line printed gives the
+// median of each side (and their means).
+struct ParallelTotals {
+  std::vector<double> one_thread, all_cores;  // wall-clock seconds, run by run
+  int threads = 0;
+  std::int32_t found = 0;
+} parallel_totals;
+
+double WallSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (const double x : v) sum += x;
+  return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+}
+
+void BM_SearchParallel(benchmark::State& state) {
+  packing::CartonList cartons = Register();
+  auto grid = std::make_unique<packing::PackGrid>();
+  packing::NullSearchUi quiet;
+  ParallelTotals& t = parallel_totals;
+  t.threads = static_cast<int>(std::thread::hardware_concurrency());
+  auto timed = [&](int threads) {
+    Ship(true);
+    const double t0 = WallSeconds();
+    packing::SearchOuterCarton(cartons, quiet, *grid, nullptr, threads);
+    return WallSeconds() - t0;
+  };
+  for (auto _ : state) {
+    t.one_thread.push_back(timed(1));
+    const std::int32_t alone = packing::SkickaBuf.prec;
+    t.all_cores.push_back(timed(packing::kAllCores));
+    t.found = packing::SkickaBuf.prec;
+    if (alone != t.found || t.found == 0) {
+      state.SkipWithError("the search on all cores chose another carton");
+      break;
+    }
+  }
+  state.counters["found"] = t.found;
+}
+
 // The same search with the window repainted and events processed on every
 // line (the counter's refresh interval set to 0).
 void BM_SearchEveryLine(benchmark::State& state) {
@@ -347,6 +405,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("search/1999/every_candidate_grid_and_dense", BM_PerCartonDenseShare)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(2);
+  benchmark::RegisterBenchmark("search/1999/parallel", BM_SearchParallel)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(30);
   benchmark::RegisterBenchmark("search/1999/window_every_line", BM_SearchEveryLine)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
@@ -363,6 +425,15 @@ int main(int argc, char** argv) {
     const double fast = t.fast / static_cast<double>(t.fast_runs);
     std::printf("trial %-6s plain %9.1f us, fast %8.1f us: plain / fast = %6.1f\n", w.name,
                 1e6 * plain, 1e6 * fast, plain / fast);
+  }
+  const ParallelTotals& pt = parallel_totals;
+  if (!pt.all_cores.empty()) {
+    const double one = Median(pt.one_thread), all = Median(pt.all_cores);
+    std::printf(
+        "search over 1999 cartons: one thread %.1f ms, all cores %.1f ms: speed-up %.2f"
+        " (%d threads, carton %d, wall clock, medians of %zu pairs; means %.1f and %.1f ms)\n",
+        1e3 * one, 1e3 * all, one / all, pt.threads, pt.found, pt.all_cores.size(),
+        1e3 * Mean(pt.one_thread), 1e3 * Mean(pt.all_cores));
   }
   const SearchTotals& st = search_totals;
   if (st.pairs > 0) {

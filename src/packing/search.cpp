@@ -1,17 +1,25 @@
 #include "packing/search.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/dates.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "packing/dense.h"
 #include "packing/realise.h"
+#include "packing/speculation.h"
 
 namespace packing {
 
@@ -40,6 +48,7 @@ std::int64_t SatAdd(std::int64_t a, std::int64_t b) {
 struct Candidate {
   std::int32_t rec = 0;
   double volume = 0;
+  int snapshot = 0;  // its record as read then, when the trials run ahead
 };
 
 std::string Quoted(std::string_view s) {
@@ -60,6 +69,142 @@ double Air(double volume, double sum) {
   const double air = volume - sum;
   return air < 0 ? 0.0 : air;
 }
+
+// What the trials of one candidate read, all of it prepared on the main
+// thread: the trials read no global state, so they may run on any thread.
+struct CandidateJob {
+  int pos = 0;    // its place among the candidates, 1-based
+  int count = 0;  // the candidates
+  std::int32_t rec = 0;
+  const PaketRec* carton = nullptr;  // its record as read from the register
+  std::span<const PackItem> items;
+  double sum = 0.0;        // the items' litres
+  bool dense = false;      // the shipment asks for the dense packer
+  bool cancelled = false;  // an earlier candidate's trials saw the cancel
+  bool keep_log = false;
+  std::int32_t log_total = 0;  // SearchLog::total
+};
+
+struct CandidateOutcome {
+  bool ok = false;         // a sound packing was found; the grid holds it
+  bool cancelled = false;  // job.cancelled, or these trials saw the cancel
+  CartonVerdict verdict;
+};
+
+// The trials of one candidate: the grid trial in up to six orientation
+// orders, each that places every box checked at real size, then, where none
+// holds and the shipment asks for it, the dense packer. Writes its progress
+// lines, and asks the abort flag, through `progress` only, and leaves the
+// last trial's placement (or the dense packer's) in `grid`. Its course and
+// outcome depend on nothing but `job` and the answers `progress` gives.
+CandidateOutcome TryCandidate(const CandidateJob& job, Packer& packer, PackGrid& grid,
+                              Progress& progress) {
+  const PaketRec& carton = *job.carton;
+  const double air = Air(carton.box.volume, job.sum);
+  progress.SetCounterLine(3, "Testar Paket " + shell::IntRight(job.pos, 3) + " [" +
+                                 shell::IntRight(job.count, 3) + "]" + " PackProv " +
+                                 Quoted(carton.pnamn) + " luft " + shell::RealZero2(air, 0));
+  CandidateOutcome out;
+  bool& ok = out.ok;
+  bool& cancelled = out.cancelled;
+  cancelled = job.cancelled;
+  CartonVerdict& verdict = out.verdict;
+  verdict = {job.rec, carton.pnamn, carton.box, Verdict::kNoFit, -1, 0, 0};
+  const std::span<const PackItem> used = job.items;
+  for (int g = 1; g <= 6 && !ok; ++g) {
+    const bool fits = packer.PackTrial(used, g, kOrientOrders[static_cast<std::size_t>(g - 1)],
+                                       carton, grid, progress);
+    const std::span<PlacedBox> boxes(grid.placement_slots.data(), grid.placed);
+    ok = fits && RealisePlacements(carton.box, used, boxes);
+    // A trial that failed with no box unplaced was cancelled.
+    if (!fits && grid.unplaced_item == 0) cancelled = true;
+    if (job.keep_log) {
+      if (!fits && grid.unplaced_item == 0) verdict.verdict = Verdict::kAborted;
+      auto placed = static_cast<std::int32_t>(grid.placed);
+      std::int16_t unplaced = grid.unplaced_item;
+      if (fits && !ok) {
+        // Placed in the grid, but not at real size: the boxes that could
+        // be, and the first that could not.
+        ++verdict.refused;
+        const std::size_t sound = RealisablePrefix(carton.box, used, boxes);
+        placed = static_cast<std::int32_t>(sound);
+        unplaced = sound < boxes.size() ? boxes[sound].item : std::int16_t{0};
+      }
+      if (placed > verdict.placed) {
+        verdict.placed = placed;
+        verdict.unplaced_item = unplaced;
+      }
+    }
+  }
+  if (!ok && job.dense && !cancelled) {
+    progress.SetCounterLine(3, "Testar Paket " + shell::IntRight(job.pos, 3) + " [" +
+                                   shell::IntRight(job.count, 3) + "]" + " T\xE4tPack " +
+                                   Quoted(carton.pnamn) + " luft " + shell::RealZero2(air, 0));
+    DenseResult packed;
+    ok = DensePack(used, carton.box, progress, &packed);
+    if (packed.aborted) cancelled = true;
+    if (ok) {
+      RasteriseInto(carton.box, packed.boxes, grid);
+      verdict.method = PackMethod::kDense;
+      progress.SetCounterLine(4, "T\xE4t packning fann plats f\xF6r alla " +
+                                     std::to_string(packed.boxes.size()) + " kartonger");
+    }
+    if (job.keep_log) {
+      if (packed.aborted) verdict.verdict = Verdict::kAborted;
+      if (packed.placed > verdict.placed) {
+        verdict.placed = packed.placed;
+        verdict.unplaced_item = packed.unplaced_item;
+      }
+    }
+  }
+  if (job.keep_log) {
+    if (ok) verdict.verdict = Verdict::kChosen;
+    verdict.total = job.log_total;
+  }
+  return out;
+}
+
+// The candidates' trials run ahead of the search on worker threads
+// (packing/speculation.h). Each worker has its own Packer and grid; a
+// candidate that finds a packing hands its grid over with its outcome, so
+// that the search need not run it again for the picture.
+class TrialsAhead {
+ public:
+  // Jobs 0..n-1 are the candidates in the search's order; they and what
+  // they point to must stay as they are while the pool runs.
+  TrialsAhead(int threads, const std::vector<CandidateJob>& jobs)
+      : jobs_(jobs),
+        outcomes_(jobs.size()),
+        grids_(jobs.size()),
+        spaces_(static_cast<std::size_t>(threads)),
+        pool_(threads, static_cast<int>(jobs.size()), 4 * threads,
+              [this](int index, int worker, Progress& progress) { Run(index, worker, progress); }) {
+  }
+
+  TrialPool& pool() { return pool_; }
+  CandidateOutcome& outcome(int index) { return outcomes_[static_cast<std::size_t>(index)]; }
+  std::unique_ptr<PackGrid>& grid(int index) { return grids_[static_cast<std::size_t>(index)]; }
+
+ private:
+  struct Space {
+    std::unique_ptr<Packer> packer;
+    std::unique_ptr<PackGrid> grid;
+  };
+  void Run(int index, int worker, Progress& progress) {
+    Space& space = spaces_[static_cast<std::size_t>(worker)];
+    if (!space.packer) space.packer = std::make_unique<Packer>();
+    if (!space.grid) space.grid = std::make_unique<PackGrid>();
+    const auto i = static_cast<std::size_t>(index);
+    outcomes_[i] = TryCandidate(jobs_[i], *space.packer, *space.grid, progress);
+    if (outcomes_[i].ok) grids_[i] = std::move(space.grid);
+  }
+
+  const std::vector<CandidateJob>& jobs_;
+  std::vector<CandidateOutcome> outcomes_;        // index i: written by one worker, then read
+  std::vector<std::unique_ptr<PackGrid>> grids_;  // by the caller after Wait(i)
+  std::vector<Space> spaces_;                     // one per worker
+  TrialPool pool_;                                // last: it stops before the rest goes
+};
 
 }  // namespace
 
@@ -105,7 +250,10 @@ std::string VerdictText(const SearchLog& log, const CartonVerdict& v) {
   return {};
 }
 
-bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, SearchLog* log) {
+bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, SearchLog* log,
+                       int threads) {
+  if (threads == kAllCores) threads = static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::clamp(threads, 1, kMaxSearchThreads);
   if (log != nullptr) *log = SearchLog{};
   // The item list must be had before anything changes.
   if (!shell::MemCheck(sizeof(PackItem) * kMaxPackItems)) {
@@ -126,6 +274,18 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
     ui.ShowStatus(shell::MyMsg.view());
     return false;
   }
+  // The candidates' records as read while gathering them, for the trials run
+  // ahead on other threads; without room for them the search runs alone.
+  std::vector<PaketRec> snapshots;
+  bool parallel = threads > 1;
+  if (parallel) {
+    try {
+      snapshots.reserve(kMaxCandidates);
+    } catch (const std::bad_alloc&) {
+      parallel = false;
+    }
+  }
+  NullProgress quiet;
   const std::int32_t start = shell::NowSecs();
 
   // The counter window, for the whole search.
@@ -198,7 +358,9 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
         ui.SetCounterLine(4, AntalLine(r, m));
         if (CubicCm(PaketBuf.box) >= sumCc) {
           if (k < kMaxCandidates) {
-            candidates[static_cast<std::size_t>(k++)] = {r, PaketBuf.box.volume};
+            candidates[static_cast<std::size_t>(k++)] = {r, PaketBuf.box.volume,
+                                                         static_cast<int>(snapshots.size())};
+            if (parallel) snapshots.push_back(PaketBuf);
             ui.SetCounterLine(3, "Funnen " + PaketBuf.Lnr.str() + " " + Quoted(PaketBuf.pnamn) +
                                      " luft " +
                                      shell::RealRight2(Air(PaketBuf.box.volume, sum), 4));
@@ -217,88 +379,142 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
     }
 
     // Ascending by volume; of equal volumes the higher record number first.
-    for (int i = 0; i < k - 1; ++i) {
-      for (int j = i + 1; j < k; ++j) {
-        if (candidates[static_cast<std::size_t>(i)].volume >=
-            candidates[static_cast<std::size_t>(j)].volume) {
-          std::swap(candidates[static_cast<std::size_t>(i)],
-                    candidates[static_cast<std::size_t>(j)]);
+    // That is the order the exchange sort below leaves candidates gathered
+    // in ascending record order in, and std::sort finds it in far fewer
+    // steps; a volume that is not a number (only a damaged record holds one)
+    // orders nothing, and then the exchange sort decides.
+    const auto first = candidates.begin();
+    const auto end = first + k;
+    if (std::none_of(first, end, [](const Candidate& c) { return std::isnan(c.volume); })) {
+      std::sort(first, end, [](const Candidate& a, const Candidate& b) {
+        return a.volume != b.volume ? a.volume < b.volume : a.rec > b.rec;
+      });
+    } else {
+      for (int i = 0; i < k - 1; ++i) {
+        for (int j = i + 1; j < k; ++j) {
+          if (candidates[static_cast<std::size_t>(i)].volume >=
+              candidates[static_cast<std::size_t>(j)].volume) {
+            std::swap(candidates[static_cast<std::size_t>(i)],
+                      candidates[static_cast<std::size_t>(j)]);
+          }
         }
       }
     }
 
     // Trials, smallest carton first, each in up to six orders, until one
     // gives a packing that holds at real size; then, where the shipment asks
-    // for it, the dense packer in the same carton.
+    // for it, the dense packer in the same carton (TryCandidate).
     const std::span<const PackItem> used(items.data(), static_cast<std::size_t>(itemsUsed));
     const bool dense = DensePacking(SkickaBuf);
     if (log != nullptr) log->dense = dense;
+    CandidateJob common;
+    common.count = k;
+    common.items = used;
+    common.sum = sum;
+    common.dense = dense;
+    common.keep_log = log != nullptr;
+    common.log_total = log != nullptr ? log->total : 0;
+
+    // On several threads the candidates are tried ahead, each on the record
+    // read while the candidates were gathered; the search below commits
+    // their outcomes in its own order, as if it had run them itself.
+    std::vector<CandidateJob> jobs;
+    std::unique_ptr<TrialsAhead> ahead;
+    if (parallel && k > 1) {
+      try {
+        jobs.resize(static_cast<std::size_t>(k), common);
+        for (int pos = 1; pos <= k; ++pos) {
+          const Candidate& c = candidates[static_cast<std::size_t>(pos - 1)];
+          CandidateJob& job = jobs[static_cast<std::size_t>(pos - 1)];
+          job.pos = pos;
+          job.rec = c.rec;
+          job.carton = &snapshots[static_cast<std::size_t>(c.snapshot)];
+        }
+        ahead = std::make_unique<TrialsAhead>(std::min(threads, k), jobs);
+      } catch (const std::exception&) {
+        ahead.reset();  // no memory or no threads: the search runs on its own
+      }
+    }
+    // The grid holds the trials last run, unless those were run ahead and
+    // their grid not kept: `behind` then runs them again at the end, quietly.
+    bool gridCurrent = true;
+    CandidateJob behind;
+    ProgressTrace behindTrace;
     bool cancelled = false;  // a trial or the dense packer saw the cancel
     for (int pos = 1; pos <= k && !ok; ++pos) {
       found = candidates[static_cast<std::size_t>(pos - 1)].rec;
       ClearPaketBuf();
       if (found > 0 && cartons.PaketFixt(found).exists) {
-        const double air = Air(PaketBuf.box.volume, sum);
         SkickaBuf.prec = found;
-        SkickaBuf.airvolume = air;
-        ui.SetCounterLine(3, "Testar Paket " + shell::IntRight(pos, 3) + " [" +
-                                 shell::IntRight(k, 3) + "]" + " PackProv " +
-                                 Quoted(PaketBuf.pnamn) + " luft " + shell::RealZero2(air, 0));
-        CartonVerdict verdict{found, PaketBuf.pnamn, PaketBuf.box, Verdict::kNoFit, -1, 0, 0};
-        for (int g = 1; g <= 6 && !ok; ++g) {
-          const bool fits = packer->PackTrial(
-              used, g, kOrientOrders[static_cast<std::size_t>(g - 1)], PaketBuf, grid, ui);
-          const std::span<PlacedBox> boxes(grid.placement_slots.data(), grid.placed);
-          ok = fits && RealisePlacements(PaketBuf.box, used, boxes);
-          // A trial that failed with no box unplaced was cancelled.
-          if (!fits && grid.unplaced_item == 0) cancelled = true;
-          if (log != nullptr) {
-            if (!fits && grid.unplaced_item == 0) verdict.verdict = Verdict::kAborted;
-            auto placed = static_cast<std::int32_t>(grid.placed);
-            std::int16_t unplaced = grid.unplaced_item;
-            if (fits && !ok) {
-              // Placed in the grid, but not at real size: the boxes that
-              // could be, and the first that could not.
-              ++verdict.refused;
-              const std::size_t sound = RealisablePrefix(PaketBuf.box, used, boxes);
-              placed = static_cast<std::int32_t>(sound);
-              unplaced = sound < boxes.size() ? boxes[sound].item : std::int16_t{0};
+        SkickaBuf.airvolume = Air(PaketBuf.box.volume, sum);
+        CandidateJob job = common;
+        job.pos = pos;
+        job.rec = found;
+        job.carton = &PaketBuf;
+        job.cancelled = cancelled;
+        CandidateOutcome outcome;
+        bool done = false;
+        bool stopAhead = false;
+        const int index = pos - 1;
+        // The trials ahead assumed no cancel before them, and the record
+        // as it was read before: otherwise they are not this search's.
+        if (ahead != nullptr && !cancelled &&
+            std::memcmp(&PaketBuf, jobs[static_cast<std::size_t>(index)].carton,
+                        sizeof(PaketRec)) == 0) {
+          if (const ProgressTrace* trace = ahead->pool().Wait(index)) {
+            bool due = false;
+            const TraceDivergence parted = ReplayTrace(*trace, ui, &due);
+            ahead->pool().SetDueHint(due);
+            if (parted.none()) {
+              outcome = std::move(ahead->outcome(index));
+              if (std::unique_ptr<PackGrid>& kept = ahead->grid(index)) {
+                grid = std::move(*kept);
+                kept.reset();
+                gridCurrent = true;
+              } else {
+                behind = jobs[static_cast<std::size_t>(index)];
+                behindTrace = ahead->pool().TakeTrace(index);
+                gridCurrent = false;
+              }
+            } else {
+              const bool cancel =
+                  ProgressTrace::KindOf(trace->calls[parted.at]) == ProgressTrace::Kind::kPoll &&
+                  parted.answer;
+              // A cancel stops the workers before anything else happens.
+              if (cancel) {
+                ahead->pool().Stop();
+                stopAhead = true;
+              }
+              ResumeProgress resume(*trace, parted, ui);
+              outcome = TryCandidate(job, *packer, grid, resume);
+              assert(resume.matched());
+              gridCurrent = true;
             }
-            if (placed > verdict.placed) {
-              verdict.placed = placed;
-              verdict.unplaced_item = unplaced;
-            }
+            done = true;
           }
         }
-        if (!ok && dense && !cancelled) {
-          ui.SetCounterLine(3, "Testar Paket " + shell::IntRight(pos, 3) + " [" +
-                                   shell::IntRight(k, 3) + "]" + " T\xE4tPack " +
-                                   Quoted(PaketBuf.pnamn) + " luft " + shell::RealZero2(air, 0));
-          DenseResult packed;
-          ok = DensePack(used, PaketBuf.box, ui, &packed);
-          if (packed.aborted) cancelled = true;
-          if (ok) {
-            RasteriseInto(PaketBuf.box, packed.boxes, grid);
-            verdict.method = PackMethod::kDense;
-            ui.SetCounterLine(4, "T\xE4t packning fann plats f\xF6r alla " +
-                                     std::to_string(packed.boxes.size()) + " kartonger");
-          }
-          if (log != nullptr) {
-            if (packed.aborted) verdict.verdict = Verdict::kAborted;
-            if (packed.placed > verdict.placed) {
-              verdict.placed = packed.placed;
-              verdict.unplaced_item = packed.unplaced_item;
-            }
-          }
+        if (!done) {
+          outcome = TryCandidate(job, *packer, grid, ui);
+          gridCurrent = true;
         }
-        if (log != nullptr) {
-          if (ok) verdict.verdict = Verdict::kChosen;
-          verdict.total = log->total;
-          log->cartons.push_back(verdict);
+        if (ahead != nullptr) {
+          ahead->pool().Release(index);
+          // After a cancel every trial stops at its first poll: the rest is
+          // quickly done here, and nothing run ahead would count.
+          if (stopAhead || outcome.cancelled) ahead.reset();
         }
-        if (ok && verdict.method == PackMethod::kDense) denseFound = true;
+        ok = outcome.ok;
+        cancelled = outcome.cancelled;
+        if (log != nullptr) log->cartons.push_back(outcome.verdict);
+        if (ok && outcome.verdict.method == PackMethod::kDense) denseFound = true;
       }
       if (!ok) found = 0;
+    }
+    ahead.reset();  // stops the trials run beyond the carton found
+    if (!gridCurrent) {
+      ResumeProgress quietly(behindTrace, {behindTrace.calls.size(), false}, quiet);
+      TryCandidate(behind, *packer, grid, quietly);
+      assert(quietly.matched());
     }
   }
 

@@ -153,8 +153,20 @@ constexpr int kMaxCandidates = 2000;
 // line 4.
 // With `log`, also keeps the account of the search there (its old content is
 // replaced); the search's course and results are the same either way.
+//
+// With `threads` above 1 (kAllCores: as many as the machine has cores) the
+// candidates' trials run ahead on that many worker threads while this thread
+// commits their outcomes in the candidates' order: the carton chosen, the
+// grid and its placements, SkickaBuf, PaketBuf, the log, the status and
+// every call the counter window gets (each line, each abort poll, each
+// refresh question, in order) are those of the search on one thread given
+// the same answers by the window. The window, PaketBuf, SkickaBuf and
+// `cartons` are used on this thread only. A cancel stops the workers at the
+// first poll this thread passes on to the window that answers it.
+constexpr int kAllCores = 0;
+constexpr int kMaxSearchThreads = 64;
 bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid,
-                       SearchLog* log = nullptr);
+                       SearchLog* log = nullptr, int threads = kAllCores);
 
 // A carton's volume in whole cubic centimetres (len x width x height), in
 // 64-bit integers, saturating on damaged dimensions.
