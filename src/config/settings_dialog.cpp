@@ -667,9 +667,9 @@ void TEKonfigDlg::FillEtikettPage() {
 }
 
 void TEKonfigDlg::ShowFont(QLineEdit* field, const TFontRec& font) {
-  platform::FontSpec spec;
-  ApplyFontRec(font, spec);
-  QFont f = platform::QtPrinter::ToQFont(spec);
+  platform::FontSpec fontSpec;
+  ApplyFontRec(font, fontSpec);
+  QFont f = platform::QtPrinter::ToQFont(fontSpec);
   f.setPointSize(FontSamplePoints());
   field->setFont(f);
   QPalette pal = field->palette();
@@ -734,13 +734,13 @@ void TEKonfigDlg::etikettDlgBtn2Click() {
 
 void TEKonfigDlg::ChooseFont(TFontRec& font, const std::function<void()>& save) {
   QFontDialog dialog(this);
-  platform::FontSpec spec;
-  ApplyFontRec(font, spec);
+  platform::FontSpec fontSpec;
+  ApplyFontRec(font, fontSpec);
   // The dialog lists the faces installed; a setting names a face as the
   // original platform does ("Arial"), which stands for the face that is
   // really used ("Liberation Sans"). The dialog starts on that face, and a
   // face left as it was keeps the setting's name.
-  QFont current = platform::QtPrinter::ToQFont(spec);
+  QFont current = platform::QtPrinter::ToQFont(fontSpec);
   const QString used = QFontInfo(current).family();
   current.setFamily(used);
   dialog.setCurrentFont(current);

@@ -18,8 +18,8 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "packing/dense.h"
+#include "packing/lookahead.h"
 #include "packing/realise.h"
-#include "packing/speculation.h"
 
 namespace packing {
 
@@ -165,7 +165,7 @@ CandidateOutcome TryCandidate(const CandidateJob& job, Packer& packer, PackGrid&
 }
 
 // The candidates' trials run ahead of the search on worker threads
-// (packing/speculation.h). Each worker has its own Packer and grid; a
+// (packing/lookahead.h). Each worker has its own Packer and grid; a
 // candidate that finds a packing hands its grid over with its outcome, so
 // that the search need not run it again for the picture.
 class TrialsAhead {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "packing/lookahead.h"
 #include "packing/search.h"
-#include "packing/speculation.h"
 #include "support/recording_host.h"
 #include "trial_fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "packing/speculation.h"
+#include "packing/lookahead.h"
 
 #include <utility>
 
