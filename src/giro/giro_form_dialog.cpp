@@ -27,6 +27,7 @@
 #include "base/text.h"
 #include "config/konfig.h"
 #include "giro/giro_print.h"
+#include "labels/label_dialog.h"
 #include "platform/printing/qt_printer.h"
 #include "platform/qt_text.h"
 #include "shell/frame.h"
@@ -66,21 +67,6 @@ QString Tr(const char* utf8) {
 void Hint(QWidget* w, const char* text) {
   w->setToolTip(Tr(text));
   w->setStatusTip(Tr(text));
-}
-
-std::string Stored(const QString& memo) {
-  QString t = memo;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return platform::ToWin(t).bytes();
-}
-
-// A stored text cut to `n` characters without leaving half a line break.
-std::string CutStored(std::string s, std::size_t n) {
-  if (s.size() <= n) return s;
-  s.resize(n);
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  return s;
 }
 
 QString Shown(std::string_view text) {
@@ -135,7 +121,7 @@ void KeepStorable(QPlainTextEdit* memo, std::size_t max) {
       if (pair) --i;
       if (!Storable(c)) remove(i, pair ? 2 : 1);
     }
-    std::size_t stored = Stored(text).size();
+    std::size_t stored = labels::MemoStored(text).size();
     int cut = end;
     while (stored > max && cut > from) {
       --cut;
@@ -146,7 +132,7 @@ void KeepStorable(QPlainTextEdit* memo, std::size_t max) {
     // at its end.
     if (stored > max) {
       const QSignalBlocker block(memo);
-      memo->setPlainText(Shown(CutStored(Stored(text), max)));
+      memo->setPlainText(Shown(labels::CutStored(labels::MemoStored(text), max)));
       memo->moveCursor(QTextCursor::End);
     }
   });
@@ -752,11 +738,11 @@ void TGiroFormDlg::LoadFields() {
 }
 
 std::string TGiroFormDlg::MessageText() const {
-  return CutStored(Stored(messageMemo->toPlainText()), kMessageMax);
+  return labels::CutStored(labels::MemoStored(messageMemo->toPlainText()), kMessageMax);
 }
 
 std::string TGiroFormDlg::AddressText() const {
-  return CutStored(Stored(addressMemo->toPlainText()), kAddressMax);
+  return labels::CutStored(labels::MemoStored(addressMemo->toPlainText()), kAddressMax);
 }
 
 void TGiroFormDlg::StoreFields() {

@@ -38,22 +38,6 @@ void Hint(QWidget* w, const char* text) {
   w->setStatusTip(Tr(text));
 }
 
-// The memo's lines joined by CR LF, as stored.
-std::string Stored(const QString& memo) {
-  QString t = memo;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return platform::ToWin(t).bytes();
-}
-
-// A stored text cut to `n` characters without leaving half a line break.
-std::string CutStored(std::string s, std::size_t n) {
-  if (s.size() <= n) return s;
-  s.resize(n);
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  return s;
-}
-
 QString Shown(Win1252View etk) {
   QString t = platform::FromWin(etk);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -69,6 +53,22 @@ QString DefaultPictureDialog(QWidget* owner, const QString& start) {
 }
 
 }  // namespace
+
+// The memo's lines joined by CR LF, as stored.
+std::string MemoStored(const QString& memo) {
+  QString t = memo;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return platform::ToWin(t).bytes();
+}
+
+// A stored text cut to `n` characters without leaving half a line break.
+std::string CutStored(std::string s, std::size_t n) {
+  if (s.size() <= n) return s;
+  s.resize(n);
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  return s;
+}
 
 std::function<QString(QWidget*, const QString&)> TEtikettDlg::pictureChooser = DefaultPictureDialog;
 
@@ -145,11 +145,11 @@ TEtikettDlg::TEtikettDlg(QWidget* owner, std::int32_t rec)
 }
 
 std::string TEtikettDlg::MemoText() const {
-  return CutStored(Stored(etikettMemo->toPlainText()), kMemoMax);
+  return CutStored(MemoStored(etikettMemo->toPlainText()), kMemoMax);
 }
 
 void TEtikettDlg::LimitMemo() {
-  const std::string stored = Stored(etikettMemo->toPlainText());
+  const std::string stored = MemoStored(etikettMemo->toPlainText());
   if (stored.size() <= kMemoMax) return;
   // Typing or pasting past 240 characters (a line break counts two) keeps
   // the first 240.

@@ -29,6 +29,11 @@ class QStatusBar;
 
 namespace labels {
 
+// A memo's text as a record stores it: Windows-1252, lines joined by CR LF.
+std::string MemoStored(const QString& memo);
+// A stored text cut to `n` characters without leaving half a line break.
+std::string CutStored(std::string s, std::size_t n);
+
 class TEtikettDlg : public QDialog {
   Q_OBJECT
 

@@ -214,11 +214,11 @@ TEST(QtPrinterFontTest, FacesResolveWithinTheirFamilyClass) {
   };
   const bool liberation = QFontDatabase::hasFamily(QStringLiteral("Liberation Mono"));
   for (const Case& c : cases) {
-    FontSpec spec;
-    spec.name = ToWin(QString::fromUtf8(c.face)).bytes();
-    spec.pitch = static_cast<std::uint8_t>(c.pitch);
-    spec.SetSize(12);
-    const QFont font = QtPrinter::ToQFont(spec);
+    FontSpec fontSpec;
+    fontSpec.name = ToWin(QString::fromUtf8(c.face)).bytes();
+    fontSpec.pitch = static_cast<std::uint8_t>(c.pitch);
+    fontSpec.SetSize(12);
+    const QFont font = QtPrinter::ToQFont(fontSpec);
     const QFontInfo info(font);
     // Monospaced when a narrow and a wide letter take the same room.
     const QFontMetrics m(font);
