@@ -42,6 +42,8 @@ LAYERS = [
      ["isam", "packing", "config_core"], False),
     ("labels_core", ["src/labels/label_file.*"], ["isam", "config_core"], False),
     ("giro_core", ["src/giro/giro_file.*"], ["isam", "config_core"], False),
+    # the registers to and from spreadsheet files
+    ("exchange", ["src/exchange/*"], ["registers_core", "labels_core", "giro_core"], False),
     # windows
     ("config", ["src/config/*"], ["config_core", "printing"], True),
     # the frame's main window opens the settings dialog
@@ -50,11 +52,11 @@ LAYERS = [
     ("regform", ["src/regform/*"], ["isam", "report"], True),
     ("labels", ["src/labels/*"], ["labels_core", "regform"], True),
     ("giro", ["src/giro/*"], ["giro_core", "labels"], True),
-    ("registers", ["src/registers/*"], ["registers_core", "labels", "giro"], True),
+    ("registers", ["src/registers/*"], ["registers_core", "exchange", "labels", "giro"], True),
     # programs
     ("app", ["src/app/*"], ["registers"], True),
-    ("tool_isam", ["tools/isam/*"], ["isam"], False),
-    ("tool_pack", ["tools/pack/*"], ["registers_core"], True),
+    ("tool_isam", ["tools/isam/*"], ["exchange"], False),
+    ("tool_pack", ["tools/pack/*"], ["exchange"], True),
     ("tool_print", ["tools/print/*"], ["registers"], True),
 ]
 

@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev          # tests
   libbenchmark-dev                   # benchmarks
   libsqlite3-dev                     # the storage benchmark's point of comparison
+  libcsv-dev                         # spreadsheet files (CSV) read by import
+  nlohmann-json3-dev                 # JSON lines of bolviken-pack batch
   clang-format                       # the formatting check of the test build
   python3                            # the include check of the test build
   clang libclang-rt-14-dev           # libFuzzer and the sanitizers of the fuzz build

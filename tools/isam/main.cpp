@@ -13,6 +13,8 @@
 //   delete NAME REC KEY...     those keys from indexes 1, 2, ..., then the record
 //   script NAME                the commands above without NAME, one a line from
 //                              standard input, on one open fileblock
+//   export, import             a register to and from a spreadsheet file
+//                              (exchange_commands.h)
 //
 // Keys are UTF-8 on the command line and stored as Windows-1252. Errors print
 // the engine's error number and the catalog text and exit with 2.
@@ -26,6 +28,7 @@
 #include "base/codepage.h"
 #include "base/messages.h"
 #include "base/text.h"
+#include "exchange_commands.h"
 #include "isam/access.h"
 #include "isam/checker.h"
 
@@ -262,6 +265,15 @@ const char kHelp[] =
     "  delete NAME REC KEY...          remove the keys, then the record\n"
     "  script NAME                     run add/delete/find/keys/dump/check lines\n"
     "                                  from standard input on one fileblock\n"
+    "  export --data-dir DIR --register paket|skicka|etikett|plusgiro|bankgiro [--out FILE]\n"
+    "                                  the register as a spreadsheet file (CSV: UTF-8,\n"
+    "                                  ';' between fields, decimal comma)\n"
+    "  import --data-dir DIR --register paket|skicka --in FILE [--skip-bad]\n"
+    "                                  cartons or shipments from such a file (or one\n"
+    "                                  with ',' and a decimal point); the register's\n"
+    "                                  files are made when none exist. Every accepted\n"
+    "                                  line or none is stored: with refused lines\n"
+    "                                  nothing, unless --skip-bad (exit status 1)\n"
     "  --help, --version               this text; the version\n"
     "\n"
     "Exit status: 0 done, 1 not found or damaged, 2 error.\n";
@@ -276,6 +288,8 @@ int Main(int argc, char** argv) {
     std::printf("bolviken-isam %s\n", BOLVIKEN_VERSION);
     return kExitOk;
   }
+  if (!args.empty() && args[0] == "export") return tool_isam::RunExport(args);
+  if (!args.empty() && args[0] == "import") return tool_isam::RunImport(args);
   if (args.size() < 2) Usage("a command and a fileblock name are needed");
   const std::string cmd = args[0];
   const std::string name = args[1];

@@ -10,6 +10,7 @@
 //                        [--png3d FILE [--view V]] [--explain] [--placements]
 //                        [--plain]
 //   bolviken-pack repair --data-dir DIR
+//   bolviken-pack batch (--data-dir DIR | --cartons FILE) [--in FILE] [--out FILE]
 //
 // Dimensions are whole centimetres. `trial` runs one packing trial with
 // orientation order G (1..6, default 1); `search` runs the outer-carton
@@ -55,12 +56,14 @@
 #include <optional>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/codepage.h"
 #include "base/messages.h"
 #include "base/text.h"
+#include "batch.h"
 #include "config/konfig.h"
 #include "isam/access.h"
 #include "packing/picture.h"
@@ -93,7 +96,8 @@ const char kUsage[] =
     "                          [--png3d FILE [--view V]] [--explain] [--placements] [--plain]\n"
     "       bolviken-pack search --data-dir DIR --shipment N [--png FILE]\n"
     "                          [--png3d FILE [--view V]] [--explain] [--placements] [--plain]\n"
-    "       bolviken-pack repair --data-dir DIR\n";
+    "       bolviken-pack repair --data-dir DIR\n"
+    "       bolviken-pack batch (--data-dir DIR | --cartons FILE) [--in FILE] [--out FILE]\n";
 
 std::optional<long long> ParseInt(std::string_view s) {
   long long v = 0;
@@ -541,12 +545,23 @@ int main(int argc, char** argv) {
                  "--placements prints where each box goes: placed ITEM COPY at X Y Z\n"
                  "size L W H, in cm along the carton's length, width and height.\n"
                  "--plain searches with the grid trial only (no dense packing).\n"
+                 "batch   one search per order read as a JSON line, one JSON answer a line\n"
+                 "        (see the README for the format)\n"
                  "Exit status: 0 fits or found, 1 does not fit or none found, 2 error.\n";
     return 0;
   }
   if (first == "--version") {
     std::cout << "bolviken-pack " << BOLVIKEN_VERSION << "\n";
     return 0;
+  }
+  if (first == "batch") {
+    return tool_pack::RunBatch(argc, argv, [](const std::string& path) {
+      try {
+        return ReadCartons(path);
+      } catch (const UsageError& e) {
+        throw std::runtime_error(e.text);
+      }
+    });
   }
   try {
     const Args a = ParseArgs(argc, argv);

@@ -1,0 +1,309 @@
+#include "batch.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "base/codepage.h"
+#include "base/messages.h"
+#include "isam/access.h"
+#include "packing/records.h"
+
+namespace tool_pack {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr int kExitOk = 0;
+constexpr int kExitSomeErrors = 1;
+constexpr int kExitUsage = 2;
+constexpr long long kMaxSide = 100000;  // cm, as the carton register takes
+constexpr long long kMaxCount = 32767;  // a shipment's count is 16-bit
+
+struct OrderError {
+  std::string text;
+};
+
+std::string Utf8(Win1252View win) {
+  return platform::Win1252ToUtf8(win);
+}
+
+// The register's cartons and, beyond its last slot, the boxes the current
+// order gives by size: those are read as inner cartons but are never among
+// the candidates, which the search takes from slots 1..FileLen()-1 only.
+class OrderCartons : public packing::CartonSelect {
+ public:
+  explicit OrderCartons(packing::CartonList& reg) : reg_(reg) {}
+  packing::FixtAnswer PaketFixt(std::int32_t rec) override {
+    const std::int32_t first = reg_.FileLen();
+    if (rec < first) return reg_.PaketFixt(rec);
+    const std::size_t i = std::size_t(rec - first);
+    if (i >= own_.size()) return {false, true};
+    packing::PaketBuf = own_[i];
+    return {true, false};
+  }
+  std::int32_t FileLen() override { return reg_.FileLen(); }
+  // Adds a box of the order; answers the record number it is read under.
+  std::int32_t Add(const packing::PaketRec& p) {
+    own_.push_back(p);
+    return reg_.FileLen() + std::int32_t(own_.size()) - 1;
+  }
+  void Clear() { own_.clear(); }
+
+ private:
+  packing::CartonList& reg_;
+  std::vector<packing::PaketRec> own_;
+};
+
+long long WholeNumber(const json& v, const char* what, long long lo, long long hi) {
+  if (!v.is_number_integer() && !v.is_number_unsigned()) {
+    throw OrderError{std::string(what) + " must be a whole number"};
+  }
+  if (v.is_number_unsigned() && v.get<unsigned long long>() > (unsigned long long)hi) {
+    throw OrderError{std::string(what) + " must be " + std::to_string(lo) + ".." +
+                     std::to_string(hi)};
+  }
+  const long long n = v.get<long long>();
+  if (n < lo || n > hi) {
+    throw OrderError{std::string(what) + " must be " + std::to_string(lo) + ".." +
+                     std::to_string(hi)};
+  }
+  return n;
+}
+
+struct Order {
+  std::vector<std::int32_t> recs;  // per item, the record it is read under
+  std::vector<long long> counts;
+  long long weightG = 0;
+};
+
+// The carton an item names: its number, or its name (the first of that name
+// in number order).
+std::int32_t NamedCarton(packing::CartonList& reg, const json& c) {
+  if (c.is_string()) {
+    const std::string name = platform::Utf8ToWin1252(c.get<std::string>()).bytes();
+    for (std::size_t r = 0; r < reg.records.size(); ++r) {
+      const auto& p = reg.records[r];
+      if (p && p->DataStatus == 0 && p->pnamn.view() == name) return std::int32_t(r + 1);
+    }
+    throw OrderError{"unknown carton \"" + c.get<std::string>() + "\""};
+  }
+  const long long nr = WholeNumber(c, "carton", 1, 9999);
+  if (!reg.PaketFixt(std::int32_t(nr)).exists) {
+    throw OrderError{"unknown carton " + std::to_string(nr)};
+  }
+  return std::int32_t(nr);
+}
+
+Order ReadOrder(const json& j, packing::CartonList& reg, OrderCartons& cartons) {
+  if (!j.is_object()) throw OrderError{"an order must be a JSON object"};
+  const auto items = j.find("items");
+  if (items == j.end() || !items->is_array()) throw OrderError{"\"items\" must be a list"};
+  if (items->empty()) throw OrderError{"\"items\" is empty"};
+  if (items->size() > std::size_t(packing::kInPaketEntries - 1)) {
+    throw OrderError{"at most 999 items"};
+  }
+  Order o;
+  long long total = 0;
+  for (std::size_t i = 0; i < items->size(); ++i) {
+    const json& it = (*items)[i];
+    const std::string where = "item " + std::to_string(i + 1) + ": ";
+    try {
+      if (!it.is_object()) throw OrderError{"must be an object"};
+      const auto count = it.find("count");
+      if (count == it.end()) throw OrderError{"\"count\" is missing"};
+      const long long n = WholeNumber(*count, "count", 1, kMaxCount);
+      total += n;
+      if (total > kMaxCount) throw OrderError{"more than 32767 boxes in one order"};
+      std::int32_t rec = 0;
+      if (const auto c = it.find("carton"); c != it.end()) {
+        rec = NamedCarton(reg, *c);
+      } else if (it.contains("l") || it.contains("w") || it.contains("h")) {
+        packing::PaketRec p;
+        std::memset(&p, 0, sizeof p);
+        for (const char* side : {"l", "w", "h"}) {
+          if (!it.contains(side)) throw OrderError{std::string("\"") + side + "\" is missing"};
+        }
+        p.box.len = std::int32_t(WholeNumber(it["l"], "l", 1, kMaxSide));
+        p.box.width = std::int32_t(WholeNumber(it["w"], "w", 1, kMaxSide));
+        p.box.height = std::int32_t(WholeNumber(it["h"], "h", 1, kMaxSide));
+        if (!packing::DeriveBox(p.box)) throw OrderError{"the box is too large"};
+        p.pnamn = "inner " + std::to_string(i + 1);
+        if (const auto w = it.find("weight_g"); w != it.end()) {
+          o.weightG += WholeNumber(*w, "weight_g", 0, 100000000) * n;
+        }
+        if (const auto u = it.find("upright"); u != it.end() && !u->is_boolean()) {
+          throw OrderError{"\"upright\" must be true or false"};
+        }
+        rec = cartons.Add(p);
+      } else {
+        throw OrderError{"give \"carton\", or \"l\", \"w\" and \"h\""};
+      }
+      o.recs.push_back(rec);
+      o.counts.push_back(n);
+    } catch (const OrderError& e) {
+      throw OrderError{where + e.text};
+    } catch (const json::exception& e) {
+      throw OrderError{where + e.what()};
+    }
+  }
+  return o;
+}
+
+json Answer(const json& id, const Order& o, OrderCartons& cartons, packing::PackGrid& grid) {
+  std::memset(&packing::SkickaBuf, 0, sizeof packing::SkickaBuf);
+  packing::ClearPaketBuf();
+  for (std::size_t i = 0; i < o.recs.size(); ++i) {
+    packing::SkickaBuf.pakets[i].prec = o.recs[i];
+    packing::SkickaBuf.pakets[i].antal = std::int32_t(o.counts[i]);
+  }
+  packing::NullSearchUi ui;
+  packing::SearchLog log;
+  const bool found = packing::SearchOuterCarton(cartons, ui, grid, &log);
+  json out = json::object();
+  out["id"] = id;
+  if (!found) {
+    out["carton"] = nullptr;
+    return out;
+  }
+  const packing::PaketRec& p = packing::PaketBuf;
+  out["carton"] = {{"nr", packing::SkickaBuf.prec},
+                   {"name", Utf8(p.pnamn)},
+                   {"l", p.box.len},
+                   {"w", p.box.width},
+                   {"h", p.box.height}};
+  out["volume_l"] = p.box.volume;
+  out["air_l"] = packing::SkickaBuf.airvolume;
+  out["weight_g"] = o.weightG;
+  json placed = json::array();
+  for (const packing::PlacedBox& b : grid.placements()) {
+    if (b.item < 1 || std::size_t(b.item) > log.item_entries.size()) continue;
+    placed.push_back({{"item", log.item_entries[std::size_t(b.item - 1)]},
+                      {"copy", b.copy},
+                      {"x", b.at_len},
+                      {"y", b.at_width},
+                      {"z", b.at_height},
+                      {"l", b.size_len},
+                      {"w", b.size_width},
+                      {"h", b.size_height}});
+  }
+  out["placements"] = std::move(placed);
+  return out;
+}
+
+// The carton file of a data directory, read once into memory.
+bool ReadCartonFile(const std::string& dir, packing::CartonList& list, std::string& why) {
+  if (!isam::InitBtree()) {
+    why = "engine start failed";
+    return false;
+  }
+  std::string name = dir;
+  if (!name.empty() && name.back() != '/') name += '/';
+  name = platform::Utf8ToWin1252(name).bytes() + "paket";
+  isam::FileBlock* fb = nullptr;
+  isam::OpenFileBlock(fb, name, true, false, false, false);
+  bool ok = isam::IsamSuccess && fb->desc[0].Length == std::int32_t(sizeof(packing::PaketRec));
+  if (ok) {
+    const std::int32_t len = isam::FileLen(fb);
+    packing::PaketRec p;
+    for (std::int32_t r = 1; ok && r < len; ++r) {
+      isam::GetRec(fb, r, &p);
+      ok = isam::IsamSuccess;
+      if (ok && p.DataStatus == 0) list.Put(r, p);
+    }
+  }
+  if (!ok) {
+    why = "cannot read the carton file in " + dir + ": error " + std::to_string(isam::IsamError) +
+          ": " + Utf8(shell::msgtext(isam::IsamError));
+  }
+  isam::ExitIsam();  // closes the fileblock
+  return ok;
+}
+
+}  // namespace
+
+int RunBatch(int argc, char** argv, const CartonFileReader& readCartons) {
+  std::optional<std::string> dataDir, cartonFile, in, out;
+  for (int i = 2; i < argc; ++i) {
+    const std::string opt = argv[i];
+    std::optional<std::string>* slot = opt == "--data-dir"  ? &dataDir
+                                       : opt == "--cartons" ? &cartonFile
+                                       : opt == "--in"      ? &in
+                                       : opt == "--out"     ? &out
+                                                            : nullptr;
+    if (slot == nullptr || i + 1 >= argc) {
+      std::cerr << "bolviken-pack: batch: "
+                << (slot == nullptr ? "unknown option \"" + opt + "\"" : opt + " needs a value")
+                << "\n";
+      return kExitUsage;
+    }
+    *slot = argv[++i];
+  }
+  if (dataDir.has_value() == cartonFile.has_value()) {
+    std::cerr << "bolviken-pack: batch takes --data-dir DIR or --cartons FILE\n";
+    return kExitUsage;
+  }
+  packing::CartonList reg;
+  try {
+    if (cartonFile) {
+      reg = readCartons(*cartonFile);
+    } else if (std::string why; !ReadCartonFile(*dataDir, reg, why)) {
+      throw std::runtime_error(why);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "bolviken-pack: batch: " << e.what() << "\n";
+    return kExitUsage;
+  }
+  std::ifstream inFile;
+  if (in && *in != "-") {
+    inFile.open(*in, std::ios::binary);
+    if (!inFile) {
+      std::cerr << "bolviken-pack: batch: cannot read " << *in << "\n";
+      return kExitUsage;
+    }
+  }
+  std::ofstream outFile;
+  if (out && *out != "-") {
+    outFile.open(*out, std::ios::binary | std::ios::trunc);
+    if (!outFile) {
+      std::cerr << "bolviken-pack: batch: cannot write " << *out << "\n";
+      return kExitUsage;
+    }
+  }
+  std::istream& input = inFile.is_open() ? inFile : std::cin;
+  std::ostream& output = outFile.is_open() ? outFile : std::cout;
+
+  OrderCartons cartons(reg);
+  auto grid = std::make_unique<packing::PackGrid>();
+  int status = kExitOk;
+  std::string line;
+  for (int lineNo = 1; std::getline(input, line); ++lineNo) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    json id = nullptr;
+    json answer;
+    cartons.Clear();
+    try {
+      const json j = json::parse(line);
+      if (j.is_object() && j.contains("id")) id = j["id"];
+      answer = Answer(id, ReadOrder(j, reg, cartons), cartons, *grid);
+    } catch (const json::parse_error& e) {
+      answer = {{"id", id}, {"error", std::string("not JSON: ") + e.what()}, {"line", lineNo}};
+    } catch (const OrderError& e) {
+      answer = {{"id", id}, {"error", e.text}, {"line", lineNo}};
+    }
+    if (answer.contains("error")) status = kExitSomeErrors;
+    output << answer.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+    output.flush();
+  }
+  return status;
+}
+
+}  // namespace tool_pack
