@@ -26,6 +26,7 @@
 #include "platform/qt_host.h"
 #include "platform/qt_text.h"
 #include "registers/carton_shipment_registers.h"
+#include "registers/exchange_window.h"
 #include "registers/pack_files.h"
 #include "registers/repair.h"
 #include "shell/frame.h"
@@ -157,6 +158,13 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
   createFilesItem->setObjectName(QStringLiteral("filvrd1"));
   repairFilesItem = arkiv->addAction(QStringLiteral("reparera register"));
   repairFilesItem->setObjectName(QStringLiteral("reparera1"));
+  exchangeSeparator = arkiv->addSeparator();
+  exportItem = arkiv->addAction(QStringLiteral("exportera"));
+  exportItem->setObjectName(QStringLiteral("exportera1"));
+  importCartonsItem = arkiv->addAction(QStringLiteral("importera kartonger"));
+  importCartonsItem->setObjectName(QStringLiteral("importerakartonger1"));
+  importShipmentsItem = arkiv->addAction(QString::fromUtf8("importera sändningar"));
+  importShipmentsItem->setObjectName(QStringLiteral("importerasandningar1"));
   quitSeparator = arkiv->addSeparator();
   avsluta = arkiv->addAction(QStringLiteral("avsluta"));
   avsluta->setObjectName(QStringLiteral("avsluta"));
@@ -168,6 +176,9 @@ TMainForm::TMainForm(QWidget* parent) : shell::TKvistMainForm(parent) {
   shipmentItem->setObjectName(QStringLiteral("packapaket1"));
   connect(createFilesItem, &QAction::triggered, this, &TMainForm::createFilesClick);
   connect(repairFilesItem, &QAction::triggered, this, &TMainForm::repairFilesClick);
+  connect(exportItem, &QAction::triggered, this, &TMainForm::exportClick);
+  connect(importCartonsItem, &QAction::triggered, this, &TMainForm::importCartonsClick);
+  connect(importShipmentsItem, &QAction::triggered, this, &TMainForm::importShipmentsClick);
   connect(avsluta, &QAction::triggered, this, &TMainForm::closeExecute);
   connect(mnuRegFakturor, &QAction::triggered, this, &TMainForm::mnuRegPaketClick);
   connect(shipmentItem, &QAction::triggered, this, &TMainForm::mnuRegSkickaClick);
@@ -236,6 +247,7 @@ void TMainForm::UpdateMenus() {
   xregister->setEnabled(open);
   xregister->menuAction()->setEnabled(open);
   tbSkicka->setEnabled(open);
+  for (QAction* a : {exportItem, importCartonsItem, importShipmentsItem}) a->setEnabled(open);
   tbPaket->setEnabled(open);
   datastatusbar->setText(1, QString());
   xMyMsgUpdate();
@@ -301,6 +313,21 @@ void TMainForm::repairFilesClick() {
       "info", platform::Win1252ToUtf8(Win1252View(report.Text())),
       platform::kFlagOk | platform::kFlagIconExclamation | platform::kFlagTopMost);
   shell::MyMsg = report.ok() ? "Registren reparerade" : "Registren kunde ej repareras";
+  UpdateMenus();
+}
+
+void TMainForm::exportClick() {
+  if (FilesOpen) ExportRegisters(this);
+  UpdateMenus();
+}
+
+void TMainForm::importCartonsClick() {
+  if (FilesOpen) ImportRegister(this, exchange::Register::kCartons);
+  UpdateMenus();
+}
+
+void TMainForm::importShipmentsClick() {
+  if (FilesOpen) ImportRegister(this, exchange::Register::kShipments);
   UpdateMenus();
 }
 

@@ -50,6 +50,11 @@ class TMainForm : public shell::TKvistMainForm {
   // data file (registers/repair.h), reopened, and the report in an
   // information box.
   void repairFilesClick();
+  // "exportera", "importera kartonger", "importera sändningar": the registers
+  // to and from spreadsheet files (registers/exchange_window.h).
+  void exportClick();
+  void importCartonsClick();
+  void importShipmentsClick();
   void infobuttonClick() override;
   void buttonDataLibClick() override;
 
@@ -60,6 +65,10 @@ class TMainForm : public shell::TKvistMainForm {
   QAction* fileSeparator;
   QAction* createFilesItem;
   QAction* repairFilesItem;
+  QAction* exchangeSeparator;
+  QAction* exportItem;
+  QAction* importCartonsItem;
+  QAction* importShipmentsItem;
   QAction* quitSeparator;
   QAction* avsluta;
   QMenu* registerMenu;
