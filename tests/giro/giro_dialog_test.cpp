@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -375,6 +376,11 @@ QWidget* ControlOf(TGiroFormDlg& d, GiroFieldValue v) {
   return nullptr;
 }
 
+// A control's centre in its window.
+QPoint At(const QWidget* control) {
+  return control->mapTo(control->window(), control->rect().center());
+}
+
 std::unique_ptr<TGiroFormDlg> MakeDialog(Tgirotyp kind) {
   switch (kind) {
     case plusgiro:
@@ -544,6 +550,46 @@ TEST_F(GiroDialogTest, TabWalksTheFormAsItIsFilledIn) {
     EXPECT_EQ(visited, names);
     EXPECT_FALSE(dlg->messageMemo->toPlainText().contains(QLatin1Char('\t')));
     dlg->cancelButtonClick();
+  }
+}
+
+// Entering the amount field selects what it shows, so that an amount typed
+// replaces the "0" of a new form; the clicks and keys go through the shown
+// dialog's window as the window system delivers them. The click lands left
+// of the "0" (in a comb, a cell left of the "0"'s cell), where a cursor
+// placed by the click made 125 typed into 1250 (and 1250 into 12500, which
+// the post giro form's limit would hide).
+TEST_F(GiroDialogTest, TypingIntoTheAmountReplacesTheZero) {
+  for (Tgirotyp kind : {plusgiro, postgiro, bankgiro}) {
+    for (const bool byTab : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(kind) << (byTab ? " Tab" : " click"));
+      std::unique_ptr<TGiroFormDlg> dlg = MakeDialog(kind);
+      dlg->show();
+      dlg->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+      QWindow* window = dlg->windowHandle();
+      ASSERT_EQ(dlg->amountSpin->text().toStdString(), "0");
+      auto* edit = dlg->amountSpin->findChild<QLineEdit*>();
+      if (byTab) {
+        // The field before the amount in the Tab order.
+        QWidget* before = dlg->referenceEdit != nullptr ? dlg->referenceEdit : dlg->giroEdit;
+        QTest::mouseClick(window, Qt::LeftButton, {}, At(before));
+        ASSERT_TRUE(before->hasFocus());
+        QTest::keyClick(window, Qt::Key_Tab);
+      } else {
+        const QPoint left(3, edit->height() / 2);
+        QTest::mouseClick(window, Qt::LeftButton, {}, edit->mapTo(dlg.get(), left));
+      }
+      ASSERT_TRUE(edit->hasFocus());
+      for (char c : std::string("125")) QTest::keyClick(window, c);
+      EXPECT_EQ(dlg->amountSpin->value(), 125);
+      dlg->StoreFields();
+      EXPECT_EQ(GiroBuf.AttBetala.str(), "125");
+      // A click into the field that has the focus places the cursor.
+      QTest::mouseClick(window, Qt::LeftButton, {}, At(edit));
+      EXPECT_FALSE(edit->hasSelectedText());
+      dlg->cancelButtonClick();
+    }
   }
 }
 
