@@ -777,7 +777,16 @@ void TGiroFormDlg::LoadFields() {
   int amount = 0;
   const auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), amount);
   if (ec != std::errc() || end != a.data() + a.size()) amount = 0;
+  // An amount above the form's limit (a plus giro form of the shared file
+  // opened as a post giro form) is shown as stored, never lowered to the
+  // limit behind the clerk's back: "ok" and "utskrift" refuse it until the
+  // clerk brings it within the limit.
+  amountSpin->setMaximum(std::max(GiroAmountMax(girokd), amount));
   amountSpin->setValue(amount);
+}
+
+QString TGiroFormDlg::AmountTooLarge() const {
+  return Tr(kAmountTooLarge) + QString::number(GiroAmountMax(girokd)) + Tr(" kr på blanketten");
 }
 
 std::string TGiroFormDlg::MessageText() const {
@@ -830,6 +839,10 @@ void TGiroFormDlg::okButtonClick() {
       return;
     }
   }
+  if (amountSpin->value() > GiroAmountMax(girokd)) {
+    Refuse(AmountTooLarge(), amountSpin->findChild<QLineEdit*>());
+    return;
+  }
   StoreFields();
   QDialog::accept();
 }
@@ -845,6 +858,11 @@ void TGiroFormDlg::reject() {
 
 void TGiroFormDlg::printButtonClick() {
   StoreFields();
+  // The form has no boxes for more kronor than its limit.
+  if (amountSpin->value() > GiroAmountMax(girokd)) {
+    Refuse(AmountTooLarge(), amountSpin->findChild<QLineEdit*>());
+    return;
+  }
   PrintGiroCopies(girokd, copiesSpin->value(), this);
   // Where the job went ("sparad som ..."), or why it did not go.
   if (Win1252String shown; shell::TakeStatusMsg(&shown)) {

@@ -264,6 +264,59 @@ TEST_F(GiroDialogTest, ChangingAFormKeepsItsKeyAndCancelRestoresIt) {
   EXPECT_EQ(GiroBuf.AttBetala.str(), "300");
 }
 
+// A plus giro form of 25000 kr in the shared plus and post giro file opens
+// in the post giro dialog as stored, not at the post giro form's 9999: "ok"
+// and "utskrift" refuse it, and the file keeps it, until the clerk brings it
+// within the limit.
+TEST_F(GiroDialogTest, AnAmountAboveTheFormsLimitIsShownAndRefused) {
+  OpenGiroFile(plusgiro);
+  {
+    TEGiroRegForm plus(nullptr, plusgiro);
+    FillAndOk({"", "Elverket", "", "", 25000});
+    plus.ERegFrameDlgnewbtnClick();
+    ASSERT_EQ(plus.LineCount(), 1);
+  }
+  CloseGiroFile();
+  OpenGiroFile(postgiro);
+  ASSERT_TRUE(GiroOpen);
+  TEGiroRegForm reg(nullptr, postgiro);
+  auto storedAmount = [] {
+    std::int32_t rc = FindGiro("Elverket");
+    bool exst = false, end = false;
+    GiroFixt(isam::RcRtn, "", rc, exst, end);
+    return exst ? GiroBuf.AttBetala.str() : std::string("-");
+  };
+  const std::string refused = "för stort belopp, högst 9999 kr på blanketten";
+  for (const int mended : {0, 9995}) {
+    SCOPED_TRACE(mended);
+    host.tones.clear();
+    printer.drawings.clear();
+    Select(reg, "................ Elverket");
+    host.modal_script = [&](QDialog& d) {
+      auto& dlg = dynamic_cast<TGiroFormDlg&>(d);
+      EXPECT_EQ(dlg.amountSpin->text().toStdString(), "25000");
+      dlg.okButtonClick();
+      EXPECT_NE(dlg.result(), QDialog::Accepted);
+      EXPECT_EQ(dlg.StatusText().toStdString(), refused);
+      EXPECT_EQ(dlg.focusWidget(), dlg.amountSpin);
+      dlg.printButtonClick();
+      EXPECT_EQ(dlg.StatusText().toStdString(), refused);
+      EXPECT_TRUE(printer.Texts().empty());
+      EXPECT_EQ(host.tones, (std::vector<std::pair<int, int>>{{440, 100}, {440, 100}}));
+      if (mended == 0) {
+        dlg.cancelButtonClick();
+        return 0;
+      }
+      dlg.amountSpin->setValue(mended);
+      dlg.okButtonClick();
+      EXPECT_EQ(dlg.result(), QDialog::Accepted);
+      return 1;
+    };
+    reg.ERegFrameDlgchangebtnClick();
+    EXPECT_EQ(storedAmount(), mended == 0 ? "25000" : std::to_string(mended));
+  }
+}
+
 TEST_F(GiroDialogTest, FieldsAreLoadedLimitedAndStored) {
   std::memset(&GiroBuf, 0, sizeof GiroBuf);
   SetFieldText(GiroBuf.gtxt, sizeof GiroBuf.gtxt, "Faktura\r\nmars");
