@@ -336,6 +336,115 @@ TEST_F(GiroPrintTest, ATextBoxFallsBackThroughTheSixFonts) {
   EXPECT_TRUE(Texts().empty());
 }
 
+// A form goes only where it fits whole. Each copy is found by its payee
+// (bank giro, "Elverket" in font B, 12 points, centred in the box 1150, 420,
+// 850 x 180: 8 characters of 50 pixels at 600 dpi are 169 tenths of a
+// millimetre, the line 38 + 11 = 49 high, so 340.5 -> 340 right and 65.5 ->
+// 66 down in the box: at L + 1490, T - 486 of its cell). The bank giro form takes 2040 x 725 from
+// its cell's top left corner.
+TEST_F(GiroPrintTest, EachCopyGoesWhereTheWholeFormFits) {
+  struct Place {
+    int page, x, y;
+  };
+  struct Case {
+    const char* what;
+    int page_width;  // pixels at 600 dpi: 4800 are 2032 tenths of a millimetre
+    int left, top, colpitch, rowpitch, columns, rows;
+    std::vector<Place> places;
+  };
+  const Case cases[] = {
+      // Setting 10: the cell at 25, -10; one form per sheet.
+      {"setting 10",
+       4800,
+       25,
+       10,
+       1850,
+       1018,
+       1,
+       1,
+       {{1, 1515, -496}, {2, 1515, -496}, {3, 1515, -496}}},
+      // A page 3048 wide and 2878 high with 2 x 3 cells of 2100 x 1100: the
+      // second column begins on the page (2125) but its form would end at
+      // 4165; the third row begins at 2210 but its form would end at 2935,
+      // past the page and the 50 a printer cannot reach. So the forms go
+      // down the first column, two to a sheet: rows at -10 and -1110.
+      {"the forms that would run off the page go to the next row or sheet",
+       7200,
+       25,
+       10,
+       2100,
+       1100,
+       2,
+       3,
+       {{1, 1515, -496}, {1, 1515, -1596}, {2, 1515, -496}}},
+  };
+  GiroBuf.Mottagare = "Elverket";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printer.drawings.clear();
+    printer.page_width = c.page_width;
+    config::TEtikettInstRec& s = config::EtikettInst;
+    s.vanstermarg = c.left;
+    s.topmarginal = c.top;
+    s.kolumndelning = s.etikettbredd = static_cast<std::uint16_t>(c.colpitch);
+    s.raddelning = s.etiketthojd = static_cast<std::uint16_t>(c.rowpitch);
+    s.antalkolumn = static_cast<std::uint16_t>(c.columns);
+    s.antalrader = static_cast<std::uint16_t>(c.rows);
+    ASSERT_TRUE(PrintGiroCopies(bankgiro, static_cast<int>(c.places.size()), nullptr));
+    std::vector<std::vector<int>> placed, expected;
+    for (const Drawing* d : Drawn("Elverket")) placed.push_back({d->page, d->x, d->y});
+    for (const Place& p : c.places) expected.push_back({p.page, p.x, p.y});
+    EXPECT_EQ(placed, expected);
+    // The setting is the clerk's again after the job.
+    EXPECT_EQ(s.antalkolumn, c.columns);
+    EXPECT_EQ(s.antalrader, c.rows);
+    EXPECT_TRUE(host.boxes.empty());
+  }
+}
+
+// A setting whose cells are smaller than the form prints nothing and says
+// which setting to use; the forms need 2040 x 725 (bank giro) and 2050 x 755
+// (post giro).
+TEST_F(GiroPrintTest, ASettingTooSmallForTheFormIsRefused) {
+  struct Case {
+    const char* what;
+    Tgirotyp kind;
+    int page_width;  // pixels at 600 dpi
+    int left, top, colpitch, rowpitch, columns, rows;
+  };
+  const Case cases[] = {
+      // A4 with 2 x 5 labels of 105 x 59.4 mm: the second form would start
+      // 1050 right of the first, over it.
+      {"a 2 x 5 sheet", bankgiro, 4800, 0, 0, 1050, 594, 2, 5},
+      // Setting 7, "Löpande 1x8": one column, but rows 380 apart.
+      {"one column of rows closer than the form", postgiro, 4800, 80, -30, 1810, 380, 1, 8},
+      // Setting 10 on a page 4500 pixels (1905) wide: the label (1850) is
+      // on it, but the form would end at 25 + 2040 = 2065, past 1905 + 50.
+      {"a page narrower than the form", bankgiro, 4500, 25, 10, 1850, 1018, 1, 1},
+  };
+  GiroBuf.Mottagare = "Elverket";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printer.drawings.clear();
+    host.boxes.clear();
+    printer.page_width = c.page_width;
+    config::TEtikettInstRec& s = config::EtikettInst;
+    s.vanstermarg = c.left;
+    s.topmarginal = c.top;
+    s.kolumndelning = s.etikettbredd = static_cast<std::uint16_t>(c.colpitch);
+    s.raddelning = s.etiketthojd = static_cast<std::uint16_t>(c.rowpitch);
+    s.antalkolumn = static_cast<std::uint16_t>(c.columns);
+    s.antalrader = static_cast<std::uint16_t>(c.rows);
+    EXPECT_FALSE(PrintGiroCopies(c.kind, 2, nullptr));
+    EXPECT_TRUE(Texts().empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text,
+              "Giroblanketten ryms inte i etiketterna på vald etikettinställning. Välj "
+              "etikettinställning 10 \"Giroblanketter\".");
+    EXPECT_EQ(s.antalkolumn, c.columns);
+  }
+}
+
 TEST_F(GiroPrintTest, AnEmptyMessageAndAddressPrintNothing) {
   GiroBuf.Mottagare = "Elverket";
   ASSERT_TRUE(PrintGiroCopies(bankgiro, 1, nullptr));
