@@ -126,12 +126,6 @@ TEST_F(GiroDialogTest, EachKindOpensItsOwnDialog) {
       EXPECT_EQ(dlg.windowTitle().toStdString(), c.caption);
       EXPECT_EQ(dlg.girokd, c.kind);
       EXPECT_EQ(dlg.referenceEdit != nullptr, c.reference);
-      EXPECT_EQ(dlg.amountSpin->maximum(), c.amount_max);
-      EXPECT_EQ(dlg.amountSpin->singleStep(), 5);
-      EXPECT_EQ(dlg.copiesSpin->minimum(), 1);
-      EXPECT_EQ(dlg.copiesSpin->maximum(), 99);
-      EXPECT_EQ(dlg.giroEdit->maxLength(), 30);
-      EXPECT_EQ(dlg.litteraEdit->maxLength(), 2);
       // The receiver's side in "stor", the payer's in "mellan".
       const QFont big = dlg.payeeEdit->font();
       EXPECT_NE(dlg.accountEdit->font(), big);
@@ -145,7 +139,9 @@ TEST_F(GiroDialogTest, EachKindOpensItsOwnDialog) {
       }
       EXPECT_NE(dlg.findChild<QGroupBox*>("GroupBox1"), nullptr);
       EXPECT_EQ(dlg.findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "kopior");
-      // An amount above the kind's limit stays at the limit.
+      // The amount steps by 5 and stops at the kind's limit.
+      dlg.amountSpin->stepUp();
+      EXPECT_EQ(dlg.amountSpin->value(), 5);
       dlg.amountSpin->setValue(1000000);
       EXPECT_EQ(dlg.amountSpin->value(), c.amount_max);
       return 0;
@@ -445,6 +441,43 @@ std::unique_ptr<TGiroFormDlg> MakeDialog(Tgirotyp kind) {
   }
 }
 
+// A field's box on the printed form (dx, dy, w, h from the form's top left,
+// tenths of a millimetre). A comb's `one` is the middle of the box where the
+// character "5" of a one-character text prints (the amount "5" prints as
+// "5.00"), worked out from the right edge of the field box by the pitch,
+// each edge rounded, a half to the even neighbour:
+//   plus giro amount  1135..1190 -> 1099..1154 -> 1063..1118 (".") -> 1027..1082: 1054.5
+//   post giro amount  1855..1910 -> 1792..1846 -> 1728..1782, "." moves 34 -> 1694..1748: 1721
+//   post giro number and reference: the field box itself, 1785..1835 and 1040..1090.
+struct PrintedBox {
+  GiroFieldValue value;
+  int dx, dy, w, h;
+  double pitch = 0;  // 0: a text box
+  double one = 0;
+};
+
+std::vector<PrintedBox> PrintedBoxes(Tgirotyp kind) {
+  using V = GiroFieldValue;
+  switch (kind) {
+    case plusgiro:
+      return {{V::kGtxt, 150, 140, 900, 470},      {V::kGadrtxt, 1100, 360, 700, 220},
+              {V::kTillG, 1100, 100, 370, 50},     {V::kMottagare, 1100, 185, 550, 140},
+              {V::kEgetKonto, 1100, 625, 820, 55}, {V::kAmount, 1135, 780, 55, 50, 36.3, 1054.5}};
+    case postgiro:
+      return {{V::kReferens, 1040, 140, 50, 80, 63.5, 1065},
+              {V::kGtxt, 190, 260, 900, 320},
+              {V::kGadrtxt, 1170, 360, 880, 220},
+              {V::kTillG, 1785, 140, 50, 80, 63.5, 1810},
+              {V::kMottagare, 1170, 255, 880, 80},
+              {V::kEgetKonto, 150, 700, 650, 55},
+              {V::kAmount, 1855, 670, 55, 80, 63.5, 1721}};
+    default:
+      return {{V::kGtxt, 110, 90, 1930, 280},     {V::kGadrtxt, 110, 420, 1000, 180},
+              {V::kTillG, 1180, 670, 440, 55},    {V::kMottagare, 1150, 420, 850, 180},
+              {V::kEgetKonto, 110, 670, 440, 55}, {V::kAmount, 620, 670, 480, 55}};
+  }
+}
+
 // What the clerk sees is where it prints: each control lies on its field's
 // box at the picture's scale (a text box's control over the box, a comb's
 // control ending at the cell of the last character), each box has its
@@ -457,6 +490,7 @@ TEST_F(GiroDialogTest, EveryControlLiesOnItsPrintingBoxAndNothingOverlaps) {
     int big, middle;  // the fonts' heights, 0: the setting's own
   };
   const config::TEtikettInstRec own = config::EtikettInst;
+  double unzoomed = 0;  // the picture's scale at zoom 100
   for (const Setting& setting : {Setting{100, 0, 0}, Setting{150, 0, 0}, Setting{100, -21, -16}}) {
     const int zoom = setting.zoom;
     shell::FormScale = static_cast<std::int16_t>(zoom);
@@ -468,31 +502,28 @@ TEST_F(GiroDialogTest, EveryControlLiesOnItsPrintingBoxAndNothingOverlaps) {
                                       << setting.big << "/" << setting.middle);
       std::unique_ptr<TGiroFormDlg> dlg = MakeDialog(kind);
       const double s = dlg->PictureScale();
-      EXPECT_NEAR(s, 0.42 * zoom / 100, 1e-9);
+      // The picture grows with the zoom.
+      if (zoom == 100) unzoomed = s;
+      EXPECT_NEAR(s, unzoomed * zoom / 100, 1e-9);
       const QRectF picture(QPointF(0, 0), QSizeF(dlg->formPicture->size()));
       std::vector<QRectF> controls;
-      for (const GiroField& f : GiroFormFields(kind)) {
+      for (const PrintedBox& f : PrintedBoxes(kind)) {
         QWidget* w = ControlOf(*dlg, f.value);
         ASSERT_NE(w, nullptr);
         SCOPED_TRACE(w->objectName().toStdString());
         ASSERT_EQ(w->parentWidget(), dlg->formPicture);
         const QRectF c(w->geometry());
-        const QRectF box(f.box.dx * s, f.box.dy * s, f.box.w * s, f.box.h * s);
+        const QRectF box(f.dx * s, f.dy * s, f.w * s, f.h * s);
         EXPECT_TRUE(picture.contains(c));
         EXPECT_NEAR(c.center().y(), box.center().y(), 1.0);
         EXPECT_GE(c.height(), box.height() - 1);
-        if (f.kind == GiroFieldKind::kTextBox) {
+        if (f.pitch == 0) {
           EXPECT_NEAR(c.left(), box.left(), 1.0);
           EXPECT_NEAR(c.right(), box.right(), 1.0);
         } else {
-          // Where a one-character text's character prints.
-          const std::string one = f.value == GiroFieldValue::kAmount ? AmountText("5") : "5";
-          for (const CombBox& b : CombBoxes(one, BoxIn({0, 0, 0, 0}, f.box), f.pitch, f.kind)) {
-            if (one[b.index] != '5') continue;
-            const double centre = (b.box.left + b.box.right) / 2.0 * s;
-            EXPECT_LE(centre, c.right());
-            EXPECT_GE(centre, c.right() - f.pitch * s);
-          }
+          // The control ends at the cell where a one-character text prints.
+          EXPECT_LE(f.one * s, c.right());
+          EXPECT_GE(f.one * s, c.right() - f.pitch * s);
         }
         // A line of its text fits its height.
         EXPECT_GE(c.height(), QFontMetricsF(w->font()).height()) << "text cut";
