@@ -456,11 +456,54 @@ class CombEdit : public QLineEdit {
   int anchor_ = 0;
 };
 
-// The amount's spin box, whose edit can be a comb.
+// The amount's spin box, whose edit can be a comb. Entering the field, by
+// Tab or by a click, selects its whole text, so that an amount typed
+// replaces the one shown (the "0" of a new form) instead of joining it:
+// a cursor left before the "0" made 1250 typed into 12500. The spin box
+// selects on Tab by itself. A click gives the focus (to the spin box, the
+// edit's focus proxy) before its press reaches the edit; that press then
+// selects instead of placing the cursor, and the rest of the click is
+// eaten. A click into the field that already has the focus places the
+// cursor as usual.
 class AmountSpin : public QSpinBox {
  public:
-  explicit AmountSpin(QWidget* parent) : QSpinBox(parent) {}
-  void SetEdit(QLineEdit* edit) { setLineEdit(edit); }
+  explicit AmountSpin(QWidget* parent) : QSpinBox(parent) { lineEdit()->installEventFilter(this); }
+  void SetEdit(QLineEdit* edit) {
+    setLineEdit(edit);
+    edit->installEventFilter(this);
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override {
+    QSpinBox::focusInEvent(e);
+    entering_ = e->reason() == Qt::MouseFocusReason;
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    entering_ = false;
+    QSpinBox::focusOutEvent(e);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != lineEdit()) return QSpinBox::eventFilter(watched, e);
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+        if (!std::exchange(entering_, false) ||
+            static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton)
+          return false;
+        selectAll();
+        swallowing_ = true;
+        return true;
+      case QEvent::MouseMove:
+        return swallowing_;
+      case QEvent::MouseButtonRelease:
+        return std::exchange(swallowing_, false);
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool entering_ = false;    // the focus came by a click whose press is still to come
+  bool swallowing_ = false;  // the entering click's press was taken; its release is to come
 };
 
 // A control lying on its box: no frame, the paper and the box showing.
@@ -734,7 +777,16 @@ void TGiroFormDlg::LoadFields() {
   int amount = 0;
   const auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), amount);
   if (ec != std::errc() || end != a.data() + a.size()) amount = 0;
+  // An amount above the form's limit (a plus giro form of the shared file
+  // opened as a post giro form) is shown as stored, never lowered to the
+  // limit behind the clerk's back: "ok" and "utskrift" refuse it until the
+  // clerk brings it within the limit.
+  amountSpin->setMaximum(std::max(GiroAmountMax(girokd), amount));
   amountSpin->setValue(amount);
+}
+
+QString TGiroFormDlg::AmountTooLarge() const {
+  return Tr(kAmountTooLarge) + QString::number(GiroAmountMax(girokd)) + Tr(" kr på blanketten");
 }
 
 std::string TGiroFormDlg::MessageText() const {
@@ -787,6 +839,10 @@ void TGiroFormDlg::okButtonClick() {
       return;
     }
   }
+  if (amountSpin->value() > GiroAmountMax(girokd)) {
+    Refuse(AmountTooLarge(), amountSpin->findChild<QLineEdit*>());
+    return;
+  }
   StoreFields();
   QDialog::accept();
 }
@@ -802,6 +858,11 @@ void TGiroFormDlg::reject() {
 
 void TGiroFormDlg::printButtonClick() {
   StoreFields();
+  // The form has no boxes for more kronor than its limit.
+  if (amountSpin->value() > GiroAmountMax(girokd)) {
+    Refuse(AmountTooLarge(), amountSpin->findChild<QLineEdit*>());
+    return;
+  }
   PrintGiroCopies(girokd, copiesSpin->value(), this);
   // Where the job went ("sparad som ..."), or why it did not go.
   if (Win1252String shown; shell::TakeStatusMsg(&shown)) {

@@ -17,7 +17,10 @@
 // the copies field says, on the selected label setting. "ok" refuses a form
 // whose key (as it will be stored: an empty payee is "XXX") is already in the
 // open giro file, and a giro number or own account that fails the mod-10
-// check; the dialog then beeps, says why in its status bar and stays open.
+// check, and an amount above the form's limit (a form of the shared plus
+// and post giro file can hold one: it is shown as stored, not lowered);
+// the dialog then beeps, says why in its status bar and stays open.
+// "utskrift" refuses such an amount as well.
 //
 // Limits: the message takes 1185 characters and the address 316, counted as
 // stored (a line break counts two), so nothing typed is lost on storing; giro
@@ -88,6 +91,8 @@ class TGiroFormDlg : public QDialog {
   static constexpr const char* kDuplicateHead = "Mottagare och littera finns redan registrerad. ";
   static constexpr const char* kDuplicateTail = " Måste vara unik.";
   static constexpr const char* kBadGiro = "fel på gironummer";
+  // Followed by the form's limit and " kr på blanketten".
+  static constexpr const char* kAmountTooLarge = "för stort belopp, högst ";
 
   // CreateG(owner, kind): the dialog over GiroBuf; `rec` the record number
   // being changed (0 for a new form).
@@ -120,6 +125,8 @@ class TGiroFormDlg : public QDialog {
   std::string MessageText() const;
   std::string AddressText() const;
   QString StatusText() const;
+  // Why "ok" and "utskrift" refuse an amount above the form's limit.
+  QString AmountTooLarge() const;
   // The picture's scale (pixels per tenth of a millimetre) and the captions
   // and title drawn on it.
   double PictureScale() const;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/messages.h"
+#include "config/konfig.h"
 #include "platform/printing/printer.h"
 #include "report/writer.h"
 
@@ -189,9 +191,82 @@ void PrintGiroForm(Tgirotyp kind) {
   labels::EtikettPrint(DrawGiroForm, "", "", kind);
 }
 
+namespace {
+
+// How far a form may stand out of the usable page: the strip along the
+// paper's edge a printer cannot reach (label sheet printing allows as much to
+// a sheet-sized cell). The form's fields lie well inside the pre-printed form.
+constexpr double kUnprintableEdge = 50;  // tenths of a millimetre
+
+// The room the fields of a kind's form take from the form's top left corner.
+struct GiroFormSize {
+  int width = 0;
+  int height = 0;
+};
+
+GiroFormSize GiroFormExtent(Tgirotyp kind) {
+  GiroFormSize size;
+  for (const GiroField& f : GiroFormFields(kind)) {
+    size.width = std::max(size.width, f.box.dx + f.box.w);
+    size.height = std::max(size.height, f.box.dy + f.box.h);
+  }
+  return size;
+}
+
+// How many of the setting's `count` columns (`across`) or rows hold a whole
+// form: none when there are several and their pitch is smaller than the
+// form; otherwise those whose form ends on the page.
+int FormsAcross(const config::TEtikettInstRec& s, int count, GiroFormSize form, double pageWidth,
+                double pageHeight, bool across) {
+  const int pitch = across ? s.kolumndelning : s.raddelning;
+  const int need = across ? form.width : form.height;
+  if (count > 1 && pitch < need) return 0;
+  for (int n = count; n >= 1; --n) {
+    const labels::CellRect last = across ? labels::CellOf(s, 1, n) : labels::CellOf(s, n, 1);
+    const double end = across ? last.left + need : -last.top + need;
+    if (end <= (across ? pageWidth : pageHeight) + kUnprintableEdge) return n;
+  }
+  return 0;
+}
+
+Win1252String GiroSettingRefusal() {
+  return Win1252String(
+      "Giroblanketten ryms inte i etiketterna p\xE5 vald etikettinst\xE4llning. V\xE4lj "
+      "etikettinst\xE4llning 10 \"" +
+      config::Global.namn[10].str() + "\".");
+}
+
+// Lays the running label job's sheet out for forms of `kind` (see
+// giro_print.h): the setting's columns and rows are limited, for this job
+// only, to those that hold a whole form. False when no cell holds one.
+bool FitSheetToForm(Tgirotyp kind) {
+  config::TEtikettInstRec& s = config::EtikettInst;
+  const double pageWidth = report::Job().W * 254.0 / std::max(1, P().DpiX());
+  const double pageHeight = report::Job().H * 254.0 / std::max(1, P().DpiY());
+  const GiroFormSize form = GiroFormExtent(kind);
+  // Label sheet printing uses at most 8 columns.
+  const int columns =
+      FormsAcross(s, std::min<int>(s.antalkolumn, 8), form, pageWidth, pageHeight, true);
+  const int rows = FormsAcross(s, s.antalrader, form, pageWidth, pageHeight, false);
+  if (columns == 0 || rows == 0) return false;
+  s.antalkolumn = static_cast<std::uint16_t>(columns);
+  s.antalrader = static_cast<std::uint16_t>(rows);
+  return true;
+}
+
+}  // namespace
+
 bool PrintGiroCopies(Tgirotyp kind, int copies, QWidget* owner) {
   if (copies < 1) return false;
   const bool started = labels::EtikettStart("giroblanketter", owner);
+  if (started && !FitSheetToForm(kind)) {
+    // Nothing is printed: the job is abandoned without a page (a PDF
+    // printer leaves no file), and the clerk is told which setting to use.
+    if (P().Printing()) P().Abort();
+    labels::EtikettStop();
+    shell::MsgBoxNoConv(shell::kInfo, GiroSettingRefusal());
+    return false;
+  }
   if (started) {
     report::ShowStatus1("utskrift av giroblanketter"_w1252);
     for (int i = 1; i <= copies; ++i) {

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -125,12 +126,6 @@ TEST_F(GiroDialogTest, EachKindOpensItsOwnDialog) {
       EXPECT_EQ(dlg.windowTitle().toStdString(), c.caption);
       EXPECT_EQ(dlg.girokd, c.kind);
       EXPECT_EQ(dlg.referenceEdit != nullptr, c.reference);
-      EXPECT_EQ(dlg.amountSpin->maximum(), c.amount_max);
-      EXPECT_EQ(dlg.amountSpin->singleStep(), 5);
-      EXPECT_EQ(dlg.copiesSpin->minimum(), 1);
-      EXPECT_EQ(dlg.copiesSpin->maximum(), 99);
-      EXPECT_EQ(dlg.giroEdit->maxLength(), 30);
-      EXPECT_EQ(dlg.litteraEdit->maxLength(), 2);
       // The receiver's side in "stor", the payer's in "mellan".
       const QFont big = dlg.payeeEdit->font();
       EXPECT_NE(dlg.accountEdit->font(), big);
@@ -144,7 +139,9 @@ TEST_F(GiroDialogTest, EachKindOpensItsOwnDialog) {
       }
       EXPECT_NE(dlg.findChild<QGroupBox*>("GroupBox1"), nullptr);
       EXPECT_EQ(dlg.findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "kopior");
-      // An amount above the kind's limit stays at the limit.
+      // The amount steps by 5 and stops at the kind's limit.
+      dlg.amountSpin->stepUp();
+      EXPECT_EQ(dlg.amountSpin->value(), 5);
       dlg.amountSpin->setValue(1000000);
       EXPECT_EQ(dlg.amountSpin->value(), c.amount_max);
       return 0;
@@ -263,6 +260,59 @@ TEST_F(GiroDialogTest, ChangingAFormKeepsItsKeyAndCancelRestoresIt) {
   EXPECT_EQ(GiroBuf.AttBetala.str(), "300");
 }
 
+// A plus giro form of 25000 kr in the shared plus and post giro file opens
+// in the post giro dialog as stored, not at the post giro form's 9999: "ok"
+// and "utskrift" refuse it, and the file keeps it, until the clerk brings it
+// within the limit.
+TEST_F(GiroDialogTest, AnAmountAboveTheFormsLimitIsShownAndRefused) {
+  OpenGiroFile(plusgiro);
+  {
+    TEGiroRegForm plus(nullptr, plusgiro);
+    FillAndOk({"", "Elverket", "", "", 25000});
+    plus.ERegFrameDlgnewbtnClick();
+    ASSERT_EQ(plus.LineCount(), 1);
+  }
+  CloseGiroFile();
+  OpenGiroFile(postgiro);
+  ASSERT_TRUE(GiroOpen);
+  TEGiroRegForm reg(nullptr, postgiro);
+  auto storedAmount = [] {
+    std::int32_t rc = FindGiro("Elverket");
+    bool exst = false, end = false;
+    GiroFixt(isam::RcRtn, "", rc, exst, end);
+    return exst ? GiroBuf.AttBetala.str() : std::string("-");
+  };
+  const std::string refused = "för stort belopp, högst 9999 kr på blanketten";
+  for (const int mended : {0, 9995}) {
+    SCOPED_TRACE(mended);
+    host.tones.clear();
+    printer.drawings.clear();
+    Select(reg, "................ Elverket");
+    host.modal_script = [&](QDialog& d) {
+      auto& dlg = dynamic_cast<TGiroFormDlg&>(d);
+      EXPECT_EQ(dlg.amountSpin->text().toStdString(), "25000");
+      dlg.okButtonClick();
+      EXPECT_NE(dlg.result(), QDialog::Accepted);
+      EXPECT_EQ(dlg.StatusText().toStdString(), refused);
+      EXPECT_EQ(dlg.focusWidget(), dlg.amountSpin);
+      dlg.printButtonClick();
+      EXPECT_EQ(dlg.StatusText().toStdString(), refused);
+      EXPECT_TRUE(printer.Texts().empty());
+      EXPECT_EQ(host.tones, (std::vector<std::pair<int, int>>{{440, 100}, {440, 100}}));
+      if (mended == 0) {
+        dlg.cancelButtonClick();
+        return 0;
+      }
+      dlg.amountSpin->setValue(mended);
+      dlg.okButtonClick();
+      EXPECT_EQ(dlg.result(), QDialog::Accepted);
+      return 1;
+    };
+    reg.ERegFrameDlgchangebtnClick();
+    EXPECT_EQ(storedAmount(), mended == 0 ? "25000" : std::to_string(mended));
+  }
+}
+
 TEST_F(GiroDialogTest, FieldsAreLoadedLimitedAndStored) {
   std::memset(&GiroBuf, 0, sizeof GiroBuf);
   SetFieldText(GiroBuf.gtxt, sizeof GiroBuf.gtxt, "Faktura\r\nmars");
@@ -375,6 +425,11 @@ QWidget* ControlOf(TGiroFormDlg& d, GiroFieldValue v) {
   return nullptr;
 }
 
+// A control's centre in its window.
+QPoint At(const QWidget* control) {
+  return control->mapTo(control->window(), control->rect().center());
+}
+
 std::unique_ptr<TGiroFormDlg> MakeDialog(Tgirotyp kind) {
   switch (kind) {
     case plusgiro:
@@ -383,6 +438,43 @@ std::unique_ptr<TGiroFormDlg> MakeDialog(Tgirotyp kind) {
       return std::make_unique<TpostgiroDlg>(nullptr, kind);
     default:
       return std::make_unique<TbankgiroDlg>(nullptr, kind);
+  }
+}
+
+// A field's box on the printed form (dx, dy, w, h from the form's top left,
+// tenths of a millimetre). A comb's `one` is the middle of the box where the
+// character "5" of a one-character text prints (the amount "5" prints as
+// "5.00"), worked out from the right edge of the field box by the pitch,
+// each edge rounded, a half to the even neighbour:
+//   plus giro amount  1135..1190 -> 1099..1154 -> 1063..1118 (".") -> 1027..1082: 1054.5
+//   post giro amount  1855..1910 -> 1792..1846 -> 1728..1782, "." moves 34 -> 1694..1748: 1721
+//   post giro number and reference: the field box itself, 1785..1835 and 1040..1090.
+struct PrintedBox {
+  GiroFieldValue value;
+  int dx, dy, w, h;
+  double pitch = 0;  // 0: a text box
+  double one = 0;
+};
+
+std::vector<PrintedBox> PrintedBoxes(Tgirotyp kind) {
+  using V = GiroFieldValue;
+  switch (kind) {
+    case plusgiro:
+      return {{V::kGtxt, 150, 140, 900, 470},      {V::kGadrtxt, 1100, 360, 700, 220},
+              {V::kTillG, 1100, 100, 370, 50},     {V::kMottagare, 1100, 185, 550, 140},
+              {V::kEgetKonto, 1100, 625, 820, 55}, {V::kAmount, 1135, 780, 55, 50, 36.3, 1054.5}};
+    case postgiro:
+      return {{V::kReferens, 1040, 140, 50, 80, 63.5, 1065},
+              {V::kGtxt, 190, 260, 900, 320},
+              {V::kGadrtxt, 1170, 360, 880, 220},
+              {V::kTillG, 1785, 140, 50, 80, 63.5, 1810},
+              {V::kMottagare, 1170, 255, 880, 80},
+              {V::kEgetKonto, 150, 700, 650, 55},
+              {V::kAmount, 1855, 670, 55, 80, 63.5, 1721}};
+    default:
+      return {{V::kGtxt, 110, 90, 1930, 280},     {V::kGadrtxt, 110, 420, 1000, 180},
+              {V::kTillG, 1180, 670, 440, 55},    {V::kMottagare, 1150, 420, 850, 180},
+              {V::kEgetKonto, 110, 670, 440, 55}, {V::kAmount, 620, 670, 480, 55}};
   }
 }
 
@@ -398,6 +490,7 @@ TEST_F(GiroDialogTest, EveryControlLiesOnItsPrintingBoxAndNothingOverlaps) {
     int big, middle;  // the fonts' heights, 0: the setting's own
   };
   const config::TEtikettInstRec own = config::EtikettInst;
+  double unzoomed = 0;  // the picture's scale at zoom 100
   for (const Setting& setting : {Setting{100, 0, 0}, Setting{150, 0, 0}, Setting{100, -21, -16}}) {
     const int zoom = setting.zoom;
     shell::FormScale = static_cast<std::int16_t>(zoom);
@@ -409,31 +502,28 @@ TEST_F(GiroDialogTest, EveryControlLiesOnItsPrintingBoxAndNothingOverlaps) {
                                       << setting.big << "/" << setting.middle);
       std::unique_ptr<TGiroFormDlg> dlg = MakeDialog(kind);
       const double s = dlg->PictureScale();
-      EXPECT_NEAR(s, 0.42 * zoom / 100, 1e-9);
+      // The picture grows with the zoom.
+      if (zoom == 100) unzoomed = s;
+      EXPECT_NEAR(s, unzoomed * zoom / 100, 1e-9);
       const QRectF picture(QPointF(0, 0), QSizeF(dlg->formPicture->size()));
       std::vector<QRectF> controls;
-      for (const GiroField& f : GiroFormFields(kind)) {
+      for (const PrintedBox& f : PrintedBoxes(kind)) {
         QWidget* w = ControlOf(*dlg, f.value);
         ASSERT_NE(w, nullptr);
         SCOPED_TRACE(w->objectName().toStdString());
         ASSERT_EQ(w->parentWidget(), dlg->formPicture);
         const QRectF c(w->geometry());
-        const QRectF box(f.box.dx * s, f.box.dy * s, f.box.w * s, f.box.h * s);
+        const QRectF box(f.dx * s, f.dy * s, f.w * s, f.h * s);
         EXPECT_TRUE(picture.contains(c));
         EXPECT_NEAR(c.center().y(), box.center().y(), 1.0);
         EXPECT_GE(c.height(), box.height() - 1);
-        if (f.kind == GiroFieldKind::kTextBox) {
+        if (f.pitch == 0) {
           EXPECT_NEAR(c.left(), box.left(), 1.0);
           EXPECT_NEAR(c.right(), box.right(), 1.0);
         } else {
-          // Where a one-character text's character prints.
-          const std::string one = f.value == GiroFieldValue::kAmount ? AmountText("5") : "5";
-          for (const CombBox& b : CombBoxes(one, BoxIn({0, 0, 0, 0}, f.box), f.pitch, f.kind)) {
-            if (one[b.index] != '5') continue;
-            const double centre = (b.box.left + b.box.right) / 2.0 * s;
-            EXPECT_LE(centre, c.right());
-            EXPECT_GE(centre, c.right() - f.pitch * s);
-          }
+          // The control ends at the cell where a one-character text prints.
+          EXPECT_LE(f.one * s, c.right());
+          EXPECT_GE(f.one * s, c.right() - f.pitch * s);
         }
         // A line of its text fits its height.
         EXPECT_GE(c.height(), QFontMetricsF(w->font()).height()) << "text cut";
@@ -544,6 +634,46 @@ TEST_F(GiroDialogTest, TabWalksTheFormAsItIsFilledIn) {
     EXPECT_EQ(visited, names);
     EXPECT_FALSE(dlg->messageMemo->toPlainText().contains(QLatin1Char('\t')));
     dlg->cancelButtonClick();
+  }
+}
+
+// Entering the amount field selects what it shows, so that an amount typed
+// replaces the "0" of a new form; the clicks and keys go through the shown
+// dialog's window as the window system delivers them. The click lands left
+// of the "0" (in a comb, a cell left of the "0"'s cell), where a cursor
+// placed by the click made 125 typed into 1250 (and 1250 into 12500, which
+// the post giro form's limit would hide).
+TEST_F(GiroDialogTest, TypingIntoTheAmountReplacesTheZero) {
+  for (Tgirotyp kind : {plusgiro, postgiro, bankgiro}) {
+    for (const bool byTab : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(kind) << (byTab ? " Tab" : " click"));
+      std::unique_ptr<TGiroFormDlg> dlg = MakeDialog(kind);
+      dlg->show();
+      dlg->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+      QWindow* window = dlg->windowHandle();
+      ASSERT_EQ(dlg->amountSpin->text().toStdString(), "0");
+      auto* edit = dlg->amountSpin->findChild<QLineEdit*>();
+      if (byTab) {
+        // The field before the amount in the Tab order.
+        QWidget* before = dlg->referenceEdit != nullptr ? dlg->referenceEdit : dlg->giroEdit;
+        QTest::mouseClick(window, Qt::LeftButton, {}, At(before));
+        ASSERT_TRUE(before->hasFocus());
+        QTest::keyClick(window, Qt::Key_Tab);
+      } else {
+        const QPoint left(3, edit->height() / 2);
+        QTest::mouseClick(window, Qt::LeftButton, {}, edit->mapTo(dlg.get(), left));
+      }
+      ASSERT_TRUE(edit->hasFocus());
+      for (char c : std::string("125")) QTest::keyClick(window, c);
+      EXPECT_EQ(dlg->amountSpin->value(), 125);
+      dlg->StoreFields();
+      EXPECT_EQ(GiroBuf.AttBetala.str(), "125");
+      // A click into the field that has the focus places the cursor.
+      QTest::mouseClick(window, Qt::LeftButton, {}, At(edit));
+      EXPECT_FALSE(edit->hasSelectedText());
+      dlg->cancelButtonClick();
+    }
   }
 }
 

@@ -281,59 +281,163 @@ TEST_F(GiroPrintTest, CombFieldsAreDrawnFromTheRightWithTheirMoves) {
   }
 }
 
+// The fonts of setting 10 on the recording printer (600 dpi; a character
+// is half the em wide, a line 0.9 + 0.25 em high, each part rounded in
+// pixels and then in tenths of a millimetre, halves to the even neighbour):
+//   B  16 pixels at 96 per inch = 12 points: em 100 px, char 50, line 38 + 11 = 49
+//   N  12 pixels = 9 points: em 75, char 38, line 29 + 8 = 37
+//   S  10 pixels = 7.5 -> 8 points: em 66.7, char 33, line 25 + 7 = 32
+//   b  6 points: em 50, char 25, line 19 + 5 = 24
+//   n, s  -9 / 2 and -8 / 2 -> 4 points: em 33.3, char 17, line 13 + 3 = 16
+// "Elverket Bolviken" (17 characters) over "AB" is then 360 x 98 in B,
+// 273 x 74 in N, 237 x 64 in S, 180 x 48 in b and 122 x 32 in n and s. Each
+// box has its top left corner at 100, -20; the text is centred by the free
+// width and height halved and rounded, a half to the even neighbour.
 TEST_F(GiroPrintTest, ATextBoxFallsBackThroughTheSixFonts) {
   ASSERT_TRUE(labels::EtikettStart("giroblanketter", nullptr));
-  const std::string text = "Elverket Bolviken\r\nAB";
-  // The extent of the text in each font of the job, largest first.
-  struct Extent {
-    char code;
-    int size, width, height;
+  struct Case {
+    const char* what;
+    int w, h;    // the box
+    int points;  // the font drawn in
+    int x, y;    // the first line; the second is one line lower
+    int line;
   };
-  std::vector<Extent> fonts;
-  for (char code : {'B', 'N', 'S', 'b', 'n', 's'}) {
-    report::PushFont(code);
-    platform::TextMetrics m;
-    ASSERT_TRUE(printer.GetTextMetrics(&m));
-    fonts.push_back(
-        {code, printer.Font().Size(), printer.TextWidth("Elverket Bolviken"), 2 * m.height});
-    report::PopFont();
-  }
-  // The first font in that order whose extent fits the box, -1 for none.
-  auto firstFitting = [&](const CellRect& box) {
-    for (std::size_t j = 0; j < fonts.size(); ++j)
-      if (fonts[j].width <= box.right - box.left && fonts[j].height <= box.top - box.bottom)
-        return static_cast<int>(j);
-    return -1;
+  const Case cases[] = {
+      {"B fits: 20 and 1 free on each side", 400, 100, 12, 120, -21, 49},
+      {"one too narrow for B: N, 43 and 113 free", 359, 300, 9, 143, -133, 37},
+      {"one too low for B: N, 113.5 -> 114 and 11.5 -> 12", 500, 97, 9, 214, -32, 37},
+      {"one too narrow and low for N: S, 17.5 -> 18 and 4.5 -> 4", 272, 73, 8, 118, -24, 32},
+      {"too narrow for S: b, 28 and 76", 236, 200, 6, 128, -96, 24},
+      {"too narrow and low for b: n, 28.5 -> 28 and 7.5 -> 8", 179, 47, 4, 128, -28, 16},
+      {"fits none: s from the top left corner", 121, 31, 4, 100, -20, 16},
   };
-  for (const Extent& f : fonts) {
-    SCOPED_TRACE(f.code);
-    // A box just the text's size in this font, one just too narrow for it
-    // and one just too low for it.
-    const CellRect boxes[] = {{100, -20, 100 + f.width, -20 - f.height},
-                              {100, -20, 100 + f.width - 1, -20 - 4 * f.height},
-                              {100, -20, 100 + 4 * f.width, -20 - f.height + 1}};
-    for (const CellRect& box : boxes) {
-      printer.drawings.clear();
-      FitText(text, box);
-      const auto drawn = Texts();
-      ASSERT_EQ(drawn.size(), 2u);
-      const int j = firstFitting(box);
-      if (j >= 0) {
-        EXPECT_EQ(drawn[0]->font.Size(), fonts[j].size);
-        ExpectCentredIn(drawn, box);
-      } else {
-        // It fits none: the half-size small font from the top left, unclipped.
-        EXPECT_EQ(drawn[0]->font.Size(), fonts.back().size);
-        EXPECT_EQ(drawn[0]->x, box.left);
-        EXPECT_EQ(drawn[0]->y, box.top);
-        EXPECT_EQ(drawn[1]->y, box.top - fonts.back().height / 2);
-      }
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printer.drawings.clear();
+    FitText("Elverket Bolviken\r\nAB", {100, -20, 100 + c.w, -20 - c.h});
+    const auto drawn = Texts();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0]->text, "Elverket Bolviken");
+    EXPECT_EQ(drawn[1]->text, "AB");
+    EXPECT_EQ(std::abs(drawn[0]->font.Size()), c.points);
+    EXPECT_EQ(drawn[0]->x, c.x);
+    EXPECT_EQ(drawn[0]->y, c.y);
+    EXPECT_EQ(drawn[1]->x, c.x);
+    EXPECT_EQ(drawn[1]->y, c.y - c.line);
   }
   // An empty text draws nothing.
   printer.drawings.clear();
   FitText("", {0, 0, 850, -180});
   EXPECT_TRUE(Texts().empty());
+}
+
+// A form goes only where it fits whole. Each copy is found by its payee
+// (bank giro, "Elverket" in font B, 12 points, centred in the box 1150, 420,
+// 850 x 180: 8 characters of 50 pixels at 600 dpi are 169 tenths of a
+// millimetre, the line 38 + 11 = 49 high, so 340.5 -> 340 right and 65.5 ->
+// 66 down in the box: at L + 1490, T - 486 of its cell). The bank giro form takes 2040 x 725 from
+// its cell's top left corner.
+TEST_F(GiroPrintTest, EachCopyGoesWhereTheWholeFormFits) {
+  struct Place {
+    int page, x, y;
+  };
+  struct Case {
+    const char* what;
+    int page_width;  // pixels at 600 dpi: 4800 are 2032 tenths of a millimetre
+    int left, top, colpitch, rowpitch, columns, rows;
+    std::vector<Place> places;
+  };
+  const Case cases[] = {
+      // Setting 10: the cell at 25, -10; one form per sheet.
+      {"setting 10",
+       4800,
+       25,
+       10,
+       1850,
+       1018,
+       1,
+       1,
+       {{1, 1515, -496}, {2, 1515, -496}, {3, 1515, -496}}},
+      // A page 3048 wide and 2878 high with 2 x 3 cells of 2100 x 1100: the
+      // second column begins on the page (2125) but its form would end at
+      // 4165; the third row begins at 2210 but its form would end at 2935,
+      // past the page and the 50 a printer cannot reach. So the forms go
+      // down the first column, two to a sheet: rows at -10 and -1110.
+      {"the forms that would run off the page go to the next row or sheet",
+       7200,
+       25,
+       10,
+       2100,
+       1100,
+       2,
+       3,
+       {{1, 1515, -496}, {1, 1515, -1596}, {2, 1515, -496}}},
+  };
+  GiroBuf.Mottagare = "Elverket";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printer.drawings.clear();
+    printer.page_width = c.page_width;
+    config::TEtikettInstRec& s = config::EtikettInst;
+    s.vanstermarg = c.left;
+    s.topmarginal = c.top;
+    s.kolumndelning = s.etikettbredd = static_cast<std::uint16_t>(c.colpitch);
+    s.raddelning = s.etiketthojd = static_cast<std::uint16_t>(c.rowpitch);
+    s.antalkolumn = static_cast<std::uint16_t>(c.columns);
+    s.antalrader = static_cast<std::uint16_t>(c.rows);
+    ASSERT_TRUE(PrintGiroCopies(bankgiro, static_cast<int>(c.places.size()), nullptr));
+    std::vector<std::vector<int>> placed, expected;
+    for (const Drawing* d : Drawn("Elverket")) placed.push_back({d->page, d->x, d->y});
+    for (const Place& p : c.places) expected.push_back({p.page, p.x, p.y});
+    EXPECT_EQ(placed, expected);
+    // The setting is the clerk's again after the job.
+    EXPECT_EQ(s.antalkolumn, c.columns);
+    EXPECT_EQ(s.antalrader, c.rows);
+    EXPECT_TRUE(host.boxes.empty());
+  }
+}
+
+// A setting whose cells are smaller than the form prints nothing and says
+// which setting to use; the forms need 2040 x 725 (bank giro) and 2050 x 755
+// (post giro).
+TEST_F(GiroPrintTest, ASettingTooSmallForTheFormIsRefused) {
+  struct Case {
+    const char* what;
+    Tgirotyp kind;
+    int page_width;  // pixels at 600 dpi
+    int left, top, colpitch, rowpitch, columns, rows;
+  };
+  const Case cases[] = {
+      // A4 with 2 x 5 labels of 105 x 59.4 mm: the second form would start
+      // 1050 right of the first, over it.
+      {"a 2 x 5 sheet", bankgiro, 4800, 0, 0, 1050, 594, 2, 5},
+      // Setting 7, "Löpande 1x8": one column, but rows 380 apart.
+      {"one column of rows closer than the form", postgiro, 4800, 80, -30, 1810, 380, 1, 8},
+      // Setting 10 on a page 4500 pixels (1905) wide: the label (1850) is
+      // on it, but the form would end at 25 + 2040 = 2065, past 1905 + 50.
+      {"a page narrower than the form", bankgiro, 4500, 25, 10, 1850, 1018, 1, 1},
+  };
+  GiroBuf.Mottagare = "Elverket";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printer.drawings.clear();
+    host.boxes.clear();
+    printer.page_width = c.page_width;
+    config::TEtikettInstRec& s = config::EtikettInst;
+    s.vanstermarg = c.left;
+    s.topmarginal = c.top;
+    s.kolumndelning = s.etikettbredd = static_cast<std::uint16_t>(c.colpitch);
+    s.raddelning = s.etiketthojd = static_cast<std::uint16_t>(c.rowpitch);
+    s.antalkolumn = static_cast<std::uint16_t>(c.columns);
+    s.antalrader = static_cast<std::uint16_t>(c.rows);
+    EXPECT_FALSE(PrintGiroCopies(c.kind, 2, nullptr));
+    EXPECT_TRUE(Texts().empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text,
+              "Giroblanketten ryms inte i etiketterna på vald etikettinställning. Välj "
+              "etikettinställning 10 \"Giroblanketter\".");
+    EXPECT_EQ(s.antalkolumn, c.columns);
+  }
 }
 
 TEST_F(GiroPrintTest, AnEmptyMessageAndAddressPrintNothing) {
