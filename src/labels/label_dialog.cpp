@@ -5,15 +5,21 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <utility>
 
+#include "base/codepage.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "config/konfig.h"
@@ -43,6 +49,76 @@ QString Shown(Win1252View etk) {
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return t;
 }
+
+// The first character of `text` that Windows-1252 lacks, or an empty text.
+QString FirstUnstorable(const QString& text) {
+  for (char32_t c : text.toUcs4()) {
+    if (c != 0 && platform::UnicodeToWin1252(c, '\0') == '\0') return QString::fromUcs4(&c, 1);
+  }
+  return {};
+}
+
+// The label memo: an input that would leave a text the record cannot hold is
+// refused before it reaches the text, so nothing the clerk wrote is lost.
+// Keys, input methods and pastes (the keyboard's, the menu's, the middle
+// button's, a drop) are the ways text comes in.
+class LabelMemo : public QPlainTextEdit {
+ public:
+  // `refusal`(text after, text inserted): why the input is refused, or empty.
+  using Refusal = std::function<QString(const QString&, const QString&)>;
+  LabelMemo(QWidget* parent, Refusal refusal, std::function<void(const QString&)> refuse)
+      : QPlainTextEdit(parent), refusal_(std::move(refusal)), refuse_(std::move(refuse)) {}
+
+  // The memo's size as designed; it may give up height down to its minimum
+  // where a long message in the status line needs the room.
+  QSize sizeHint() const override { return {shell::Scaled(360), shell::Scaled(140)}; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!Admit(Typed(*e))) {
+      e->accept();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+  }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    if (!Admit(e->commitString())) {
+      e->accept();
+      return;
+    }
+    QPlainTextEdit::inputMethodEvent(e);
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source != nullptr && source->hasText() && !Admit(source->text())) return;
+    QPlainTextEdit::insertFromMimeData(source);
+  }
+
+ private:
+  // What a key types: a line break for Return or Enter (with any modifier),
+  // else its printable text; nothing for keys that edit or move.
+  static QString Typed(const QKeyEvent& e) {
+    if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) return QStringLiteral("\n");
+    const QString t = e.text();
+    for (QChar c : t)
+      if (!c.isPrint() && c != QLatin1Char('\t')) return {};
+    return t;
+  }
+  // Whether `inserted`, put in place of the selection, leaves a text the
+  // record holds.
+  bool Admit(const QString& inserted) {
+    if (inserted.isEmpty()) return true;
+    const QTextCursor c = textCursor();
+    QString after = toPlainText();
+    after.replace(c.selectionStart(), c.selectionEnd() - c.selectionStart(), inserted);
+    const QString why = refusal_(after, inserted);
+    if (why.isEmpty()) return true;
+    refuse_(why);
+    return false;
+  }
+
+  Refusal refusal_;
+  std::function<void(const QString&)> refuse_;
+};
 
 QString DefaultPictureDialog(QWidget* owner, const QString& start) {
   QStringList patterns;
@@ -79,7 +155,8 @@ TEtikettDlg::TEtikettDlg(QWidget* owner, std::int32_t rec)
 
   etikettGroupBox = new QGroupBox(QStringLiteral("etikett"), this);
   etikettGroupBox->setObjectName(QStringLiteral("etikettGroupBox"));
-  etikettMemo = new QPlainTextEdit(etikettGroupBox);
+  etikettMemo = new LabelMemo(etikettGroupBox, &TEtikettDlg::MemoRefusal,
+                              [this](const QString& why) { Refuse(why); });
   etikettMemo->setObjectName(QStringLiteral("etikettMemo"));
   etikettMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Hint(etikettMemo,
@@ -87,12 +164,13 @@ TEtikettDlg::TEtikettDlg(QWidget* owner, std::int32_t rec)
   platform::FontSpec font;
   config::ApplyFontRec(config::EtikettInst.skrivare.mellan, font);
   etikettMemo->setFont(platform::QtPrinter::ToQFont(font));
-  etikettMemo->setMinimumSize(360, 140);
+  // Design sizes in pixels at FormScale 100; the fonts follow FormScale too.
+  etikettMemo->setMinimumSize(shell::Scaled(360), shell::Scaled(60));
 
   pictureArea = new QLabel(etikettGroupBox);
   pictureArea->setObjectName(QStringLiteral("Image1"));
   pictureArea->setAlignment(Qt::AlignCenter);
-  pictureArea->setFixedSize(360, 120);
+  pictureArea->setFixedSize(shell::Scaled(360), shell::Scaled(120));
   pictureArea->setFrameShape(QFrame::StyledPanel);
   pictureArea->setCursor(Qt::PointingHandCursor);
   Hint(pictureArea, "klicka för att välja bild för etikett");
@@ -122,24 +200,36 @@ TEtikettDlg::TEtikettDlg(QWidget* owner, std::int32_t rec)
   buttons->addWidget(okButton);
   buttons->addWidget(cancelButton);
 
-  statusBar = new QStatusBar(this);
-  statusBar->setObjectName(QStringLiteral("StatusBar1"));
-  statusBar->setSizeGripEnabled(false);
+  statusLine = new QLabel(this);
+  statusLine->setObjectName(QStringLiteral("StatusBar1"));
+  statusLine->setTextFormat(Qt::PlainText);
+  statusLine->setWordWrap(true);
+  statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statusLine->setFrameShape(QFrame::Panel);
+  statusLine->setFrameShadow(QFrame::Sunken);
+  // The dialog's width comes from its other controls; a long message takes
+  // more lines, never a wider dialog.
+  statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
 
   auto* top = new QVBoxLayout(this);
   top->addWidget(etikettGroupBox, 1);
   top->addLayout(buttons);
-  top->addWidget(statusBar);
+  top->addWidget(statusLine);
 
   connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
   connect(printbtn, &QPushButton::clicked, this, [this] { printbtnClick(); });
-  connect(etikettMemo, &QPlainTextEdit::textChanged, this, [this] { LimitMemo(); });
 
   tmpEtikett = EtikettBuf;
   ShowPicture();
-  adjustSize();
   shell::ScaleForm(*this);
+  // Two lines of the status line's font, so that a hint or a refusal of
+  // two lines does not make the dialog jump; longer ones add lines.
+  const QFontMetrics metrics(statusLine->font());
+  statusLineHeight_ = 2 * metrics.lineSpacing() + 2 * statusLine->frameWidth() + metrics.descent();
+  statusLine->setMinimumHeight(statusLineHeight_);
+  // Sized by its layout, not frozen at one size: a message of more lines
+  // makes the dialog taller.
   shell::FixSize(*this);
   etikettMemo->setPlainText(Shown(EtikettBuf.Etk));
 }
@@ -148,14 +238,11 @@ std::string TEtikettDlg::MemoText() const {
   return CutStored(MemoStored(etikettMemo->toPlainText()), kMemoMax);
 }
 
-void TEtikettDlg::LimitMemo() {
-  const std::string stored = MemoStored(etikettMemo->toPlainText());
-  if (stored.size() <= kMemoMax) return;
-  // Typing or pasting past 240 characters (a line break counts two) keeps
-  // the first 240.
-  const QSignalBlocker block(etikettMemo);
-  etikettMemo->setPlainText(Shown(Win1252View(CutStored(stored, kMemoMax))));
-  etikettMemo->moveCursor(QTextCursor::End);
+QString TEtikettDlg::MemoRefusal(const QString& after, const QString& inserted) {
+  if (const QString c = FirstUnstorable(inserted); !c.isEmpty())
+    return Tr(kNotStorableHead) + QLatin1Char('"') + c + QLatin1Char('"') + Tr(kNotStorableTail);
+  if (MemoStored(after).size() > kMemoMax) return Tr(kTooLong);
+  return {};
 }
 
 void TEtikettDlg::ShowPicture() {
@@ -165,15 +252,14 @@ void TEtikettDlg::ShowPicture() {
   const QString file = platform::FromWin(Win1252View(path));
   const QString refusal = Tr("kan ej ladda filen \"") + file + QLatin1Char('"');
   if (!QFileInfo::exists(file)) {
-    shell::ErrBeep();
-    statusBar->showMessage(refusal);
+    Refuse(refusal);
     return;
   }
   QImageReader reader(file);
   reader.setAutoTransform(true);
   const QImage image = reader.read();
   if (image.isNull()) {
-    statusBar->showMessage(refusal);
+    ShowStatus(refusal);
     return;
   }
   picture_ = QPixmap::fromImage(image);
@@ -187,15 +273,32 @@ void TEtikettDlg::pictureAreaClick() {
     start = platform::FromWin(Win1252View(PicturePath(EtikettBuf.Etk.view())));
   const QString chosen = pictureChooser(this, start);
   if (!chosen.isEmpty()) {
-    EtikettBuf.Etk = CutStored(
-        "BITMAP" + platform::ToWin(QFileInfo(chosen).absoluteFilePath()).bytes(), kMemoMax);
-    const QSignalBlocker block(etikettMemo);
+    const QFileInfo file(chosen);
+    const QString full = file.absoluteFilePath();
+    const std::string path = platform::ToWin(full).bytes();
+    // The memo's first line names the label, unless there is none or it is
+    // the picture line of a label of earlier versions: then the file's name.
+    std::string name(FirstLine(MemoStored(etikettMemo->toPlainText())));
+    if (name.empty() || shell::SweUpperStr(name).find("BITMAP") != std::string::npos)
+      name = platform::ToWin(file.fileName()).bytes();
+    const std::string text = PictureLabelText(name, path);
+    // A path the record cannot hold whole would name another file, or none.
+    if (platform::FromWin(Win1252View(path)) != full || text.empty()) {
+      Refuse(Tr(kPathRefused) + QLatin1Char('"') + full + QLatin1Char('"'));
+      return;
+    }
+    EtikettBuf.Etk = text;
     etikettMemo->setPlainText(Shown(EtikettBuf.Etk));
   }
   ShowPicture();
 }
 
 void TEtikettDlg::okButtonClick() {
+  // A text set other than by typing (none should be) is refused here too.
+  if (const QString why = MemoRefusal(QString(), etikettMemo->toPlainText()); !why.isEmpty()) {
+    Refuse(why);
+    return;
+  }
   const std::string text = MemoText();
   // The key this label would be stored under, looked up before anything is
   // stored. While a label is changed its own key is out of the index, so an
@@ -203,10 +306,8 @@ void TEtikettDlg::okButtonClick() {
   const std::string key = StoredKey(text);
   const std::int32_t found = EtikettOpen ? FindEtikett(key) : 0;
   if (found != 0 && found != rec_) {
-    shell::ErrBeep();
-    statusBar->showMessage(Tr(kDuplicateHead) + QLatin1Char('"') +
-                           platform::FromWin(Win1252View(key)) + QLatin1Char('"') +
-                           Tr(kDuplicateTail));
+    Refuse(Tr(kDuplicateHead) + QLatin1Char('"') + platform::FromWin(Win1252View(key)) +
+           QLatin1Char('"') + Tr(kDuplicateTail));
     return;
   }
   EtikettBuf.Etk = text;
@@ -223,6 +324,10 @@ void TEtikettDlg::reject() {
 }
 
 void TEtikettDlg::printbtnClick() {
+  if (const QString why = MemoRefusal(QString(), etikettMemo->toPlainText()); !why.isEmpty()) {
+    Refuse(why);
+    return;
+  }
   EtikettBuf.Etk = MemoText();
   const int n = countEdit->value();
   if (n <= 0) return;
@@ -235,18 +340,38 @@ void TEtikettDlg::printbtnClick() {
   }
   EtikettStop();
   // Where the job went ("sparad som ..."), or why it did not go.
-  if (Win1252String shown; shell::TakeStatusMsg(&shown))
-    statusBar->showMessage(platform::FromWin(shown));
+  if (Win1252String shown; shell::TakeStatusMsg(&shown)) ShowStatus(platform::FromWin(shown));
 }
 
 QString TEtikettDlg::StatusText() const {
-  return statusBar->currentMessage();
+  return status_;
+}
+
+void TEtikettDlg::ShowStatus(const QString& text) {
+  status_ = text;
+  // A path has no blanks to wrap at: it may wrap after each of its slashes
+  // (a zero-width space there, shown as nothing).
+  QString shown = text;
+  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  statusLine->setText(shown);
+  // On the shown dialog the status line takes the lines the message needs:
+  // the dialog grows by them (its layout keeps it at its size hint), or
+  // where the window manager keeps its size the memo gives up the room.
+  if (isVisible()) {
+    statusLine->setMinimumHeight(
+        std::max(statusLineHeight_, statusLine->heightForWidth(statusLine->width())));
+  }
+}
+
+void TEtikettDlg::Refuse(const QString& text) {
+  shell::ErrBeep();
+  ShowStatus(text);
 }
 
 bool TEtikettDlg::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-    if (!tip.isEmpty()) statusBar->showMessage(tip);
+    if (!tip.isEmpty()) ShowStatus(tip);
     return true;
   }
   return QDialog::event(e);

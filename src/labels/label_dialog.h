@@ -10,6 +10,17 @@
 // taken at creation (also undoing a picture choice). OK refuses a label
 // whose key another label has already: the index holds no duplicates, and a
 // record stored without its key could never be listed again.
+//
+// A picture label keeps a name: the memo's first line when the clerk wrote
+// one, else the picture's file name, above the line "BITMAP" + path (see
+// label_file.h), so two pictures of one folder are two labels.
+//
+// The memo holds only what the record can: a keystroke, input or paste that
+// would make it longer than 240 characters as stored (a line break counts
+// two) or that brings a character Windows-1252 lacks is refused whole, with
+// a beep and the reason in the status line; the text already written stays.
+// A chosen picture whose path the record cannot hold whole is refused too.
+// The status line wraps, so every message is read whole.
 #pragma once
 
 #include <QDialog>
@@ -25,7 +36,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class QStatusBar;
 
 namespace labels {
 
@@ -42,6 +52,15 @@ class TEtikettDlg : public QDialog {
   // quotes, and kDuplicateTail.
   static constexpr const char* kDuplicateHead = "Etiketten finns redan registrerad. ";
   static constexpr const char* kDuplicateTail = " Måste vara unik.";
+  // A keystroke or paste that would overflow the memo.
+  static constexpr const char* kTooLong =
+      "etiketten rymmer högst 240 tecken (en radbrytning räknas som två)";
+  // A character the record cannot hold: this, the character in double
+  // quotes, and kNotStorableTail.
+  static constexpr const char* kNotStorableHead = "tecknet ";
+  static constexpr const char* kNotStorableTail = " kan ej sparas i etiketten";
+  // A picture path the record cannot hold whole: this and the path in double quotes.
+  static constexpr const char* kPathRefused = "kan ej spara sökvägen ";
 
   // `rec`: the record number being changed, 0 for a new label.
   TEtikettDlg(QWidget* owner, std::int32_t rec = 0);
@@ -61,7 +80,9 @@ class TEtikettDlg : public QDialog {
   QPushButton* cancelButton = nullptr;  // "BitBtn2"
   QPushButton* printbtn = nullptr;
   QSpinBox* countEdit = nullptr;  // "Edit1" with its up-down
-  QStatusBar* statusBar = nullptr;
+  // "StatusBar1": one line of hints and messages, wrapped over more lines
+  // where a message needs them.
+  QLabel* statusLine = nullptr;
 
   // The memo's text as stored: Windows-1252, CR LF between lines, at most 240.
   std::string MemoText() const;
@@ -71,6 +92,9 @@ class TEtikettDlg : public QDialog {
   void cancelButtonClick();
   void printbtnClick();
   QString StatusText() const;
+  void ShowStatus(const QString& text);
+  // Beeps and shows `text`.
+  void Refuse(const QString& text);
 
  public slots:
   void reject() override;
@@ -80,8 +104,13 @@ class TEtikettDlg : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  void LimitMemo();
+  // Why the memo may not hold `after`, the text with `inserted` put in:
+  // `inserted` brings a character Windows-1252 lacks, or `after` is longer
+  // than 240 characters as stored. Empty when it may.
+  static QString MemoRefusal(const QString& after, const QString& inserted);
   std::int32_t rec_;
+  QString status_;
+  int statusLineHeight_ = 0;  // two lines: the least the status line takes
   QPixmap picture_;
 };
 

@@ -1,6 +1,7 @@
 #include "labels/label_file.h"
 
 #include <cstring>
+#include <optional>
 
 #include "base/messages.h"
 #include "base/text.h"
@@ -32,15 +33,48 @@ std::string StoredKey(std::string_view etk) {
   return LabelKey(etk.empty() ? std::string_view(kEmptyLabelText) : etk);
 }
 
+namespace {
+
+constexpr std::string_view kBitmap = "BITMAP";
+
+// The second line of a label text (empty when there is none).
+std::string_view SecondLine(std::string_view etk) {
+  const std::size_t end = FirstLine(etk).size();
+  if (end == etk.size()) return {};
+  std::size_t from = end + 1;
+  if (etk[end] == '\r' && from < etk.size() && etk[from] == '\n') ++from;
+  return FirstLine(etk.substr(from));
+}
+
+// Where the path of a picture label is: the rest of the named form's second
+// line, or of the first line of a label of earlier versions; nullopt for a
+// text label.
+std::optional<std::string_view> PathPart(std::string_view etk) {
+  const std::string_view second = SecondLine(etk);
+  if (second.size() > kBitmap.size() && second.starts_with(kBitmap) &&
+      second[kBitmap.size()] == '/')
+    return second.substr(kBitmap.size());
+  const std::string_view first = FirstLine(etk);
+  const std::size_t at = shell::SweUpperStr(first).find(kBitmap);
+  if (at == std::string::npos) return std::nullopt;
+  return first.substr(at + kBitmap.size());
+}
+
+}  // namespace
+
 bool IsPictureLabel(std::string_view etk) {
-  return shell::SweUpperStr(FirstLine(etk)).find("BITMAP") != std::string::npos;
+  return PathPart(etk).has_value();
 }
 
 std::string PicturePath(std::string_view etk) {
-  const std::string_view first = FirstLine(etk);
-  const std::size_t at = shell::SweUpperStr(first).find("BITMAP");
-  if (at == std::string::npos) return {};
-  return std::string(first.substr(at + 6));
+  return std::string(PathPart(etk).value_or(std::string_view()));
+}
+
+std::string PictureLabelText(std::string_view name, std::string_view path) {
+  const std::size_t fixed = 2 + kBitmap.size() + path.size();
+  if (fixed + 1 > TEtikett::kCapacity) return {};
+  return std::string(name.substr(0, TEtikett::kCapacity - fixed)) + "\r\n" + std::string(kBitmap) +
+         std::string(path);
 }
 
 std::string EtikettFileName() {
@@ -81,11 +115,32 @@ void EtikettAdd(bool recs, std::int32_t& dRec) {
     isam::AddRec(EtikettFB, dRec, &EtikettBuf);
     if (!isam::IsamSuccess) return;
   }
+  // A changed label's record as it stands, to put back when its new key is
+  // refused (the register took its old key out before the dialog).
+  TEtikettRec before{};
+  if (!recs) {
+    isam::GetRec(EtikettFB, dRec, &before);
+    if (!isam::IsamSuccess) return;
+  }
   if (EtikettBuf.Etk.empty()) EtikettBuf.Etk = kEmptyLabelText;
   std::memset(EtikettBuf.filler, 0, sizeof EtikettBuf.filler);
   isam::PutRec(EtikettFB, dRec, &EtikettBuf);
   if (!isam::IsamSuccess) return;
   isam::AddKey(EtikettFB, 1, dRec, LabelKey(EtikettBuf.Etk.view()));
+  if (isam::IsamSuccess) return;
+  // A record whose key the index refuses (a duplicate) would be stored where
+  // no list shows it: a new one is given back, a changed one put back as it
+  // was, with its old key. The refusal stays reported.
+  const std::int32_t error = isam::IsamError;
+  if (recs) {
+    isam::DeleteRec(EtikettFB, dRec);
+  } else {
+    EtikettBuf = before;
+    isam::PutRec(EtikettFB, dRec, &EtikettBuf);
+    if (isam::IsamSuccess) isam::AddKey(EtikettFB, 1, dRec, LabelKey(EtikettBuf.Etk.view()));
+  }
+  isam::IsamSuccess = false;
+  isam::IsamError = error;
 }
 
 void EtikettDel(isam::FixtRtnTypes delRtn, std::string_view key, std::int32_t dRec, bool recs) {

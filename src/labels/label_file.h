@@ -12,9 +12,15 @@
 // Its first line (the text before the first CR LF, or the whole text) names
 // the label:
 //   - the index key and the list line are the first line cut to 30 characters;
-//   - the label is a picture label when its first line, upper-cased with
-//     SweUpperStr, contains "BITMAP"; the picture's path is the rest of the
-//     first line after that "BITMAP", in the case as typed.
+//   - a picture label has one of two forms. The dialog writes the named form:
+//     the label's name on the first line and "BITMAP" directly followed by
+//     the picture's absolute path on the second ("Logga\r\nBITMAP/bilder/a.png"),
+//     so that pictures of one folder differ by their names. Earlier versions
+//     wrote the whole text as "BITMAP" and the path; such a label (any label
+//     whose first line, upper-cased with SweUpperStr, contains "BITMAP") is
+//     still a picture label, its path the rest of the first line after that
+//     "BITMAP" in the case as typed, and keeps its key. The named form is
+//     looked for first: a second line that begins with "BITMAP/" exactly.
 //
 // The file: record length 248, one index of key length 30 without
 // duplicates, at most 299 live labels. It is open only while the label
@@ -64,6 +70,10 @@ std::string StoredKey(std::string_view etk);
 bool IsPictureLabel(std::string_view etk);
 // The picture path of a picture label (empty for a text label).
 std::string PicturePath(std::string_view etk);
+// The text of a named picture label: `name`, CR LF, "BITMAP" and `path`
+// (Windows-1252), the name cut to what the 240 characters leave. Empty when
+// the path leaves no room for a name of one character.
+std::string PictureLabelText(std::string_view name, std::string_view path);
 
 // The fileblock name of the label file: the current data directory, "/" and "Etikett".
 std::string EtikettFileName();
@@ -79,7 +89,10 @@ void CloseEtikettFile();
 void EtikettFixt(isam::FixtRtnTypes rtn, std::string_view key, std::int32_t& rc, bool& exst,
                  bool& fileEnd);
 void EtikettPut(std::int32_t dRec);
-// Stores EtikettBuf (new when `recs`), "XXX" for an empty text, and adds its key.
+// Stores EtikettBuf (new when `recs`), "XXX" for an empty text, and adds its
+// key. A key the index refuses (another label has it) stores nothing: a new
+// record is given back, a changed one keeps its old text and key (read back
+// into EtikettBuf); IsamSuccess stays false with the index's error.
 void EtikettAdd(bool recs, std::int32_t& dRec);
 // Removes the key of record dRec (found by key with FindRtn), and with
 // `recs` the record itself, leaving "Etikett "<name>", raderad..." in MyMsg.

@@ -11,6 +11,7 @@
 
 #include "base/messages.h"
 #include "config/konfig.h"
+#include "isam/checker.h"
 #include "labels_fixture.h"
 
 namespace labels {
@@ -31,8 +32,17 @@ TEST(LabelTextTest, FirstLineKeyAndPicturePath) {
       {"BITMAP/home/anna/logo.png", "BITMAP/home/anna/logo.png", true, "/home/anna/logo.png"},
       // Lower case counts; the path is everything after the word, blank included.
       {"bitmap /bilder/Logo.PNG", "bitmap /bilder/Logo.PNG", true, " /bilder/Logo.PNG"},
-      {"Firma Bitmapsson\r\nBITMAP/x.png", "Firma Bitmapsson", true, "sson"},
-      {"Anna\r\nBITMAP/x.png", "Anna", false, ""},
+      // The named form: the name above "BITMAP" and the absolute path,
+      // looked for before the word in the first line.
+      {"Logga\r\nBITMAP/bilder/a.png", "Logga", true, "/bilder/a.png"},
+      {"Firma Bitmapsson\r\nBITMAP/x.png", "Firma Bitmapsson", true, "/x.png"},
+      {"Logga\r\nBITMAP/a.png\r\nrad 3", "Logga", true, "/a.png"},
+      {"Firma Bitmapsson\r\nStorgatan 1", "Firma Bitmapsson", true, "sson"},
+      // An address whose second line merely begins with the word is text.
+      {"Anna\r\nBitmap AB", "Anna", false, ""},
+      {"Anna\r\nbitmap/x.png", "Anna", false, ""},
+      {"Anna\r\nBITMAP x.png", "Anna", false, ""},
+      {"Anna\r\n\r\nBITMAP/x.png", "Anna", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.etk);
@@ -41,6 +51,29 @@ TEST(LabelTextTest, FirstLineKeyAndPicturePath) {
     EXPECT_EQ(PicturePath(c.etk), c.path);
   }
   EXPECT_EQ(StoredKey(""), "XXX");
+}
+
+TEST(LabelTextTest, APictureLabelKeepsItsNameCutToTheRoomThePathLeaves) {
+  struct Case {
+    const char* what;
+    std::string name, path, text;
+  };
+  const std::string path200 = "/" + std::string(199, 'p');  // 200 + 6 + 2 = 208: 32 left
+  const std::string path231 = "/" + std::string(230, 'p');  // 239: one left
+  const Case cases[] = {
+      {"a name", "Logga", "/bilder/a.png", "Logga\r\nBITMAP/bilder/a.png"},
+      {"cut to 32", std::string(40, 'n'), path200, std::string(32, 'n') + "\r\nBITMAP" + path200},
+      {"one character left", "Logga", path231, "L\r\nBITMAP" + path231},
+      {"no room for a name", "Logga", path231 + "p", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = PictureLabelText(c.name, c.path);
+    EXPECT_EQ(text, c.text);
+    if (text.empty()) continue;
+    EXPECT_LE(text.size(), 240u);
+    EXPECT_EQ(PicturePath(text), c.path);
+  }
 }
 
 TEST(LabelRecordTest, TheRecordIsStoredByteForByte) {
@@ -129,6 +162,53 @@ TEST_F(LabelFileTest, RecordsKeysAndDeletion) {
   EtikettDel(isam::FindRtn, "XXX", 0, true);
   EXPECT_TRUE(isam::IsamSuccess);
   EXPECT_EQ(isam::UsedRecs(EtikettFB), 0);
+}
+
+// Whatever the dialog checks, the file never keeps a record without its
+// key: one could not be listed, changed or deleted again.
+TEST_F(LabelFileTest, ARefusedKeyLeavesTheFileAsItWas) {
+  OpenEtikettFile();
+  ASSERT_TRUE(EtikettOpen);
+  std::int32_t anna = 0, bo = 0;
+  EtikettBuf.Etk = "Anna";
+  EtikettAdd(true, anna);
+  EtikettBuf.Etk = "Bo\r\nrad 2";
+  EtikettAdd(true, bo);
+  ASSERT_TRUE(isam::IsamSuccess);
+
+  // A new label under a key the index holds: the record is given back.
+  std::int32_t refused = 0;
+  EtikettBuf.Etk = "Anna\r\nen annan Anna";
+  EtikettAdd(true, refused);
+  EXPECT_FALSE(isam::IsamSuccess);
+  EXPECT_EQ(isam::IsamError, 10230);
+  EXPECT_EQ(isam::UsedRecs(EtikettFB), 2);
+
+  // A label changed to a key another label has (the register took its own
+  // key out first): its old text and key are put back.
+  EtikettDel(isam::RcRtn, "", bo, false);
+  ASSERT_TRUE(isam::IsamSuccess);
+  EtikettBuf.Etk = "Anna\r\nrad 3";
+  EtikettAdd(false, bo);
+  EXPECT_FALSE(isam::IsamSuccess);
+  EXPECT_EQ(isam::IsamError, 10230);
+  EXPECT_EQ(EtikettBuf.Etk.str(), "Bo\r\nrad 2");
+
+  // As the files hold it: both labels, each under its key, nothing more.
+  CloseEtikettFile();
+  OpenEtikettFile();
+  ASSERT_TRUE(EtikettOpen);
+  EXPECT_EQ(isam::UsedRecs(EtikettFB), 2);
+  EXPECT_EQ(FindEtikett("Anna"), anna);
+  EXPECT_EQ(FindEtikett("Bo"), bo);
+  std::int32_t rc = bo;
+  bool exst = false, end = false;
+  EtikettFixt(isam::RcRtn, "", rc, exst, end);
+  ASSERT_TRUE(exst);
+  EXPECT_EQ(EtikettBuf.Etk.str(), "Bo\r\nrad 2");
+  const isam::CheckReport check = isam::CheckFileBlock(EtikettFileName(), true);
+  EXPECT_TRUE(check.sound()) << check.Text();
+  EXPECT_EQ(check.records, 2);
 }
 
 TEST_F(LabelFileTest, TheRegisterIsFullAt299Labels) {
