@@ -358,9 +358,10 @@ TEKonfigDlg::TEKonfigDlg(QWidget* owner, int zoom)
   RapportDlgButton1->setEnabled(false);
   etikettDlgBtn1->setEnabled(false);
   datornamn->setText(platform::FromWin(Global.datornamn));
-  // Changes made here would be lost without a word: said once, on opening.
-  if (const Win1252String why = KonfigNotSavedText(); !why.empty())
-    statusBar->showMessage(platform::FromWin(why));
+  // Changes made here would be lost without a word: said on opening, and
+  // again whenever the pointer leaves a control whose hint replaced it.
+  notSaved_ = platform::FromWin(KonfigNotSavedText());
+  if (!notSaved_.isEmpty()) statusBar->showMessage(notSaved_);
 }
 
 QWidget* TEKonfigDlg::BuildRapportPage() {
@@ -858,7 +859,10 @@ void TEKonfigDlg::PageChanged(int index) {
 bool TEKonfigDlg::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-    if (!tip.isEmpty()) statusBar->showMessage(tip);
+    if (!tip.isEmpty())
+      statusBar->showMessage(tip);
+    else if (!notSaved_.isEmpty())
+      statusBar->showMessage(notSaved_);
     return true;
   }
   return QDialog::event(e);

@@ -192,6 +192,8 @@ class TEKonfigDlg : public QDialog {
   void PageChanged(int index);
 
   int zoom_;
+  // Why the settings cannot be saved, when they cannot (shown in the status line).
+  QString notSaved_;
 };
 
 }  // namespace config

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -442,6 +443,15 @@ TEST_F(SettingsDialogTest, AReadOnlyFileIsSaidWhenTheDialogOpens) {
     EXPECT_EQ(dlg.statusBar->currentMessage(),
               QStringLiteral("inst\u00e4llningarna kan inte sparas: filen \"") +
                   QString::fromStdString(FilePath()) + QStringLiteral("\" \u00e4r skrivskyddad"));
+    // A control's hint takes the status line while the pointer is on it;
+    // when the pointer leaves, the warning is back.
+    const QString warning = dlg.statusBar->currentMessage();
+    QStatusTipEvent onControl(QStringLiteral("namn f\u00f6r inst\u00e4llningen"));
+    QApplication::sendEvent(&dlg, &onControl);
+    EXPECT_NE(dlg.statusBar->currentMessage(), warning);
+    QStatusTipEvent left{QString()};
+    QApplication::sendEvent(&dlg, &left);
+    EXPECT_EQ(dlg.statusBar->currentMessage(), warning);
     dlg.fottext->setText(QStringLiteral("ny"));
     dlg.show();
     QTest::mouseClick(dlg.okButton, Qt::LeftButton);
