@@ -1,8 +1,7 @@
 // The standard dialogs the settings dialog and the registers open (file,
 // print, font, input dialogs and message boxes) speak Swedish. Each dialog is
-// built twice: once with the catalogs taken out, which gives the toolkit's
-// English texts, and once in the program's catalogs; no text of the second
-// may be one of the first.
+// built twice: once with every text answered by its English source, and once
+// in the program's catalogs; no text of the second may be one of the first.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -121,16 +120,26 @@ std::set<QString> Build(const Case& c) {
   return texts;
 }
 
+// Answers every text with its English source, ahead of every catalog.
+class EnglishTexts : public QTranslator {
+ public:
+  QString translate(const char*, const char* source, const char*, int) const override {
+    return QString::fromUtf8(source);
+  }
+  bool isEmpty() const override { return false; }
+};
+
 TEST(ToolkitTextsTest, StandardDialogsShowNoEnglishText) {
   ASSERT_TRUE(platform::InstallToolkitTexts());
-  // The program's catalogs, to be taken out and put back in the same order.
-  const QList<QTranslator*> catalogs = qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly);
-  ASSERT_FALSE(catalogs.isEmpty());
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    for (QTranslator* t : catalogs) QCoreApplication::removeTranslator(t);
-    const std::set<QString> english = Build(c);
-    for (QTranslator* t : catalogs) QCoreApplication::installTranslator(t);
+    std::set<QString> english;
+    {
+      EnglishTexts source;
+      QCoreApplication::installTranslator(&source);
+      english = Build(c);
+      QCoreApplication::removeTranslator(&source);
+    }
     for (const QString& s : c.seen) EXPECT_TRUE(english.count(s)) << s.toStdString();
     for (const QString& s : Build(c)) {
       if (english.count(s) && !kSameInSwedish.count(s))
