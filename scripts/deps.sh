@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev                       # widgets, printing, offscreen platform
   qt6-translations-l10n              # the toolkit's own texts in Swedish
+  qt6-l10n-tools                     # lrelease: the toolkit texts that catalog lacks, built in
   libgtest-dev libgmock-dev          # tests
   libbenchmark-dev                   # benchmarks
   libsqlite3-dev                     # the storage benchmark's point of comparison

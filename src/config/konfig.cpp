@@ -38,6 +38,9 @@ PrinterHooks* g_hooks = &g_no_printer;
 Tappname g_program = kPackProgram;
 bool g_use_file = true;
 int g_fd = -1;
+// The error of the last attempt to open (or make) the file for writing; 0
+// when it could be opened for writing.
+int g_write_errno = 0;
 std::string g_file_path;
 std::string g_default_datadir;  // Windows-1252, as stored
 
@@ -82,13 +85,16 @@ int ChdirErrorCode(int err) {
   }
 }
 
-// One area of the open file, transferred whole or not at all.
-void ReadArea(std::size_t offset, void* area, std::size_t size) {
-  if (g_fd < 0) return;
+// One area of the open file, transferred whole or not at all: answers
+// whether it was read. A file shorter than the area's end fails like a file
+// that cannot be read.
+bool ReadArea(std::size_t offset, void* area, std::size_t size) {
+  if (g_fd < 0) return false;
   std::vector<unsigned char> buf(size);
   ssize_t got = ::pread(g_fd, buf.data(), size, static_cast<off_t>(offset));
-  if (got != static_cast<ssize_t>(size)) return;
+  if (got != static_cast<ssize_t>(size)) return false;
   std::memcpy(area, buf.data(), size);
+  return true;
 }
 
 void WriteArea(std::size_t offset, const void* area, std::size_t size) {
@@ -216,8 +222,9 @@ bool OpenKonfigFile() {
   CloseKonfigFile();
   std::string path = KonfigFilePath();
   g_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  g_write_errno = g_fd < 0 ? errno : 0;
   // A file the user may only read still gives its settings; writes then fail
-  // and are ignored like any other write error.
+  // and are ignored like any other write error (KonfigNotSavedText says why).
   if (g_fd < 0) g_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (g_fd < 0) return false;
   struct stat st;
@@ -233,13 +240,13 @@ void CloseKonfigFile() {
   g_fd = -1;
 }
 
-void ReadEtikettInst(int n) {
-  if (!ValidSlot(n)) return;
+bool ReadEtikettInst(int n) {
+  if (!ValidSlot(n)) return false;
   if (g_fd < 0) {
     DefaultEtikettInst(n);
-    return;
+    return true;
   }
-  ReadArea(EtikettOffset(n), &EtikettInst, sizeof EtikettInst);
+  return ReadArea(EtikettOffset(n), &EtikettInst, sizeof EtikettInst);
 }
 
 void WriteEtikettInst(int n) {
@@ -247,13 +254,13 @@ void WriteEtikettInst(int n) {
   WriteArea(EtikettOffset(n), &EtikettInst, sizeof EtikettInst);
 }
 
-void ReadRapportInst(int n) {
-  if (!ValidSlot(n)) return;
+bool ReadRapportInst(int n) {
+  if (!ValidSlot(n)) return false;
   if (g_fd < 0) {
     DefaultRapportInst(n);
-    return;
+    return true;
   }
-  ReadArea(RapportOffset(n), &RapportInst, sizeof RapportInst);
+  return ReadArea(RapportOffset(n), &RapportInst, sizeof RapportInst);
 }
 
 void WriteRapportInst(int n) {
@@ -503,7 +510,10 @@ bool KonfigInit(Tappname program, bool useFile) {
     CloseKonfigFile();
     // Without the use-file flag the defaults live in memory only: a file that
     // is not in use is not destroyed either.
-    if (useFile) g_fd = ::open(g_file_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (useFile) {
+      g_fd = ::open(g_file_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      g_write_errno = g_fd < 0 ? errno : 0;
+    }
     DefaultGlobal();
     WriteArea(0, &Global, sizeof Global);
     Global.namn[0] = "Com3:96,n,8,1";
@@ -520,6 +530,10 @@ bool KonfigInit(Tappname program, bool useFile) {
     DefaultRapportInst(1);
   }
 
+  // Said once, at start: every later write would fail without a word.
+  if (const Win1252String why = KonfigNotSavedText(); !why.empty())
+    shell::MsgBox(shell::kStatus, why);
+
   if (g_program < kProgramSlots) {
     TextField& slot = Global.programdatadir[g_program];
     std::string want = ZText(slot);
@@ -531,6 +545,32 @@ bool KonfigInit(Tappname program, bool useFile) {
     }
   }
   return true;
+}
+
+Win1252String KonfigNotSavedText() {
+  if (!g_use_file || g_write_errno == 0) return {};
+  const Win1252String file = "filen "_w1252 + Quoted(platform::Utf8ToWin1252(g_file_path));
+  Win1252String why;
+  struct stat st;
+  const bool exists = ::stat(g_file_path.c_str(), &st) == 0;
+  switch (g_write_errno) {
+    case EROFS:
+      why = file + " ligger p\xE5 en skrivskyddad enhet"_w1252;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      why = "disken \xE4r full"_w1252;
+      break;
+    case EACCES:
+    case EPERM:
+      why = file + (exists ? " \xE4r skrivskyddad"_w1252 : " kan inte skapas"_w1252);
+      break;
+    default:
+      why = file + (exists ? " kan inte skrivas (fel "_w1252 : " kan inte skapas (fel "_w1252) +
+            Win1252String(std::to_string(g_write_errno)) + ")"_w1252;
+      break;
+  }
+  return "inst\xE4llningarna kan inte sparas: "_w1252 + why;
 }
 
 void KonfigExit() {

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "base/short_string.h"
+#include "base/win1252.h"
 #include "config/records.h"
 #include "platform/font_info.h"
 
@@ -77,11 +78,19 @@ bool OpenKonfigFile();
 void CloseKonfigFile();
 // Move setting n (1..10) between memory and the open file. When the file is
 // not open a read builds the defaults of n and a write does nothing. A number
-// outside 1..10 transfers nothing.
-void ReadEtikettInst(int n);
+// outside 1..10 transfers nothing. A read answers whether memory now holds
+// setting n: false for a number outside 1..10 and for a file too short to
+// hold the slot (memory then keeps what it held).
+bool ReadEtikettInst(int n);
 void WriteEtikettInst(int n);
-void ReadRapportInst(int n);
+bool ReadRapportInst(int n);
 void WriteRapportInst(int n);
+
+// Why changes of the settings cannot reach the file, for the clerk: the file
+// can only be read (a write-protected file or medium), is missing, or cannot
+// be made; empty when the last open for writing succeeded, or without the
+// use-file flag. KonfigInit says it once, as a status message.
+Win1252String KonfigNotSavedText();
 
 void DefaultGlobal();
 void DefaultEtikettInst(int n);

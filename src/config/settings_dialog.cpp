@@ -358,6 +358,10 @@ TEKonfigDlg::TEKonfigDlg(QWidget* owner, int zoom)
   RapportDlgButton1->setEnabled(false);
   etikettDlgBtn1->setEnabled(false);
   datornamn->setText(platform::FromWin(Global.datornamn));
+  // Changes made here would be lost without a word: said on opening, and
+  // again whenever the pointer leaves a control whose hint replaced it.
+  notSaved_ = platform::FromWin(KonfigNotSavedText());
+  if (!notSaved_.isEmpty()) statusBar->showMessage(notSaved_);
 }
 
 QWidget* TEKonfigDlg::BuildRapportPage() {
@@ -369,7 +373,7 @@ QWidget* TEKonfigDlg::BuildRapportPage() {
       new TSettingTabs([](int n) { return platform::FromWin(Global.rapportnamn[n - 1]); }, page);
   rapportTabs->setObjectName(QStringLiteral("TabControl1"));
   rapportTabs->leaving = [this](int n) { SaveRapport(n); };
-  rapportTabs->entered = [this](int n) { return LoadRapport(n) || LoadFailed(); };
+  rapportTabs->entered = [this](int n) { return LoadRapport(n) || LoadFailed(n); };
 
   rapportnamn = new QLineEdit(page);
   rapportnamn->setObjectName(QStringLiteral("rapportnamn"));
@@ -485,7 +489,7 @@ QWidget* TEKonfigDlg::BuildEtikettPage() {
   etikettTabs = new TSettingTabs([](int n) { return platform::FromWin(Global.namn[n]); }, page);
   etikettTabs->setObjectName(QStringLiteral("TabControl2"));
   etikettTabs->leaving = [this](int n) { SaveEtikett(n); };
-  etikettTabs->entered = [this](int n) { return LoadEtikett(n) || LoadFailed(); };
+  etikettTabs->entered = [this](int n) { return LoadEtikett(n) || LoadFailed(n); };
 
   etikettnamn = new QLineEdit(page);
   etikettnamn->setObjectName(QStringLiteral("etikettnamn"));
@@ -568,8 +572,9 @@ QWidget* TEKonfigDlg::BuildEtikettPage() {
 
 bool TEKonfigDlg::LoadRapport(int n) {
   if (!OpenKonfigFile()) return false;
-  ReadRapportInst(n);
+  const bool read = ReadRapportInst(n);
   CloseKonfigFile();
+  if (!read) return false;
   Global.rapportnr = static_cast<std::uint8_t>(n);
   FillRapportPage();
   return true;
@@ -577,8 +582,9 @@ bool TEKonfigDlg::LoadRapport(int n) {
 
 bool TEKonfigDlg::LoadEtikett(int n) {
   if (!OpenKonfigFile()) return false;
-  ReadEtikettInst(n);
+  const bool read = ReadEtikettInst(n);
   CloseKonfigFile();
+  if (!read) return false;
   Global.etikettnr = static_cast<std::uint8_t>(n);
   FillEtikettPage();
   return true;
@@ -706,11 +712,18 @@ void TEKonfigDlg::ShowPicture(int i) {
 }
 
 // A setting that cannot be read is not switched to: the tab stays on the
-// setting that memory and the page hold.
-bool TEKonfigDlg::LoadFailed() {
+// setting that memory and the page hold, so that the next save cannot write
+// them over setting n.
+bool TEKonfigDlg::LoadFailed(int n) {
   shell::ErrBeep();
-  shell::MyMsg =
-      "kan ej \xF6ppna filen \"" + platform::Utf8ToWin1252(KonfigFilePath()).bytes() + "\"";
+  const std::string file = "\"" + platform::Utf8ToWin1252(KonfigFilePath()).bytes() + "\"";
+  if (OpenKonfigFile()) {
+    // The file opens but ends before the slot of setting n.
+    CloseKonfigFile();
+    shell::MyMsg = "kan ej l\xE4sa inst\xE4llning " + std::to_string(n) + " ur filen " + file;
+  } else {
+    shell::MyMsg = "kan ej \xF6ppna filen " + file;
+  }
   ShowStatusMsg();
   return false;
 }
@@ -846,7 +859,10 @@ void TEKonfigDlg::PageChanged(int index) {
 bool TEKonfigDlg::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-    if (!tip.isEmpty()) statusBar->showMessage(tip);
+    if (!tip.isEmpty())
+      statusBar->showMessage(tip);
+    else if (!notSaved_.isEmpty())
+      statusBar->showMessage(notSaved_);
     return true;
   }
   return QDialog::event(e);

@@ -110,7 +110,8 @@ class TEKonfigDlg : public QDialog {
   explicit TEKonfigDlg(QWidget* owner, int zoom = 100);
 
   // Loading reads slot n of the file into memory and fills the page; it
-  // answers false, changing nothing, when the file cannot be opened.
+  // answers false, changing nothing, when the file cannot be opened or is too
+  // short to hold slot n.
   bool LoadRapport(int n);
   bool LoadEtikett(int n);
   // Saving stores the page's fields into memory as setting n, makes n the
@@ -185,12 +186,14 @@ class TEKonfigDlg : public QDialog {
   void ShowPicture(int i);
   void ChooseFont(TFontRec& font, const std::function<void()>& save);
   void ShowStatusMsg();
-  bool LoadFailed();
+  bool LoadFailed(int n);
   // The point size of the font samples: 12 at zoom 100.
   int FontSamplePoints() const;
   void PageChanged(int index);
 
   int zoom_;
+  // Why the settings cannot be saved, when they cannot (shown in the status line).
+  QString notSaved_;
 };
 
 }  // namespace config

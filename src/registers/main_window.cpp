@@ -2,12 +2,9 @@
 
 #include <unistd.h>
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSocketNotifier>
-#include <QTranslator>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -25,6 +22,7 @@
 #include "platform/instance_lock.h"
 #include "platform/qt_host.h"
 #include "platform/qt_text.h"
+#include "platform/qt_toolkit_texts.h"
 #include "registers/carton_shipment_registers.h"
 #include "registers/exchange_window.h"
 #include "registers/pack_files.h"
@@ -400,11 +398,7 @@ int RunPackProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   SetUpApplication();
   // The toolkit's own texts (message-box buttons, standard dialogs) in Swedish.
-  QTranslator toolkitTexts;
-  if (toolkitTexts.load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qt"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&toolkitTexts);
-  }
+  platform::InstallToolkitTexts();
   platform::QtHost host;
   platform::Host* previous = platform::SetHost(&host);
   std::vector<std::string> params;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,24 @@
 namespace config_test {
 
 namespace fs = std::filesystem;
+
+// Runs as an ordinary user while it lives: root writes read-only files.
+class Unprivileged {
+ public:
+  Unprivileged() {
+    if (::geteuid() != 0) return;
+    dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  }
+  ~Unprivileged() {
+    if (dropped_) dropped_ = ::seteuid(0) == 0 && ::setegid(0) == 0;
+  }
+  Unprivileged(const Unprivileged&) = delete;
+  Unprivileged& operator=(const Unprivileged&) = delete;
+  bool ok() const { return dropped_ || ::geteuid() != 0; }
+
+ private:
+  bool dropped_ = false;
+};
 
 class KonfigFixture : public ::testing::Test {
  protected:

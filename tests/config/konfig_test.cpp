@@ -248,26 +248,9 @@ TEST_F(KonfigStartTest, MemoryShortageStopsBeforeAnythingIsTouched) {
   EXPECT_EQ(fs::current_path(), cwd);
 }
 
-// Runs as an ordinary user while it lives: root writes read-only files.
-class Unprivileged {
- public:
-  Unprivileged() {
-    if (::geteuid() != 0) return;
-    dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-  }
-  ~Unprivileged() {
-    if (dropped_) dropped_ = ::seteuid(0) == 0 && ::setegid(0) == 0;
-  }
-  Unprivileged(const Unprivileged&) = delete;
-  Unprivileged& operator=(const Unprivileged&) = delete;
-  bool ok() const { return dropped_ || ::geteuid() != 0; }
-
- private:
-  bool dropped_ = false;
-};
-
 TEST_F(KonfigStartTest, ReadOnlyFileGivesItsSettingsAndStaysAsItWas) {
   config::KonfigInit(config::kPackProgram, true);
+  EXPECT_EQ(shell::MyMsg, "");  // a file that can be written: nothing to say
   Global.datornamn = "kassan";
   config::KonfigExit();
   const std::vector<unsigned char> before = FileBytes();
@@ -283,8 +266,11 @@ TEST_F(KonfigStartTest, ReadOnlyFileGivesItsSettingsAndStaysAsItWas) {
     EXPECT_TRUE(config::KonfigInit(config::kPackProgram, true));
     EXPECT_EQ(Global.datornamn, "kassan");
     EXPECT_EQ(fs::current_path(), fs::path(DataDir()));
+    // Said once at start, as a status message: changes will not be kept.
+    EXPECT_EQ(shell::MyMsg, "inst\xE4llningarna kan inte sparas: filen \"" + FilePath() +
+                                "\" \xE4r skrivskyddad");
     Global.datornamn = "annan";
-    config::KonfigExit();  // the writes fail and are ignored
+    config::KonfigExit();  // the writes fail
   }
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_TRUE(FileBytes() == before);

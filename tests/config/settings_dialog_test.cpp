@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -379,6 +380,125 @@ TEST_F(SettingsDialogTest, ASettingThatCannotBeReadIsNotSwitchedTo) {
   EXPECT_EQ(host_.tones.size(), 1u);
   EXPECT_TRUE(
       dlg.statusBar->currentMessage().startsWith(QStringLiteral("kan ej \u00f6ppna filen")));
+}
+
+// A file that opens but ends before the slot of the setting switched to: the
+// read fails as for a file that will not open, and the tab stays, so that the
+// setting shown is not saved over the other setting's slot.
+TEST_F(SettingsDialogTest, AFileTooShortForTheSettingIsNotSwitchedTo) {
+  struct Case {
+    const char* page;
+    std::size_t cut;  // the file ends 100 bytes into slot 5 of the page
+  };
+  const Case cases[] = {
+      {"rapporter", config::kRapportBase + 4 * sizeof(config::TRapportInstRec) + 100},
+      {"etiketter", config::kEtikettBase + 4 * sizeof(config::TEtikettInstRec) + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    shell::LastShownMsg = "";  // the status line shows a message again in each case
+    ASSERT_TRUE(config::KonfigInit(config::kPackProgram, true));
+    Select(3, 3);
+    TEKonfigDlg dlg(nullptr);
+    const bool rapport = std::string(c.page) == "rapporter";
+    dlg.pages->setCurrentIndex(rapport ? 0 : 1);
+    (rapport ? dlg.fottext : dlg.etikettnamn)->setText(QStringLiteral("kvar"));
+    fs::resize_file(FilePath(), c.cut);
+    dlg.show();
+    QTest::mouseClick((rapport ? dlg.rapportTabs : dlg.etikettTabs)->tab(5), Qt::LeftButton);
+
+    EXPECT_EQ((rapport ? dlg.rapportTabs : dlg.etikettTabs)->current(), 3);
+    EXPECT_EQ(rapport ? config::Global.rapportnr : config::Global.etikettnr, 3);
+    EXPECT_EQ(dlg.statusBar->currentMessage(),
+              QStringLiteral("kan ej l\u00e4sa inst\u00e4llning 5 ur filen \"") +
+                  QString::fromStdString(FilePath()) + QStringLiteral("\""));
+    dlg.close();
+    // Closing wrote setting 3 where it belongs, and nothing over slot 5.
+    if (rapport) {
+      EXPECT_EQ(fs::file_size(FilePath()), c.cut);
+      EXPECT_EQ(RapportSlot(3).fottext.str(), "kvar");
+    } else {
+      EXPECT_EQ(config::Global.namn[3].str(), "kvar");
+      EXPECT_EQ(EtikettSlot(5).kolumndelning, 930);  // "Löpande 2x12 II", not setting 3's 1060
+    }
+    fs::remove(FilePath());
+  }
+}
+
+// A settings file the clerk may only read: the dialog says on opening that
+// changes cannot be saved; with a file that can be written it says nothing.
+TEST_F(SettingsDialogTest, AReadOnlyFileIsSaidWhenTheDialogOpens) {
+  {
+    TEKonfigDlg dlg(nullptr);
+    EXPECT_EQ(dlg.statusBar->currentMessage(), QString());
+  }
+  fs::permissions(FilePath(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::vector<unsigned char> before = FileBytes();
+  {
+    Unprivileged user;
+    ASSERT_TRUE(user.ok());
+    TEKonfigDlg dlg(nullptr);
+    EXPECT_EQ(dlg.statusBar->currentMessage(),
+              QStringLiteral("inst\u00e4llningarna kan inte sparas: filen \"") +
+                  QString::fromStdString(FilePath()) + QStringLiteral("\" \u00e4r skrivskyddad"));
+    // A control's hint takes the status line while the pointer is on it;
+    // when the pointer leaves, the warning is back.
+    const QString warning = dlg.statusBar->currentMessage();
+    QStatusTipEvent onControl(QStringLiteral("namn f\u00f6r inst\u00e4llningen"));
+    QApplication::sendEvent(&dlg, &onControl);
+    EXPECT_NE(dlg.statusBar->currentMessage(), warning);
+    QStatusTipEvent left{QString()};
+    QApplication::sendEvent(&dlg, &left);
+    EXPECT_EQ(dlg.statusBar->currentMessage(), warning);
+    dlg.fottext->setText(QStringLiteral("ny"));
+    dlg.show();
+    QTest::mouseClick(dlg.okButton, Qt::LeftButton);
+    EXPECT_EQ(config::RapportInst.fottext.str(), "ny");  // kept in memory for the run
+  }
+  EXPECT_TRUE(FileBytes() == before);
+}
+
+// A settings file that cannot be opened at all when the dialog opens (here a
+// folder stands at its place): both pages show the settings memory holds, a
+// switch of setting is refused, and closing keeps the edits in memory (the
+// program's exit tries the file again) without making anything at the path.
+TEST_F(SettingsDialogTest, AFileThatCannotBeOpenedLeavesTheSettingsInMemory) {
+  Select(3, 7);
+  fs::remove(FilePath());
+  fs::create_directory(FilePath());
+
+  TEKonfigDlg dlg(nullptr);
+  EXPECT_EQ(dlg.rapportTabs->current(), 3);
+  EXPECT_EQ(dlg.etikettTabs->current(), 7);
+  EXPECT_EQ(dlg.rapportnamn->text(), QStringLiteral("Courier.st\u00e5ende"));
+  EXPECT_EQ(dlg.etikettnamn->text(), QStringLiteral("L\u00f6pande 1x8"));
+  EXPECT_EQ(dlg.EtXn->value(), 1);
+  EXPECT_EQ(dlg.EtYn->value(), 8);
+  EXPECT_TRUE(dlg.statusBar->currentMessage().startsWith(
+      QStringLiteral("inst\u00e4llningarna kan inte sparas: filen")));
+
+  dlg.pages->setCurrentIndex(1);
+  dlg.show();
+  dlg.EtYn->setValue(9);
+  QTest::mouseClick(dlg.etikettTabs->tab(2), Qt::LeftButton);
+  EXPECT_EQ(dlg.etikettTabs->current(), 7);
+  EXPECT_EQ(dlg.EtYn->value(), 9);
+  EXPECT_TRUE(
+      dlg.statusBar->currentMessage().startsWith(QStringLiteral("kan ej \u00f6ppna filen")));
+
+  QTest::mouseClick(dlg.okButton, Qt::LeftButton);
+  EXPECT_EQ(config::Global.etikettnr, 7);
+  EXPECT_EQ(config::EtikettInst.antalrader, 9);
+  EXPECT_EQ(config::Global.namn[7].str(), "L\xF6pande 1x8");
+  EXPECT_EQ(config::Global.rapportnr, 3);
+  EXPECT_EQ(config::Global.rapportnamn[2].str(),
+            "Courier.st\xE5"
+            "ende");
+  EXPECT_EQ(config::Global.forstasida, 2);
+  EXPECT_TRUE(fs::is_directory(FilePath()));
+  EXPECT_TRUE(fs::is_empty(FilePath()));
 }
 
 }  // namespace

@@ -52,9 +52,19 @@ std::string Win(std::string_view utf8) {
   return platform::Utf8ToWin1252(utf8).bytes();
 }
 
+// A fileblock that another holder has open (the program, here or on another
+// station) refuses the exclusive open with a general failure that the
+// operating system calls a sharing violation: said in so many words.
 [[noreturn]] void EngineFailure(const std::string& what) {
   std::string text = Utf8(shell::DosToWin1252(shell::msgtext(IsamError)));
-  std::fprintf(stderr, "%s: error %d: %s\n", what.c_str(), int(IsamError), text.c_str());
+  if (IsamError == kGeneralFailure && IsamDosError == fileio::kWinSharingViolation) {
+    std::fprintf(stderr,
+                 "%s: the register is open in the program (here or on another station); close "
+                 "it there and try again (error %d: %s)\n",
+                 what.c_str(), int(IsamError), text.c_str());
+  } else {
+    std::fprintf(stderr, "%s: error %d: %s\n", what.c_str(), int(IsamError), text.c_str());
+  }
   throw Failure{kExitError};
 }
 

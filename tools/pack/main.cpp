@@ -443,10 +443,20 @@ int RunSearch(const Args& a) {
   return found ? kExitFound : kExitNotFound;
 }
 
-// The engine's failure as the program's catalog words it.
+// The engine's failure as the program's catalog words it. A register that
+// another holder has open (the program, here or on another station) refuses
+// the exclusive open with a general failure that the operating system calls a
+// sharing violation: said in so many words.
 std::string EngineError(const std::string& what) {
-  return what + ": error " + std::to_string(isam::IsamError) + ": " +
-         Utf8(shell::msgtext(isam::IsamError));
+  const std::string error =
+      "error " + std::to_string(isam::IsamError) + ": " + Utf8(shell::msgtext(isam::IsamError));
+  if (isam::IsamError == isam::kGeneralFailure &&
+      isam::IsamDosError == isam::fileio::kWinSharingViolation)
+    return what +
+           ": the register is open in the program (here or on another station); close it there "
+           "and try again (" +
+           error + ")";
+  return what + ": " + error;
 }
 
 // The search on the program's own files, as the shipment dialog runs it.

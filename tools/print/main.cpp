@@ -13,6 +13,8 @@
 // when it is missing); nothing is written back. --setting N selects label
 // setting N (labels, giro) or report setting N (list) for this run only. --out
 // prints on the "PDF" printer into FILE instead of the setting's printer.
+// Relative paths (DIR, FILE) are taken from the current folder, although the
+// start changes into the program's data folder as the program does.
 //
 // labels: one job "etiketter" with the labels named by KEY (a label's first
 // line cut to 30 characters, as the register lists it) in the order given,
@@ -31,9 +33,15 @@
 // data directory's cartons (nothing is stored); when no carton fits, the
 // slip says so and explains every carton.
 //
+// The tool never waits for a window: a label setting with fewer than one copy
+// of each label, for which the windows ask, prints one, and standard error
+// says so.
+//
 // Exit status: 0 printed; 1 a KEY or the shipment was not found (nothing
 // printed); 2 any other failure, the reason (the engine's error number and
-// text where it has one) on standard error.
+// text where it has one) on standard error. Standard error carries only the
+// tool's own words: the toolkit's remarks on the offscreen platform (window
+// hints it cannot honour, a missing runtime folder) are dropped.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -41,6 +49,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -57,6 +66,7 @@
 #include "giro/giro_print.h"
 #include "giro/giro_register.h"
 #include "isam/access.h"
+#include "isam/engine.h"
 #include "labels/label_file.h"
 #include "labels/label_register.h"
 #include "labels/label_sheet.h"
@@ -110,6 +120,16 @@ std::optional<giro::Tgirotyp> GiroKind(const std::string& name) {
   return std::nullopt;
 }
 
+// A path of the command line made absolute against the current folder, before
+// the start changes into the data folder.
+std::string FromCurrentFolder(const std::string& path) {
+  if (path.empty()) return path;
+  return QFileInfo(QString::fromLocal8Bit(path.c_str()))
+      .absoluteFilePath()
+      .toLocal8Bit()
+      .toStdString();
+}
+
 Args ParseArgs(int argc, char** argv) {
   Args a;
   a.command = argv[1];
@@ -122,7 +142,7 @@ Args ParseArgs(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--data-dir") {
-      a.data_dir = value();
+      a.data_dir = FromCurrentFolder(value());
     } else if (arg == "--setting") {
       const std::string v = value();
       const int n = std::atoi(v.c_str());
@@ -130,7 +150,7 @@ Args ParseArgs(int argc, char** argv) {
         throw Failure{kExitFailure, "--setting must be a number from 1 to 10, not \"" + v + "\""};
       a.setting = n;
     } else if (arg == "--out") {
-      a.out = value();
+      a.out = FromCurrentFolder(value());
     } else if (arg == "--register" && a.command == "list") {
       a.reg = value();
     } else if (arg == "--kind" && a.command == "giro") {
@@ -171,9 +191,19 @@ Args ParseArgs(int argc, char** argv) {
   return a;
 }
 
+// The engine's failure in its catalog's words. A register that another holder
+// has open (the program, here or on another station) refuses the exclusive
+// open with a general failure that the operating system calls a sharing
+// violation: said in so many words.
 std::string EngineError() {
-  return "error " + std::to_string(isam::IsamError) + " " +
-         platform::Win1252ToUtf8(shell::msgtext(isam::IsamError));
+  const std::string error = "error " + std::to_string(isam::IsamError) + " " +
+                            platform::Win1252ToUtf8(shell::msgtext(isam::IsamError));
+  if (isam::IsamError == isam::kGeneralFailure &&
+      isam::IsamDosError == isam::fileio::kWinSharingViolation)
+    return "the register is open in the program (here or on another station); close it there "
+           "and try again (" +
+           error + ")";
+  return error;
 }
 
 // The configuration as the program reads it, the setting of this run, the
@@ -185,11 +215,13 @@ void SetUp(const Args& a, bool labelSetting) {
     throw Failure{kExitFailure, "memory is short"};
   if (a.setting != 0) {
     config::OpenKonfigFile();
-    if (labelSetting)
-      config::ReadEtikettInst(a.setting);
-    else
-      config::ReadRapportInst(a.setting);
+    const bool read =
+        labelSetting ? config::ReadEtikettInst(a.setting) : config::ReadRapportInst(a.setting);
     config::CloseKonfigFile();
+    if (!read)
+      throw Failure{kExitFailure, std::string(labelSetting ? "label" : "report") + " setting " +
+                                      std::to_string(a.setting) + " cannot be read from " +
+                                      config::KonfigFilePath() + " (the file is too short)"};
   }
   const QFileInfo dir(QString::fromLocal8Bit(a.data_dir.c_str()));
   if (!dir.isDir()) throw Failure{kExitFailure, "no data directory \"" + a.data_dir + "\""};
@@ -199,6 +231,17 @@ void SetUp(const Args& a, bool labelSetting) {
   std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
   std::memcpy(config::Global.datadir, path.data(), path.size());
   if (!isam::InitBtree()) throw Failure{kExitFailure, "cannot start the engine: " + EngineError()};
+}
+
+// The label sheet printing asks for the copies of each label when the setting
+// has fewer than one; a tool asks nothing and prints one.
+void OneCopyAtLeast(const Args& a) {
+  if (config::EtikettInst.antalkopior >= 1) return;
+  const int n = a.setting != 0 ? a.setting : std::clamp<int>(config::Global.etikettnr, 1, 10);
+  std::cerr << "bolviken-print: label setting " << n << " \""
+            << platform::Win1252ToUtf8(config::Global.namn[n]) << "\" asks for "
+            << config::EtikettInst.antalkopior << " copies of each label; 1 is printed\n";
+  config::EtikettInst.antalkopior = 1;
 }
 
 // With --out the job goes to the "PDF" printer, into a folder of its own
@@ -254,6 +297,7 @@ int PrintLabels(const Args& a) {
     }
   }
   PdfOut pdf(a.out, config::EtikettInst.skrivare);
+  OneCopyAtLeast(a);
   int printed = 0;
   if (labels::EtikettStart("etiketter", nullptr)) {
     const int n = static_cast<int>(recs.size());
@@ -294,6 +338,7 @@ int PrintGiro(const Args& a) {
   if (rc != 0) giro::GiroFixt(isam::RcRtn, "", rc, exst, end);
   if (!exst) throw Failure{kExitNotFound, "no giro form \"" + *a.key + "\""};
   PdfOut pdf(a.out, config::EtikettInst.skrivare);
+  OneCopyAtLeast(a);
   if (!giro::PrintGiroCopies(kind, a.copies, nullptr))
     throw Failure{kExitFailure,
                   "the giro job could not start (no printer, or the label "
@@ -394,6 +439,14 @@ int PrintPacking(const Args& a) {
   return kExitPrinted;
 }
 
+// On the offscreen platform the toolkit remarks on window hints it cannot
+// honour and on a missing runtime folder; such remarks are no business of the
+// tool's standard error. Critical and fatal messages still reach it.
+void QuietToolkit(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::cerr << msg.toLocal8Bit().toStdString() << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -423,6 +476,7 @@ int main(int argc, char** argv) {
   }
   // A command-line tool shows no windows: the progress window lives offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qInstallMessageHandler(QuietToolkit);
   QApplication app(argc, argv);
   int rc = kExitFailure;
   try {

@@ -137,9 +137,15 @@ TEST_F(ToolTest, AFileblockOpenInOneProcessIsRefusedToAnother) {
   isam::FileBlock* fb = nullptr;
   isam::OpenFileBlock(fb, n, false, false, true, false);
   ASSERT_TRUE(isam::IsamSuccess);
-  Result r = Run("add " + n + " a");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.out.find("error 10140"), std::string::npos) << r.out;
+  // Changing and reading commands alike name the holder, with the engine's error.
+  for (const std::string& command : {"add " + n + " a", "keys " + n}) {
+    Result r = Run(command);
+    EXPECT_EQ(r.status, 2) << command;
+    EXPECT_NE(r.out.find("the register is open in the program (here or on another station)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("error 10140"), std::string::npos) << r.out;
+  }
   isam::ExitIsam();
   EXPECT_EQ(Run("add " + n + " a").status, 0) << "free again once closed";
 }

@@ -332,6 +332,19 @@ TEST_F(PackToolDataDirTest, RefusesWhatItCannotSearch) {
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
+  // Files the program has open: the tool names the holder, not only the
+  // engine's general failure.
+  ASSERT_TRUE(isam::InitBtree());
+  registers::OpenPackFiles(false);
+  ASSERT_TRUE(registers::FilesOpen);
+  const auto r = RunTool("search --data-dir " + dir_.string() + " --shipment 1");
+  registers::ClosePackFiles();
+  isam::ExitIsam();
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("the register is open in the program (here or on another station); "
+                       "close it there and try again (error 10140"),
+            std::string::npos)
+      << r.out;
 }
 
 // Repair from the command line: the index files are lost, the report says

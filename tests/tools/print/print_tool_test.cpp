@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +21,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -50,10 +54,15 @@ using ::testing::HasSubstr;
 struct Result {
   int status = -1;
   std::string out;  // standard output and standard error together
+  std::string err;  // standard error alone
 };
 
-Result RunTool(const std::string& args) {
-  const std::string cmd = std::string(BOLVIKEN_PRINT_TOOL) + " " + args + " 2>&1";
+// Runs the tool in folder `in` (the test's own when empty); a tool that waits
+// for anything is stopped after a minute (status 124).
+Result RunTool(const std::string& args, const std::string& in = "") {
+  const std::string err = fs::temp_directory_path() / ("print-tool-" + std::to_string(getpid()));
+  std::string cmd = "timeout 60 " + std::string(BOLVIKEN_PRINT_TOOL) + " " + args + " 2>" + err;
+  if (!in.empty()) cmd = "cd '" + in + "' && " + cmd;
   Result r;
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return r;
@@ -62,6 +71,10 @@ Result RunTool(const std::string& args) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
   const int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(err);
+  r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+  fs::remove(err);
+  r.out += r.err;
   return r;
 }
 
@@ -489,6 +502,90 @@ TEST_F(PrintToolTest, GiroCopiesAndRefusals) {
     EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
     EXPECT_THAT(r.out, HasSubstr(c.says)) << c.args;
   }
+}
+
+// Relative paths of the command line are the current folder's, although the
+// tool, as the program, changes into the program's data folder at start.
+TEST_F(PrintToolTest, RelativePathsAreTakenFromTheCurrentFolder) {
+  EnterLabels({"Anna Andersson"});
+  const std::string work = home_.path() + "/arbete";
+  fs::create_directories(work);
+  const Result r = RunTool("labels --data-dir ../data --out ut.pdf", work);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("1 labels printed to " + work + "/ut.pdf"));
+  EXPECT_TRUE(fs::exists(work + "/ut.pdf"));
+  EXPECT_FALSE(fs::exists(home_.docs() + "/BolvikenW6/data/ut.pdf"));
+}
+
+// A register the program has open refuses the tool, which says so instead of
+// the engine's bare "Generellt fel"; standard error carries the tool's own
+// words only, also when it prints.
+TEST_F(PrintToolTest, ARegisterTheProgramHasOpenIsNamedAndStandardErrorStaysClean) {
+  EnterLabels({"Anna Andersson"});
+  StoreGiroForm(giro::bankgiro);
+  const std::string pdf = home_.path() + "/ren.pdf";
+  Result r = RunTool("labels --data-dir " + data_ + " --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.err, "");
+
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::string args;
+  };
+  const Case cases[] = {
+      {"label file", [] { labels::OpenEtikettFile(false); }, "labels --data-dir " + data_},
+      {"giro file", [] { giro::OpenGiroFile(giro::bankgiro, false); },
+       "giro --data-dir " + data_ + " --kind bankgiro --key Elverket_A1"},
+      {"label register's list", [] { labels::OpenEtikettFile(false); },
+       "list --data-dir " + data_ + " --register etikett"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open();  // as the program holds it while its register window is open
+    r = RunTool(c.args + " --out " + pdf);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_THAT(r.err, HasSubstr("the register is open in the program (here or on another "
+                                 "station); close it there and try again (error 10140"));
+    labels::CloseEtikettFile();
+    giro::CloseGiroFile();
+  }
+}
+
+// A label setting with fewer than one copy of each label, for which the
+// windows ask, prints one copy in the tool, which says so and waits for
+// nothing.
+TEST_F(PrintToolTest, ALabelSettingWithoutCopiesPrintsOneAndSaysSo) {
+  config::ProgramIdent = "BolvikenW6";
+  ASSERT_TRUE(config::KonfigInit(config::kPackProgram, true));
+  std::memset(config::Global.datadir, 0, sizeof config::Global.datadir);
+  std::memcpy(config::Global.datadir, data_.data(), data_.size());
+  // Label setting 3 selected with no copies; the program's exit writes it.
+  ASSERT_TRUE(config::OpenKonfigFile());
+  ASSERT_TRUE(config::ReadEtikettInst(3));
+  config::CloseKonfigFile();
+  config::EtikettInst.antalkopior = 0;
+  config::Global.etikettnr = 3;
+  config::KonfigExit();
+  EnterLabels({"Anna Andersson", "Bo Berg"});
+  StoreGiroForm(giro::bankgiro);
+
+  const std::string pdf = home_.path() + "/en.pdf";
+  const std::string says =
+      "label setting 3 \"Laser 2x8\" asks for 0 copies of each label; 1 is printed";
+  Result r = RunTool("labels --data-dir " + data_ + " --setting 3 --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("2 labels printed"));
+  EXPECT_THAT(r.err, HasSubstr(says));
+  if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+    int annas = 0;
+    for (const Word& w : ReadWords(pdf)) annas += w.text == "Anna";
+    EXPECT_EQ(annas, 1);
+  }
+  r = RunTool("giro --data-dir " + data_ + " --kind bankgiro --key Elverket_A1 --setting 3 --out " +
+              pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.err, HasSubstr(says));
 }
 
 TEST_F(PrintToolTest, TheGiroRegistersListsPrintTheirLines) {
