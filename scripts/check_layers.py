@@ -38,10 +38,11 @@ LAYERS = [
     ("config_core", ["src/config/konfig.*", "src/config/ememory.*", "src/config/records.h",
                      "src/config/maker.h"],
      ["base"], False),
-    ("registers_core", ["src/registers/pack_files.*", "src/registers/repair.*"],
-     ["isam", "packing", "config_core"], False),
     ("labels_core", ["src/labels/label_file.*"], ["isam", "config_core"], False),
     ("giro_core", ["src/giro/giro_file.*"], ["isam", "config_core"], False),
+    # the repair rebuilds the label and giro registers too
+    ("registers_core", ["src/registers/pack_files.*", "src/registers/repair.*"],
+     ["isam", "packing", "config_core", "labels_core", "giro_core"], False),
     # the registers to and from spreadsheet files
     ("exchange", ["src/exchange/*"], ["registers_core", "labels_core", "giro_core"], False),
     # windows

@@ -31,7 +31,9 @@ enum MsgResult : int {
 };
 
 // Message-box flags as the system passes them: the low nibble chooses the
-// buttons, 0x30 the exclamation icon, 0x40000 keeps the box above all windows.
+// buttons, 0x30 the exclamation icon, 0x100 makes the second button the
+// default (Enter presses it; otherwise the first), 0x40000 keeps the box
+// above all windows.
 enum MsgFlags : unsigned {
   kFlagOk = 0x0,
   kFlagOkCancel = 0x1,
@@ -41,6 +43,7 @@ enum MsgFlags : unsigned {
   kFlagRetryCancel = 0x5,
   kFlagButtonMask = 0xF,
   kFlagIconExclamation = 0x30,
+  kFlagDefaultButton2 = 0x100,
   kFlagTopMost = 0x40000,
 };
 

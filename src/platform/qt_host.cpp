@@ -60,6 +60,8 @@ int QtHost::MessageBox(std::string_view caption, std::string_view text, unsigned
   for (const Button& b : buttons) set |= b.qt;
   box.setStandardButtons(set);
   for (const Button& b : buttons) box.button(b.qt)->setText(QString::fromUtf8(b.text));
+  const std::size_t def = (flags & kFlagDefaultButton2) != 0 && buttons.size() > 1 ? 1 : 0;
+  box.setDefaultButton(buttons[def].qt);
   if (flags & kFlagTopMost) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   int pressed = box.exec();
   for (const Button& b : buttons) {

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "base/text.h"
 #include "labels/label_sheet.h"
@@ -35,6 +36,58 @@ TPaketRegForm::TPaketRegForm(QWidget* owner) : TPackRegister<PaketOps>(owner) {
 regform::allStrng TPaketRegForm::FormRegStr() {
   return shell::PadRight(PaketBuf.Lnr.view(), '.', 5) + " " +
          shell::PadRight(PaketBuf.pnamn.view(), '.', 31) + " ";
+}
+
+namespace {
+
+// Character columns of the printed carton list (the list starts at column
+// 5, as every register list does): the number, then the name, then the
+// measurements and the volume after the name column.
+constexpr int kNumberCol = 5;
+constexpr int kNameCol = kNumberCol + 6;
+constexpr int kMinNameCols = 16;
+// Right ends of the three sides and of the volume, from the name column's end.
+constexpr int kLenEnd = 6;
+constexpr int kWidthEnd = kLenEnd + 7;
+constexpr int kHeightEnd = kWidthEnd + 7;
+constexpr int kVolumeEnd = kHeightEnd + 12;
+// "x", the multiplication sign in Windows-1252.
+constexpr const char* kTimes = "\xD7";
+
+}  // namespace
+
+bool TPaketRegForm::StartPrint() {
+  // The name column fits the widest name printed, measured in the list's
+  // font, so that the measurements never run into a name.
+  nameCols_ = kMinNameCols;
+  if (!TPackRegister<PaketOps>::StartPrint()) return false;
+  for (int i = 0; i < LineCount(); ++i) {
+    if (!LineSelected(i)) continue;
+    std::int32_t rec = LineRec(i).rec;
+    bool exst = false;
+    bool fileEnd = false;
+    FixtSelect(isam::RcRtn, "", rec, exst, fileEnd);
+    if (exst) nameCols_ = std::max(nameCols_, report::TextCols(PaketBuf.pnamn.view()) + 2);
+  }
+  return true;
+}
+
+void TPaketRegForm::DoThePrint(int i, int n) {
+  report::ShowCount(i, n);
+  report::NeedRoom("", 1);
+  const packing::BoxRec& b = PaketBuf.box;
+  const int end = kNameCol + nameCols_;
+  report::PrintAt(kNumberCol, PaketBuf.Lnr.view());
+  report::PrintAt(kNameCol, PaketBuf.pnamn.view());
+  report::PrintAt(end + kLenEnd, shell::IntZero(b.len, 0), true);
+  report::PrintAt(end + kLenEnd + 1, kTimes);
+  report::PrintAt(end + kWidthEnd, shell::IntZero(b.width, 0), true);
+  report::PrintAt(end + kWidthEnd + 1, kTimes);
+  report::PrintAt(end + kHeightEnd, shell::IntZero(b.height, 0), true);
+  report::PrintAt(end + kHeightEnd + 1, "cm");
+  report::PrintAt(end + kVolumeEnd, shell::RealZero2(b.volume, 0), true);
+  report::PrintAt(end + kVolumeEnd + 1, "L");
+  report::PrintLn("");
 }
 
 int TPaketRegForm::EraseEntry() {

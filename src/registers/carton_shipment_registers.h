@@ -67,6 +67,14 @@ class TPaketRegForm : public TPackRegister<PaketOps> {
   // Number, "." to 5, a blank, name with "." to 31, a blank.
   regform::allStrng FormRegStr() override;
 
+  // The printed list: per carton its number, its name, its inner length,
+  // width and height ("40 x 30 x 20 cm" with the multiplication sign) and
+  // its volume in litres ("24.00 L"), each in a column of its own; the
+  // numbers right-aligned. The name column is as wide as the widest name
+  // printed. (A column for the weight can follow the volume's.)
+  bool StartPrint() override;
+  void DoThePrint(int i, int n) override;
+
   // Deletes the selected cartons that no shipment holds. A carton a shipment
   // holds stays (its number would otherwise pass to the next new carton and
   // the shipment would show that one): a beep, and the status line names the
@@ -82,6 +90,7 @@ class TPaketRegForm : public TPackRegister<PaketOps> {
   bool inUseKnown_ = false;
   std::int32_t current_ = 0;  // record number of the carton in PaketBuf
   std::string refusal_;       // the status text of the first refusal, Windows-1252
+  int nameCols_ = 0;          // the printed name column's width, in character columns
 };
 
 class TSkickaRegForm : public TPackRegister<SkickaOps> {

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QSocketNotifier>
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -15,9 +17,11 @@
 #include "base/text.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
+#include "giro/giro_file.h"
 #include "giro/giro_form_dialog.h"
 #include "giro/giro_register.h"
 #include "isam/access.h"
+#include "labels/label_file.h"
 #include "labels/label_register.h"
 #include "platform/instance_lock.h"
 #include "platform/qt_host.h"
@@ -85,6 +89,53 @@ QPixmap GiroItemBitmap(giro::Tgirotyp kind, const QString& caption) {
   p.drawText(QRect(size.width() / 2 + 8, 0, size.width() / 2 - 8, size.height()),
              Qt::AlignVCenter | Qt::AlignLeft, caption);
   return pm;
+}
+
+// The registers as the clerk knows them, with their base names (Windows-1252).
+std::string RegisterTitle(std::string_view base) {
+  std::string what = "registret";
+  if (base == "paket") what = "kartongregistret";
+  if (base == "skicka") what = "s\xE4ndningsregistret";
+  if (base == labels::kEtikettFileName) what = "etikettregistret";
+  if (base == "giroP") what = "giroregistret f\xF6r plusgiro och postgiro";
+  if (base == "giroB") what = "giroregistret f\xF6r bankgiro";
+  return what + " (" + std::string(base) + ")";
+}
+
+std::string Capitalised(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(shell::SweUpCase(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+// The engine's number and text of an error: "10122 Btree: ...".
+std::string EngineReason(std::int32_t error) {
+  return std::to_string(error) + " " + shell::msgtext(error).bytes();
+}
+
+constexpr const char* kRepairHint =
+    "V\xE4lj \"reparera register\" i menyn \"arkiv\": registret byggs om fr\xE5n sin "
+    "datafil, och de gamla filerna sparas som kopia.";
+constexpr const char* kCreateHint =
+    "V\xE4lj \"skapa nya\" i menyn \"arkiv\" f\xF6r att skapa det som saknas; "
+    "befintliga register beh\xE5lls.";
+constexpr const char* kNoRegistersHint =
+    "Datamappen har inga register. Skapa dem med \"skapa nya\" i menyn \"arkiv\".";
+
+void InfoBox(const std::string& win1252) {
+  platform::host().MessageBox(
+      "info", platform::Win1252ToUtf8(Win1252View(win1252)),
+      platform::kFlagOk | platform::kFlagIconExclamation | platform::kFlagTopMost);
+}
+
+// Whether the last open found neither register in the data directory.
+bool NoRegisters(const std::array<registers::PackFileState, 2>& state) {
+  return std::none_of(state.begin(), state.end(),
+                      [](const registers::PackFileState& r) { return r.open || r.existed; });
+}
+
+// The first line of a report, for the message bar.
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, std::min(text.find('\n'), std::size_t{160}));
 }
 
 // A termination signal ends the program through the event loop, so that the
@@ -261,31 +312,149 @@ void TMainForm::mnuRegSkickaClick() {
   UpdateMenus();
 }
 
+bool TMainForm::CheckLabelGiroRegister(const char* base, bool opens, std::int32_t error) {
+  if (opens) return true;
+  // The register window would only leave the engine's number in the
+  // message bar: the box names the register and the way to repair it.
+  const std::string first =
+      Capitalised(RegisterTitle(base)) + " kunde ej \xF6ppnas: " + EngineReason(error);
+  InfoBox(first + "\n" + kRepairHint);
+  shell::MyMsg = first.substr(0, 160);
+  return false;
+}
+
+void TMainForm::OpenCheckedGiroRegister(giro::Tgirotyp kind) {
+  giro::OpenGiroFile(kind, true);
+  const bool opens = giro::GiroOpen;
+  const std::int32_t error = isam::IsamError;
+  giro::CloseGiroFile();
+  const std::string base = std::string("giro") + giro::GiroFileLetter(kind);
+  if (CheckLabelGiroRegister(base.c_str(), opens, error)) giro::OpenGiroReg(this, kind);
+}
+
 void TMainForm::plusgiroMenuClick() {
-  if (FilesOpen) giro::OpenGiroReg(this, giro::plusgiro);
+  if (FilesOpen) OpenCheckedGiroRegister(giro::plusgiro);
   UpdateMenus();
 }
 
 void TMainForm::postgiroMenuClick() {
-  if (FilesOpen) giro::OpenGiroReg(this, giro::postgiro);
+  if (FilesOpen) OpenCheckedGiroRegister(giro::postgiro);
   UpdateMenus();
 }
 
 void TMainForm::bankgiroMenuClick() {
-  if (FilesOpen) giro::OpenGiroReg(this, giro::bankgiro);
+  if (FilesOpen) OpenCheckedGiroRegister(giro::bankgiro);
   UpdateMenus();
 }
 
 void TMainForm::etikettMenuClick() {
-  if (FilesOpen) labels::OpenEtikettReg(this);
+  if (FilesOpen) {
+    labels::OpenEtikettFile(true);
+    const bool opens = labels::EtikettOpen;
+    const std::int32_t error = isam::IsamError;
+    labels::CloseEtikettFile();
+    if (CheckLabelGiroRegister(labels::kEtikettFileName, opens, error)) {
+      labels::OpenEtikettReg(this);
+    }
+  }
   UpdateMenus();
+}
+
+bool TMainForm::CreatePackFiles(std::string* report) {
+  ClosePackFiles();
+  OpenPackFiles(true);
+  std::string created, kept, failed;
+  bool repair = false;
+  bool allOpen = true;
+  auto add = [](std::string& list, const std::string& item) {
+    list += (list.empty() ? "" : ", ") + item;
+  };
+  for (const PackFileState& r : PackFilesState()) {
+    allOpen = allOpen && r.open;
+    const std::string title = RegisterTitle(r.base);
+    if (r.created) {
+      add(created, title);
+    } else if (r.open) {
+      const bool cartons = std::string_view(r.base) == "paket";
+      const std::int32_t n = isam::UsedRecs(cartons ? PaketFB : SkickaFB);
+      const char* noun =
+          cartons ? (n == 1 ? "kartong" : "kartonger") : (n == 1 ? "s\xE4ndning" : "s\xE4ndningar");
+      add(kept, title + " med " + std::to_string(n) + " " + noun);
+    } else if (r.existed) {
+      failed += Capitalised(title) + " kunde ej \xF6ppnas: " + EngineReason(r.error) + "\n";
+      repair = true;
+    } else {
+      failed += Capitalised(title) + " kunde ej skapas: " + EngineReason(r.error) + "\n";
+    }
+  }
+  std::string text;
+  if (!created.empty()) text += "Skapade: " + created + ".\n";
+  if (!kept.empty()) text += "Beh\xE5llna som de var: " + kept + ".\n";
+  text += failed;
+  if (repair) text += std::string(kRepairHint) + "\n";
+  *report = text;
+  return allOpen;
 }
 
 void TMainForm::createFilesClick() {
   shell::MyMsg = shell::msgtext(504);
-  if (shell::MsgNr(shell::kQuestion + shell::kOwnText)) {
-    ClosePackFiles();
-    OpenPackFiles(true);
+  // The question warns that files are destroyed: a hasty Enter answers No.
+  const int answer = platform::host().MessageBox(
+      "??", platform::Win1252ToUtf8(Win1252View(shell::MyMsg.view())),
+      platform::kFlagYesNo | platform::kFlagDefaultButton2 | platform::kFlagTopMost);
+  if (answer == platform::kResultYes) {
+    std::string report;
+    CreatePackFiles(&report);
+    InfoBox(report);
+    shell::MyMsg = FirstLine(report);
+  }
+  UpdateMenus();
+}
+
+void TMainForm::ReportUnopenedRegisters(bool missingToo) {
+  if (!EngineStarted) return;  // the engine's start reported its own failure
+  std::string text;
+  bool repair = false;
+  bool create = false;
+  for (const PackFileState& r : PackFilesState()) {
+    if (r.open) continue;
+    const std::string title = Capitalised(RegisterTitle(r.base));
+    if (r.existed) {
+      text += title + " kunde ej \xF6ppnas: " + EngineReason(r.error) + "\n";
+      repair = true;
+    } else if (missingToo) {
+      text += title + " saknas i datamappen.\n";
+      create = true;
+    }
+  }
+  if (text.empty()) return;
+  if (repair) text += std::string(kRepairHint) + "\n";
+  if (create) text += std::string(kCreateHint) + "\n";
+  InfoBox(text);
+  shell::MyMsg = FirstLine(text);
+}
+
+void TMainForm::CheckRegistersAtStart() {
+  if (!EngineStarted) return;
+  const std::array<PackFileState, 2> state = PackFilesState();
+  if (NoRegisters(state)) {
+    // A first start (or an empty folder chosen before): nothing there can be
+    // destroyed, so Yes is the default.
+    const std::string question =
+        "Datamappen har inga register \xE4n.\nSkapa registren f\xF6r kartonger och "
+        "s\xE4ndningar nu?";
+    const int answer =
+        platform::host().MessageBox("??", platform::Win1252ToUtf8(Win1252View(question)),
+                                    platform::kFlagYesNo | platform::kFlagTopMost);
+    if (answer == platform::kResultYes) {
+      std::string report;
+      if (!CreatePackFiles(&report)) InfoBox(report);
+      shell::MyMsg = FirstLine(report);
+    } else {
+      shell::MyMsg = kNoRegistersHint;
+    }
+  } else {
+    ReportUnopenedRegisters(true);
   }
   UpdateMenus();
 }
@@ -303,7 +472,7 @@ void TMainForm::repairFilesClick() {
   const RepairReport report =
       RepairRegisters(std::string(config::Global.datadir,
                                   strnlen(config::Global.datadir, sizeof config::Global.datadir)),
-                      PackRepairTable(), std::time(nullptr));
+                      RegisterRepairTable(), std::time(nullptr));
   shell::PopCursor();
   OpenPackFiles(false);
   // The report is longer than a status message: the information box gets it whole.
@@ -334,6 +503,12 @@ void TMainForm::buttonDataLibClick() {
   xMyMsgUpdate();
   shell::TKvistMainForm::buttonDataLibClick();
   OpenPackFiles(false);
+  const std::array<PackFileState, 2> state = PackFilesState();
+  if (EngineStarted && NoRegisters(state)) {
+    shell::MyMsg = kNoRegistersHint;
+  } else {
+    ReportUnopenedRegisters(true);
+  }
   UpdateMenus();
 }
 
@@ -380,6 +555,7 @@ int RunMainWindow(const std::vector<std::string>& params) {
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, &TMainForm::FormDestroy);
   form->show();
   QCoreApplication::processEvents();
+  if (!g_quit_requested) form->CheckRegistersAtStart();
   int rc = g_quit_requested ? 0 : QApplication::exec();
   delete form;
   lock.Unlock();

@@ -8,11 +8,16 @@
 #include <QAction>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "shell/kvist_main_window.h"
+
+namespace giro {
+enum Tgirotyp : std::uint8_t;
+}
 
 namespace registers {
 
@@ -45,10 +50,18 @@ class TMainForm : public shell::TKvistMainForm {
   void bankgiroMenuClick() override;
   // "etikettregister": the label register (labels/label_register.h).
   void etikettMenuClick() override;
+  // "skapa nya": asks first (with "Nej" as the default: files that exist are
+  // named as destroyed), then creates each register none of whose files is
+  // there and opens the others as they are; an information box tells which
+  // were created, which were kept and which could not be opened.
   void createFilesClick();
-  // "reparera register": the files closed, every register rebuilt from its
-  // data file (registers/repair.h), reopened, and the report in an
-  // information box.
+  // Once the window is shown at start: a data directory without the
+  // carton and shipment registers gets the offer to create them; a
+  // register there that cannot be opened is named, with the way to repair.
+  void CheckRegistersAtStart();
+  // "reparera register": the files closed, every register (cartons,
+  // shipments, labels, giro forms) rebuilt from its data file
+  // (registers/repair.h), reopened, and the report in an information box.
   void repairFilesClick();
   // "exportera", "importera kartonger", "importera sändningar": the registers
   // to and from spreadsheet files (registers/exchange_window.h).
@@ -79,6 +92,21 @@ class TMainForm : public shell::TKvistMainForm {
   static std::vector<std::string>* trace;
 
  private:
+  // The files closed and opened with creating; answers the report of what
+  // was created, kept or could not be opened (Windows-1252), and whether
+  // every register is open.
+  bool CreatePackFiles(std::string* report);
+  // An information box naming the carton and shipment registers that did
+  // not open at the last OpenPackFiles; nothing when both are open. With
+  // `missingToo` also a register that is not there at all.
+  void ReportUnopenedRegisters(bool missingToo);
+  // Whether the label or giro register of `base` opens (made when none of
+  // its files is there); if not, an information box names it and points to
+  // the repair.
+  bool CheckLabelGiroRegister(const char* base, bool opens, std::int32_t error);
+  // The giro register of `kind`, after CheckLabelGiroRegister of its file.
+  void OpenCheckedGiroRegister(giro::Tgirotyp kind);
+
   bool destroyed_ = false;
   int startExitCode_ = 0;
 };

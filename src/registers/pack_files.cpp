@@ -1,6 +1,7 @@
 #include "registers/pack_files.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -27,6 +28,9 @@ using packing::SkickaBuf;
 // open would refuse the next open of the same files).
 bool g_paket_open = false;
 bool g_skicka_open = false;
+// What the last open found, per register (Open fills them).
+PackFileState g_skicka_state{"skicka"};
+PackFileState g_paket_state{"paket"};
 
 // One register: its fileblock, open flag and record buffer.
 template <typename Rec>
@@ -55,10 +59,12 @@ void BufferShortage(const char* record) {
 }
 
 template <typename Rec>
-void Open(PackFile<Rec> f, const char* base, bool create) {
+void Open(PackFile<Rec> f, const char* base, bool create, PackFileState& state) {
   std::string name = PackFileName(base);
   if (f.open) isam::CloseFileBlock(f.fb);
   f.open = false;
+  state = PackFileState{base};
+  state.existed = PackFileExists(base);
   isam::OpenFileBlock(f.fb, name);
   f.open = isam::IsamSuccess;
   // Every read of the register fills its record buffer with RecLength bytes:
@@ -70,13 +76,18 @@ void Open(PackFile<Rec> f, const char* base, bool create) {
     isam::IsamSuccess = false;
     isam::IsamError = isam::kDamagedHeader;
   }
-  if (create && !f.open) {
+  // Creating would replace the files that are there: a register that
+  // exists but does not open is left for the repair.
+  if (create && !f.open && !state.existed) {
     isam::CreateFileBlock(name, sizeof(Rec), 1, PackKeys);
     if (isam::IsamSuccess) {
       isam::OpenFileBlock(f.fb, name);
       f.open = isam::IsamSuccess;
+      state.created = f.open;
     }
   }
+  state.open = f.open;
+  state.error = f.open ? 0 : isam::IsamError;
 }
 
 template <typename Rec>
@@ -187,12 +198,26 @@ void PackExit() {
 }
 
 void OpenPackFiles(bool create) {
-  Open(Skicka(), "skicka", create);
+  Open(Skicka(), "skicka", create, g_skicka_state);
   FilesOpen = g_skicka_open;
   ClearSkickaBuf();
-  Open(Paket(), "paket", create);
+  Open(Paket(), "paket", create, g_paket_state);
   FilesOpen = g_paket_open;
   packing::ClearPaketBuf();
+}
+
+std::array<PackFileState, 2> PackFilesState() {
+  return {g_skicka_state, g_paket_state};
+}
+
+bool PackFileExists(std::string_view base) {
+  isam::FileNames files;
+  if (!isam::BuildFileNames(PackFileName(base), &files)) return false;
+  std::error_code ec;
+  for (const std::string* f : {&files.data, &files.index, &files.journal}) {
+    if (std::filesystem::exists(*f, ec)) return true;
+  }
+  return false;
 }
 
 void ClosePackFiles() {

@@ -13,6 +13,7 @@
 // isam::IsamSuccess and the answers below.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -45,9 +46,24 @@ std::string PackFileName(std::string_view base);
 bool PackInit();
 // Exit: buffers released, engine stopped when it started, slots written back.
 void PackExit();
-// Opens the shipment file, then the carton file; with `create`, a file that
-// cannot be opened is created first.
+// Opens the shipment file, then the carton file; with `create`, a register
+// none of whose three files exists is created first. A register whose files
+// are there but cannot be opened (a lost or damaged index, a damaged header)
+// is never created over: its records stay for the repair.
 void OpenPackFiles(bool create);
+// How the last OpenPackFiles left one register.
+struct PackFileState {
+  const char* base = "";   // "skicka" or "paket"
+  bool existed = false;    // a file of its fileblock was there before the open
+  bool created = false;    // the open made it
+  bool open = false;       // open now
+  std::int32_t error = 0;  // the engine's error number when it could not be opened
+};
+// The shipment register, then the carton register, as the last OpenPackFiles
+// left them (both not open, nothing existed, before the first).
+std::array<PackFileState, 2> PackFilesState();
+// Whether any of the three files of the register `base` is in the data directory.
+bool PackFileExists(std::string_view base);
 void ClosePackFiles();
 // SkickaBuf cleared, with the date of the clock as last refreshed.
 void ClearSkickaBuf();

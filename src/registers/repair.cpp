@@ -8,8 +8,10 @@
 
 #include "base/messages.h"
 #include "base/text.h"
+#include "giro/giro_file.h"
 #include "isam/checker.h"
 #include "isam/file_io.h"
+#include "labels/label_file.h"
 #include "packing/records.h"
 
 namespace registers {
@@ -49,6 +51,43 @@ std::string ReadSkicka(const unsigned char* rec, std::int32_t recNo,
   if (r.npakets < 0 || r.npakets > packing::kInPaketEntries) return "antalet paket \xE4r orimligt";
   keys->assign(1, std::string(r.Lnr.view()));
   return "";
+}
+
+// Sound for the label register: the text within its field; the key is the
+// one EtikettAdd gives it (the first line, "XXX" for an empty text).
+std::string ReadEtikett(const unsigned char* rec, std::int32_t, std::vector<std::string>* keys) {
+  labels::TEtikettRec r;
+  std::memcpy(&r, rec, sizeof r);
+  if (TextTooLong(r.Etk)) return "texten \xE4r l\xE4ngre \xE4n sitt f\xE4lt";
+  keys->assign(1, labels::StoredKey(r.Etk.view()));
+  return "";
+}
+
+// A zero-terminated field holds its zero within the field.
+bool Terminated(const char* field, std::size_t size) {
+  return std::memchr(field, 0, size) != nullptr;
+}
+
+// Sound for the giro registers: every text within its field; the key is the
+// one GiroAdd gives it (payee and littera, "XXX" for an empty payee).
+std::string ReadGiro(const unsigned char* rec, std::int32_t, std::vector<std::string>* keys) {
+  giro::TGiroRec r;
+  std::memcpy(&r, rec, sizeof r);
+  const bool tooLong =
+      TextTooLong(r.TillG) || TextTooLong(r.EgetKonto) || TextTooLong(r.AttBetala) ||
+      TextTooLong(r.Mottagare) || TextTooLong(r.Referens) || TextTooLong(r.Lnr) ||
+      !Terminated(r.gtxt, sizeof r.gtxt) || !Terminated(r.gadrtxt, sizeof r.gadrtxt);
+  if (tooLong) return "en text \xE4r l\xE4ngre \xE4n sitt f\xE4lt";
+  keys->assign(1, giro::StoredGiroKey(r.Mottagare.view(), r.Lnr.view()));
+  return "";
+}
+
+// One index of key length `length`, no duplicates.
+isam::KeyDescriptions NameKeys(int length) {
+  isam::KeyDescriptions kd{};
+  kd[1].KeyLength = static_cast<std::uint8_t>(length);
+  kd[1].AllowDuplicates = 0;
+  return kd;
 }
 
 isam::KeyDescriptions LnrKeys() {
@@ -113,6 +152,10 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
   rep.base = reg.base;
   const std::string name = dir + "/" + reg.base;
   const std::string files[3] = {name + ".DAT", name + ".IX", name + ".DIA"};
+  if (reg.optional && !fs::exists(files[0]) && !fs::exists(files[1]) && !fs::exists(files[2])) {
+    rep.absent = true;
+    return;
+  }
   if (reg.recLength > 65535) return Fail(rep, isam::kReorgRecordTooLong, "posterna");
   if (!fs::exists(files[0])) return Fail(rep, isam::kReorgFileMissing, "datafilen saknas");
 
@@ -303,6 +346,19 @@ const std::vector<RepairRegister>& PackRepairTable() {
   return table;
 }
 
+const std::vector<RepairRegister>& RegisterRepairTable() {
+  static const std::vector<RepairRegister> table = [] {
+    std::vector<RepairRegister> t = PackRepairTable();
+    t.push_back({labels::kEtikettFileName, labels::kEtikettRecLength, 1,
+                 NameKeys(labels::kEtikettKeyLength), ReadEtikett, true});
+    for (const char* base : {"giroP", "giroB"}) {
+      t.push_back({base, giro::kGiroRecLength, 1, NameKeys(giro::kGiroKeyLength), ReadGiro, true});
+    }
+    return t;
+  }();
+  return table;
+}
+
 bool RepairReport::ok() const {
   for (const auto& r : registers) {
     if (r.error) return false;
@@ -314,6 +370,10 @@ std::string RepairReport::Text() const {
   std::string s;
   for (const auto& r : registers) {
     s += r.base + ": ";
+    if (r.absent) {
+      s += "finns inte, inget att reparera\n";
+      continue;
+    }
     if (r.error) {
       s += "ej reparerad, " + r.errorText + "\n";
       if (r.copy.empty()) continue;

@@ -21,6 +21,9 @@
 //  4. The old journal is deleted, the new index and data files take the old
 //     names. Records set aside go into a fileblock without indexes,
 //     BASE-undan-YYYYMMDD-HHMMSS, in the order they were found.
+// A register none of whose three files is there is, when the table marks it
+// optional (the label and giro registers are made the first time their
+// window opens), reported as absent and is no failure.
 // Nothing of the old files is changed before the new fileblock is checked.
 // The engine must be started; the registers' own fileblocks must be closed.
 #pragma once
@@ -48,13 +51,21 @@ struct RepairRegister {
   std::function<std::string(const unsigned char* rec, std::int32_t recNo,
                             std::vector<std::string>* keys)>
       read;
+  // No files at all is no failure: the register is made when first used.
+  bool optional = false;
 };
 
 // The packing program's registers: cartons "paket" and shipments "skicka".
 const std::vector<RepairRegister>& PackRepairTable();
+// Every register of a data directory: the two of PackRepairTable, then the
+// labels "Etikett" and the giro forms "giroP" and "giroB" (optional), each
+// with the key its own file operations give a record (labels/label_file.h,
+// giro/giro_file.h).
+const std::vector<RepairRegister>& RegisterRepairTable();
 
 struct RegisterRepairReport {
   std::string base;
+  bool absent = false;                // an optional register with no files: nothing done
   std::int32_t error = 0;             // 0 repaired; else the engine's number
   std::string errorText;              // what failed, Swedish
   std::int32_t slotsRead = 0;         // record slots read

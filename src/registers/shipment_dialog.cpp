@@ -322,6 +322,12 @@ bool TSkickaDlgForm::RunSearch() {
     // the status line's message; an empty picture window would only hide it.
     if (SkickaBuf.prec == 0) ClearFoundCarton();
     bm = packing::Picture(bm.width(), bm.height());
+    // A cancelled search tried too few cartons to tell that none fits: the
+    // status line and the status message say it was cancelled instead.
+    if (SearchCancelled(lastSearch->log)) {
+      shell::MyMsg = platform::ToWin(Utf(kSearchCancelledText));
+      ShowStatus(Utf(kSearchCancelledText));
+    }
     return true;
   }
   packing::DrawPacking(*PackGrid, bm, ToolTipColour());

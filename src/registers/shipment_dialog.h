@@ -44,6 +44,9 @@ class TSkickaDlgForm : public TRecordDialog {
   static constexpr const char* kNoCartonsText = "Inga kartonger i registret!";
   static constexpr const char* kNoInnerText =
       "Inga innerpaket att packa! Välj ingående paket först.";
+  // Shown when the counter's "avbryt" (or Escape) stopped the search before
+  // a carton was found: the search did not show that none fits.
+  static constexpr const char* kSearchCancelledText = "Sökningen avbröts";
   // Shown instead of an address label when every address line is empty.
   static constexpr const char* kNoAddressText = "Ingen adress att skriva ut!";
 
@@ -99,7 +102,8 @@ class TSkickaDlgForm : public TRecordDialog {
   // "leta ytterkartong": the search over the carton file with the counter
   // window; when it finds a carton, the drawing of the packing and the
   // picture window. Refused (status text, beep) when the carton register or
-  // the shipment's list is empty; a failed search clears the picture.
+  // the shipment's list is empty; a failed or cancelled search clears the
+  // found carton and the picture, and a cancelled one says so.
   void searchClick();
   void densePackingToggled(bool on);
   // "adressetikett": the four address lines as they stand (empty ones

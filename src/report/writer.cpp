@@ -30,6 +30,7 @@ struct StackEntry {
 };
 
 ReportJob g_job;
+std::string g_file_title;  // what names the job's file (FileTitle)
 StackEntry g_stack[kFontStackSize];
 int g_stack_depth = 0;  // real entries; g_job.savefontc also counts refused pushes
 std::unique_ptr<TrapportDlg> g_dlg;
@@ -172,6 +173,21 @@ void GotoCol(int c) {
   }
 }
 
+void PrintAt(int c, std::string_view text, bool alignRight) {
+  if (text.empty()) return;
+  GotoCol(c);
+  int x = g_job.x;
+  if (alignRight) x -= P().TextWidth(text);
+  P().MoveTo(x, g_job.y);
+  P().TextOut(x, g_job.y, text);
+}
+
+int TextCols(std::string_view text) {
+  if (g_job.char_width <= 0) return static_cast<int>(text.size());
+  const int w = P().TextWidth(text);
+  return (w + g_job.char_width - 1) / g_job.char_width;
+}
+
 void GotoXY(int c, int r) {
   GotoCol(c);
   if (r >= 0)
@@ -310,13 +326,29 @@ void ShowStatus3(Win1252View text) {
   if (g_dlg) g_dlg->SetStatus(3, text);
 }
 
+std::string FileTitle(std::string_view jobName) {
+  const std::size_t at = jobName.rfind(": ");
+  if (at == std::string_view::npos) return {};
+  std::string_view t = jobName.substr(at + 2);
+  for (std::string_view word : {" Register", " register"}) {
+    if (t.size() > word.size() && t.ends_with(word)) t.remove_suffix(word.size());
+  }
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  return std::string(t);
+}
+
 bool printerinit(std::string_view jobName, const config::TSkrivarRec& r, QWidget* owner) {
+  // The file's name comes from the whole name: the job keeps only 64
+  // characters, and a long main window caption leaves little of the rest.
+  const std::string fileTitle = FileTitle(jobName);
   jobName = jobName.substr(0, 64);
   platform::Printer& p = P();
   if (p.Printers().empty()) return false;
   if (g_job.active) printerexit(true);
 
   g_job = ReportJob();
+  g_file_title = fileTitle;
   // The setting allows 1..9 page columns; a damaged count cannot make the
   // columns narrower than that.
   g_job.cols = std::clamp<int>(r.columns, 1, 9);
@@ -386,6 +418,8 @@ bool printerinit(std::string_view jobName, const config::TSkrivarRec& r, QWidget
 
 void printerexit(bool noFooter) {
   if (!g_job.active) return;
+  // The title the document has when it ends names its file.
+  if (!g_file_title.empty()) P().SetTitle(g_file_title);
   PageEnd(noFooter, 0, "");
   // A job that went into a file says where: the status line of the window
   // that printed shows it, the path under the home folder written with "~".
@@ -417,8 +451,9 @@ void printerexit(bool noFooter) {
 }
 
 bool PrintList(std::string_view jobName, const std::vector<std::string>& lines, QWidget* owner) {
-  jobName = jobName.substr(0, 64);
+  // printerinit keeps 64 characters itself, and names the file from the whole name.
   if (!printerinit(jobName, config::RapportInst.skrivare, owner)) return false;
+  jobName = jobName.substr(0, 64);
   ShowStatus1(Win1252View(jobName));
   PrintHeading(jobName);
   PrintRule();

@@ -65,7 +65,16 @@ const ReportJob& Job();
 TrapportDlg* ProgressWindow();
 
 // Starts a job on the printer of `skrivare`; false when the platform lists no printers.
+// A printer that writes files (the PDF printer) names the job's file after
+// the document title it has when the job ends: the job title, or for a
+// register list FileTitle(jobName).
 bool printerinit(std::string_view jobName, const config::TSkrivarRec& skrivare, QWidget* owner);
+// The name a register list's file carries: its job name ("<main window's
+// caption>: <register caption>") without the main window's caption, so
+// never the build stamp, and without a closing word "Register": "...:
+// Kartonger Register" gives "Kartonger". Empty for any other job name (one
+// without ": "), whose file keeps the job title.
+std::string FileTitle(std::string_view jobName);
 // Ends the job: the last footer (unless `noFooter`), document end, progress
 // window closed, fonts left on the stack reported and popped.
 void printerexit(bool noFooter);
@@ -76,6 +85,12 @@ void PushFont(char code);
 void PopFont();
 
 void GotoCol(int c);
+// Writes `text` on the current line without moving on: from character column
+// `c` (as GotoCol places it), or, with `alignRight`, so that it ends there.
+// Columns of a list line up so whatever the font's letters measure.
+void PrintAt(int c, std::string_view text, bool alignRight = false);
+// The width of `text` in the current font, in character columns, rounded up.
+int TextCols(std::string_view text);
 void GotoXY(int c, int r);
 void PrintLn(std::string_view text);
 int CharsPerLine();

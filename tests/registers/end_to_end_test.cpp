@@ -134,10 +134,12 @@ TEST_F(EndToEndTest, CartonsShipmentSearchStoreReopenAndPrint) {
   EXPECT_EQ(cartonLines, (std::vector<std::string>{"0001. Liten.......................... ",
                                                    "0002. Mellan......................... ",
                                                    "0003. Stor........................... "}));
+  // The printed list: each carton's number, name, sides and volume.
   std::vector<std::string> printed;
   for (const platform::Drawing* d : printer.Texts()) printed.push_back(d->text);
-  for (const std::string& line : cartonLines) {
-    EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
+  for (const char* text : {"0001", "Liten", "0002", "Mellan", "0003", "Stor", "40", "30", "20",
+                           "24.00", "6.00", "1.00", "cm", "L"}) {
+    EXPECT_NE(std::find(printed.begin(), printed.end(), text), printed.end()) << text;
   }
 
   // One shipment: counts in the grid, the search, OK.

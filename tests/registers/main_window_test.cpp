@@ -2,22 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "base/messages.h"
 #include "config/konfig.h"
 #include "config/printer_settings.h"
+#include "giro/giro_file.h"
 #include "giro/giro_register.h"
+#include "labels/label_file.h"
+#include "labels/label_register.h"
 #include "platform/instance_lock.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/qt_printer.h"
+#include "platform/qt_host.h"
 #include "registers/pack_files.h"
 #include "shell/data_directory_dialog.h"
 #include "shell/info_bar.h"
@@ -38,6 +49,21 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override { TMainForm::trace = nullptr; }
 
   std::string DataDir() const { return home.docs() + "/BolvikenW6/data"; }
+
+  // The two registers made by the program, with `cartons` cartons stored.
+  void MakeRegisters(int cartons) {
+    TMainForm maker;
+    host.box_answers = {platform::kResultYes};
+    maker.createFilesClick();
+    ASSERT_TRUE(FilesOpen);
+    for (int i = 0; i < cartons; ++i) {
+      packing::ClearPaketBuf();
+      packing::PaketBuf.pnamn = "kartong";
+      std::int32_t rec = 0;
+      PaketAdd(true, rec);
+      ASSERT_TRUE(isam::IsamSuccess);
+    }
+  }
 
   test_support::TempHome home;
   test_support::GlobalState state;
@@ -129,22 +155,213 @@ TEST_F(MainWindowTest, WindowTitlesAreTheCaptionsAlone) {
   EXPECT_FALSE(title.contains(QChar(0x2014))) << title.toStdString();
 }
 
-TEST_F(MainWindowTest, CreatingAgainKeepsTheRecords) {
-  {
+// "skapa nya" asks with No as the default, creates only the registers that
+// are not there, never creates over files that are there but do not open,
+// and says which it created, which it kept and which it could not open.
+TEST_F(MainWindowTest, CreateFilesKeepsWhatIsThereAndSaysWhatItDid) {
+  struct Case {
+    const char* name;
+    int cartons;  // stored first (-1: no registers at all)
+    std::function<void(const std::string&)> damage;
+    std::vector<const char*> says;  // lines of the information box
+    bool open;
+    std::int32_t cartonsAfter;  // -1: the carton register is not open
+  };
+  const Case cases[] = {
+      {"empty folder",
+       -1,
+       nullptr,
+       {"Skapade: s\xC3\xA4ndningsregistret (skicka), kartongregistret (paket).\n"},
+       true,
+       0},
+      {"both there",
+       104,
+       nullptr,
+       {"Beh\xC3\xA5llna som de var: s\xC3\xA4ndningsregistret (skicka) med 0 s\xC3\xA4ndningar, "
+        "kartongregistret (paket) med 104 kartonger.\n"},
+       true,
+       104},
+      {"shipments gone",
+       3,
+       [](const std::string& d) {
+         for (const char* ext : {".DAT", ".IX", ".DIA"})
+           std::filesystem::remove(d + "/skicka" + ext);
+       },
+       {"Skapade: s\xC3\xA4ndningsregistret (skicka).\n",
+        "Beh\xC3\xA5llna som de var: kartongregistret (paket) med 3 kartonger.\n"},
+       true,
+       3},
+      {"carton index lost",
+       3,
+       [](const std::string& d) { std::filesystem::remove(d + "/paket.IX"); },
+       {"Beh\xC3\xA5llna som de var: s\xC3\xA4ndningsregistret (skicka) med 0 s\xC3\xA4ndningar.\n",
+        "Kartongregistret (paket) kunde ej \xC3\xB6ppnas: ",
+        "V\xC3\xA4lj \"reparera register\" i menyn \"arkiv\""},
+       false,
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(DataDir());
+    std::filesystem::create_directories(DataDir());
+    if (c.cartons >= 0) MakeRegisters(c.cartons);
+    if (c.damage) c.damage(DataDir());
+    const std::string datBefore =
+        std::filesystem::exists(DataDir() + "/paket.DAT")
+            ? std::to_string(std::filesystem::file_size(DataDir() + "/paket.DAT"))
+            : "";
     TMainForm form;
+    host.boxes.clear();
     host.box_answers = {platform::kResultYes};
     form.createFilesClick();
-    packing::ClearPaketBuf();
-    packing::PaketBuf.pnamn = "kvar";
-    std::int32_t rec = 0;
-    PaketAdd(true, rec);
-    ASSERT_TRUE(isam::IsamSuccess);
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[0].caption, "??");
+    EXPECT_EQ(host.boxes[0].text, "Befintliga datafiler kommer att f\xC3\xB6rst\xC3\xB6ras. OK?");
+    EXPECT_EQ(host.boxes[0].flags & 0xFFF,
+              unsigned(platform::kFlagYesNo | platform::kFlagDefaultButton2));
+    EXPECT_EQ(host.boxes[1].caption, "info");
+    for (const char* line : c.says)
+      EXPECT_NE(host.boxes[1].text.find(line), std::string::npos) << line << "\n"
+                                                                  << host.boxes[1].text;
+    EXPECT_EQ(FilesOpen, c.open);
+    EXPECT_EQ(form.tbPaket->isEnabled(), c.open);
+    if (c.cartonsAfter >= 0) {
+      EXPECT_EQ(isam::UsedRecs(PaketFB), c.cartonsAfter);
+    }
+    // The data file of a register that did not open is left for the repair.
+    if (!c.open) {
+      EXPECT_EQ(std::to_string(std::filesystem::file_size(DataDir() + "/paket.DAT")), datBefore);
+      EXPECT_FALSE(std::filesystem::exists(DataDir() + "/paket.IX"));
+    }
+    // The message bar keeps the first line.
+    const std::string first = host.boxes[1].text.substr(0, host.boxes[1].text.find('\n'));
+    EXPECT_EQ(form.messageBar->text(0).toStdString(), first);
   }
+}
+
+// The question of "skapa nya" in a real message box: Enter answers its
+// default, "Nej", and nothing is created.
+TEST_F(MainWindowTest, CreateFilesQuestionAnswersNoOnEnter) {
   TMainForm form;
-  EXPECT_TRUE(FilesOpen);  // opened at start now that the files exist
-  host.box_answers = {platform::kResultYes};
-  form.createFilesClick();
-  EXPECT_EQ(isam::UsedRecs(PaketFB), 1);
+  platform::QtHost qt;
+  platform::Host* recording = platform::SetHost(&qt);
+  QString defaultButton;
+  bool answered = false;
+  std::function<void()> answer = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) {
+      QTimer::singleShot(10, answer);
+      return;
+    }
+    if (box->defaultButton() != nullptr) defaultButton = box->defaultButton()->text();
+    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    answered = true;
+  };
+  QTimer::singleShot(0, answer);
+  form.createFilesItem->trigger();
+  platform::SetHost(recording);
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(defaultButton, QStringLiteral("Nej"));
+  EXPECT_FALSE(FilesOpen);
+  EXPECT_FALSE(std::filesystem::exists(DataDir() + "/paket.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(DataDir() + "/skicka.DAT"));
+}
+
+// On a first start the empty data directory gets the offer to create the
+// registers, Yes first; No leaves the way to do it in the message bar.
+TEST_F(MainWindowTest, FirstStartOffersToCreateTheRegisters) {
+  for (const int answer : {platform::kResultYes, platform::kResultNo}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove_all(DataDir());
+    TMainForm form;
+    ASSERT_FALSE(FilesOpen);
+    host.boxes.clear();
+    host.box_answers = {answer};
+    form.CheckRegistersAtStart();
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].caption, "??");
+    EXPECT_EQ(host.boxes[0].text,
+              "Datamappen har inga register \xC3\xA4n.\nSkapa registren f\xC3\xB6r kartonger och "
+              "s\xC3\xA4ndningar nu?");
+    EXPECT_EQ(host.boxes[0].flags & 0xFFF, unsigned(platform::kFlagYesNo));
+    const bool yes = answer == platform::kResultYes;
+    EXPECT_EQ(FilesOpen, yes);
+    EXPECT_EQ(form.tbPaket->isEnabled(), yes);
+    EXPECT_EQ(form.xregister->isEnabled(), yes);
+    EXPECT_EQ(std::filesystem::exists(DataDir() + "/paket.DAT"), yes);
+    EXPECT_EQ(form.messageBar->text(0).toStdString(),
+              yes ? "Skapade: s\xC3\xA4ndningsregistret (skicka), kartongregistret (paket)."
+                  : "Datamappen har inga register. Skapa dem med \"skapa nya\" i menyn \"arkiv\".");
+    // Registers that are there are not offered again.
+    host.boxes.clear();
+    if (yes) {
+      form.CheckRegistersAtStart();
+      EXPECT_TRUE(host.boxes.empty());
+    }
+  }
+}
+
+// A register that is there but does not open is named at start and after a
+// change of data directory, with the way to repair it; the program offers
+// no creating over it.
+TEST_F(MainWindowTest, RegisterThatDoesNotOpenIsNamedWithTheWayToRepair) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> damage;
+    const char* says;
+    bool viaDirectoryChange;
+  };
+  auto overwrite = [](const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fputs("trasig", f);
+    std::fclose(f);
+  };
+  const Case cases[] = {
+      {"carton index lost", [](const std::string& d) { std::filesystem::remove(d + "/paket.IX"); },
+       "Kartongregistret (paket) kunde ej \xC3\xB6ppnas: ", false},
+      {"carton index damaged", [&](const std::string& d) { overwrite(d + "/paket.IX"); },
+       "Kartongregistret (paket) kunde ej \xC3\xB6ppnas: 10011 Btree: ", false},
+      {"shipment index damaged", [&](const std::string& d) { overwrite(d + "/skicka.IX"); },
+       "S\xC3\xA4ndningsregistret (skicka) kunde ej \xC3\xB6ppnas: 10011 Btree: ", true},
+      {"shipments gone",
+       [](const std::string& d) {
+         for (const char* ext : {".DAT", ".IX", ".DIA"})
+           std::filesystem::remove(d + "/skicka" + ext);
+       },
+       "S\xC3\xA4ndningsregistret (skicka) saknas i datamappen.\nV\xC3\xA4lj \"skapa nya\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(DataDir());
+    MakeRegisters(0);
+    c.damage(DataDir());
+    TMainForm form;
+    host.boxes.clear();
+    if (c.viaDirectoryChange) {
+      const QString dir = QString::fromStdString(DataDir());
+      host.modal_script = [&](QDialog& d) {
+        auto& dlg = dynamic_cast<shell::Tedatadir&>(d);
+        dlg.SetListDirectory(dir);
+        dlg.okClick();
+        return dlg.result();
+      };
+      form.buttonDataLibClick();
+      host.modal_script = nullptr;
+    } else {
+      form.CheckRegistersAtStart();
+    }
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].caption, "info");
+    EXPECT_EQ(host.boxes[0].text.find(c.says), 0u) << host.boxes[0].text;
+    const bool gone = std::string(c.name) == "shipments gone";
+    EXPECT_EQ(host.boxes[0].text.find("V\xC3\xA4lj \"reparera register\" i menyn \"arkiv\"") !=
+                  std::string::npos,
+              !gone)
+        << host.boxes[0].text;
+    EXPECT_EQ(form.messageBar->text(0).toStdString(),
+              host.boxes[0].text.substr(0, host.boxes[0].text.find('\n')));
+  }
 }
 
 TEST_F(MainWindowTest, InfoLeavesTheRecordLengthsInTheMessageBar) {
@@ -265,6 +482,152 @@ TEST_F(MainWindowTest, RepairFromTheMenuBringsDamagedRegistersBack) {
   EXPECT_FALSE(FilesOpen);
   EXPECT_FALSE(form.tbPaket->isEnabled());
   isam::CloseFileBlock(other);
+}
+
+// A label or giro register whose index is damaged: its menu item names the
+// register and the way to repair it instead of opening the window, and the
+// repair from the menu rebuilds it like the carton and shipment registers.
+TEST_F(MainWindowTest, DamagedLabelOrGiroRegisterIsNamedThenRepaired) {
+  struct Case {
+    const char* base;
+    QAction* TMainForm::*item;
+    std::function<void()> store;  // stores one record in the register
+    const char* line;             // its line in the register window
+  };
+  const Case cases[] = {
+      {"Etikett", &TMainForm::etikettMenu,
+       [] {
+         labels::OpenEtikettFile(true);
+         labels::EtikettBuf.Etk = "Kund AB\r\nGatan 1";
+         std::int32_t rec = 0;
+         labels::EtikettAdd(true, rec);
+         ASSERT_TRUE(isam::IsamSuccess);
+         labels::CloseEtikettFile();
+       },
+       "Kund AB"},
+      {"giroB", &TMainForm::bankgiroMenu,
+       [] {
+         giro::OpenGiroFile(giro::bankgiro, true);
+         giro::GiroBuf.Mottagare = "Elverket";
+         giro::GiroBuf.TillG = "5050-1055";
+         std::int32_t rec = 0;
+         giro::GiroAdd(true, rec);
+         ASSERT_TRUE(isam::IsamSuccess);
+         giro::CloseGiroFile();
+       },
+       "5050-1055....... Elverket"},
+  };
+  TMainForm form;
+  host.box_answers = {platform::kResultYes};
+  form.createFilesClick();
+  ASSERT_TRUE(FilesOpen);
+  std::vector<std::string> lines;
+  host.modal_script = [&](QDialog& d) {
+    auto& reg = dynamic_cast<regform::TERegFormDlg&>(d);
+    for (int i = 0; i < reg.LineCount(); ++i) lines.push_back(reg.LineText(i));
+    return 1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    c.store();
+    std::FILE* f = std::fopen((DataDir() + "/" + c.base + ".IX").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fputs("trasig", f);
+    std::fclose(f);
+
+    host.boxes.clear();
+    lines.clear();
+    (form.*c.item)->trigger();
+    EXPECT_TRUE(lines.empty());  // no register window
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].caption, "info");
+    const std::string& text = host.boxes[0].text;
+    EXPECT_NE(text.find(std::string(" (") + c.base + ") kunde ej \xC3\xB6ppnas: "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("V\xC3\xA4lj \"reparera register\" i menyn \"arkiv\""), std::string::npos)
+        << text;
+
+    host.boxes.clear();
+    form.repairFilesItem->trigger();
+    ASSERT_EQ(host.boxes.size(), 1u);
+    const std::string& report = host.boxes[0].text;
+    EXPECT_NE(report.find(std::string(c.base) +
+                          ": 1 platser l\xC3\xA4sta, 1 poster byggda, 0 raderade, 0 lagda undan\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(std::string("  kopia: ") + c.base + "-kopia-"), std::string::npos);
+    EXPECT_EQ(form.messageBar->text(0), QStringLiteral("Registren reparerade"));
+
+    host.boxes.clear();
+    (form.*c.item)->trigger();
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(lines, std::vector<std::string>{c.line});
+  }
+}
+
+// The label item of the "xregister" menu as the clerk reaches it: the menu
+// opened with a click on the menu bar, the item chosen with a click or with
+// the arrow keys and Enter. It opens the label register over the label file.
+TEST_F(MainWindowTest, LabelItemOfTheRegisterMenuOpensTheLabelRegister) {
+  TMainForm form;
+  host.box_answers = {platform::kResultYes};
+  form.createFilesClick();
+  ASSERT_TRUE(FilesOpen);
+  labels::OpenEtikettFile(true);
+  labels::EtikettBuf.Etk = "Kund AB\r\nGatan 1";
+  std::int32_t rec = 0;
+  labels::EtikettAdd(true, rec);
+  ASSERT_TRUE(isam::IsamSuccess);
+  labels::CloseEtikettFile();
+
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QMenuBar* bar = form.menuBar();
+  QMenu* menu = bar->findChild<QMenu*>(QStringLiteral("xregisterCopy"));
+  ASSERT_NE(menu, nullptr);
+  QAction* item = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (a->objectName() == QStringLiteral("etikettMenuCopy")) item = a;
+  }
+  ASSERT_NE(item, nullptr);
+
+  enum class Way { kClick, kKeys };
+  for (const Way way : {Way::kClick, Way::kKeys}) {
+    SCOPED_TRACE(way == Way::kClick ? "click" : "keys");
+    std::vector<std::string> lines;
+    bool fileOpen = false;
+    int windows = 0;
+    host.modal_script = [&](QDialog& d) {
+      ++windows;
+      auto* reg = dynamic_cast<labels::TEEtikettRegForm*>(&d);
+      EXPECT_NE(reg, nullptr);
+      if (reg == nullptr) return 0;
+      fileOpen = labels::EtikettOpen;
+      for (int i = 0; i < reg->LineCount(); ++i) lines.push_back(reg->LineText(i));
+      return 1;
+    };
+    const QPoint title = bar->actionGeometry(menu->menuAction()).center();
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, bar->mapTo(&form, title));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    QWindow* popup = menu->windowHandle();
+    ASSERT_NE(popup, nullptr);
+    if (way == Way::kClick) {
+      QTest::mouseClick(popup, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    } else {
+      for (int i = 0; i < 8 && menu->activeAction() != item; ++i)
+        QTest::keyClick(popup, Qt::Key_Down);
+      ASSERT_EQ(menu->activeAction(), item);
+      QTest::keyClick(popup, Qt::Key_Return);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows > 0; }, 2000));
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(fileOpen);
+    EXPECT_EQ(lines, std::vector<std::string>{"Kund AB"});
+    EXPECT_FALSE(labels::EtikettOpen);  // closed with the window
+    EXPECT_FALSE(menu->isVisible());
+  }
 }
 
 TEST_F(MainWindowTest, PrintedFilesGoToTheProgramsTextFolder) {

@@ -244,9 +244,22 @@ TEST_F(PackFilesTest, FileOfAnotherRecordLengthIsRefused) {
       EXPECT_EQ(isam::IsamError, 10011);
     }
     ClosePackFiles();
+    // Nor is it created over: it may be another program's file, and only
+    // a register none of whose files is there is made.
+    const auto size = std::filesystem::file_size(PackFileName(base) + ".DAT");
     OpenPackFiles(true);
-    EXPECT_NE(paket ? PaketFB : SkickaFB, nullptr);
+    EXPECT_EQ(paket ? PaketFB : SkickaFB, nullptr);
+    EXPECT_EQ(std::filesystem::file_size(PackFileName(base) + ".DAT"), size);
+    const PackFileState state = PackFilesState()[paket ? 1 : 0];
+    EXPECT_EQ(std::string(state.base), base);
+    EXPECT_TRUE(state.existed);
+    EXPECT_FALSE(state.created);
+    EXPECT_FALSE(state.open);
+    EXPECT_EQ(state.error, 10011);
+    EXPECT_NE(paket ? SkickaFB : PaketFB, nullptr);  // the other one opens as it is
     ClosePackFiles();
+    for (const char* ext : {".DAT", ".IX", ".DIA"})
+      std::filesystem::remove(PackFileName(base) + ext);
   }
 }
 

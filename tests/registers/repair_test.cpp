@@ -13,9 +13,11 @@
 #include <map>
 
 #include "base/text.h"
+#include "giro/giro_file.h"
 #include "isam/access.h"
 #include "isam/checker.h"
 #include "isam/format.h"
+#include "labels/label_file.h"
 #include "registers/pack_fixture.h"
 
 namespace registers {
@@ -355,6 +357,77 @@ TEST_F(RepairTest, DuplicateKeyIsSetAsideNotDropped) {
   isam::GetRec(fb, 1, rec.data());
   EXPECT_TRUE(rec == records[2]);
   isam::CloseFileBlock(fb);
+}
+
+// The label and giro registers are rebuilt by the same method, each record
+// under the key its own file operations give it: found by that key after
+// the repair, at its old number; a record whose text overruns its field is
+// set aside. A giro register that was never made is absent, not a failure.
+TEST_F(RepairTest, LabelAndGiroRegistersAreRebuiltUnderTheirOwnKeys) {
+  UseDir("d");
+  FillRegisters();
+  labels::OpenEtikettFile(true);
+  ASSERT_TRUE(labels::EtikettOpen);
+  for (const char* text : {"Kund AB\r\nGatan 1", "", "BITMAP /bilder/logga.png", "Trasig"}) {
+    std::memset(&labels::EtikettBuf, 0, sizeof labels::EtikettBuf);
+    labels::EtikettBuf.Etk = text;
+    std::int32_t rec = 0;
+    labels::EtikettAdd(true, rec);
+    ASSERT_TRUE(isam::IsamSuccess) << text;
+  }
+  labels::CloseEtikettFile();
+  giro::OpenGiroFile(giro::plusgiro, true);
+  ASSERT_TRUE(giro::GiroOpen);
+  for (const char* lnr : {"", "2"}) {
+    std::memset(&giro::GiroBuf, 0, sizeof giro::GiroBuf);
+    giro::GiroBuf.Mottagare = "Elverket";
+    giro::GiroBuf.Lnr = lnr;
+    giro::SetFieldText(giro::GiroBuf.gtxt, sizeof giro::GiroBuf.gtxt, "Faktura 12");
+    std::int32_t rec = 0;
+    giro::GiroAdd(true, rec);
+    ASSERT_TRUE(isam::IsamSuccess) << lnr;
+  }
+  giro::CloseGiroFile();
+  // Label 4's length byte overruns its field; both indexes are lost.
+  {
+    std::string dat = ReadFile(File("Etikett.DAT"));
+    dat[4 * labels::kEtikettRecLength + 4] = char(250);
+    WriteFile(File("Etikett.DAT"), dat);
+  }
+  fs::remove(File("Etikett.IX"));
+  WriteFile(File("giroP.IX"), Garbage(512, 7));
+
+  const RepairReport report = RepairRegisters(Dir(), RegisterRepairTable(), RepairTime());
+  ASSERT_TRUE(report.ok()) << report.Text();
+  const std::string text = report.Text();
+  for (const char* line :
+       {"Etikett: 4 platser l\xE4sta, 3 poster byggda, 0 raderade, 1 lagda undan\n",
+        "  post 4: texten \xE4r l\xE4ngre \xE4n sitt f\xE4lt\n",
+        "  undan: Etikett-undan-20240408-100000\n",
+        "giroP: 2 platser l\xE4sta, 2 poster byggda, 0 raderade, 0 lagda undan\n",
+        "giroB: finns inte, inget att reparera\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  for (const char* base : {"Etikett", "giroP"}) {
+    const isam::CheckReport check = isam::CheckFileBlock(File(base), true);
+    EXPECT_TRUE(check.sound()) << base << "\n" << check.Text();
+  }
+  EXPECT_FALSE(fs::exists(File("giroB.DAT")));
+
+  // Found by the keys the register window looks them up by.
+  labels::OpenEtikettFile(false);
+  ASSERT_TRUE(labels::EtikettOpen);
+  EXPECT_EQ(labels::FindEtikett("Kund AB"), 1);
+  EXPECT_EQ(labels::FindEtikett("XXX"), 2);
+  EXPECT_EQ(labels::FindEtikett("BITMAP /bilder/logga.png"), 3);
+  EXPECT_EQ(labels::FindEtikett("Trasig"), 0);
+  EXPECT_EQ(isam::UsedRecs(labels::EtikettFB), 3);
+  labels::CloseEtikettFile();
+  giro::OpenGiroFile(giro::postgiro, false);
+  ASSERT_TRUE(giro::GiroOpen);
+  EXPECT_EQ(giro::FindGiro("Elverket"), 1);
+  EXPECT_EQ(giro::FindGiro("Elverket_2"), 2);
+  giro::CloseGiroFile();
 }
 
 // Files that repair must not touch: held by another holder, missing, or

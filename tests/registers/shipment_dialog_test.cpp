@@ -476,9 +476,11 @@ void ShowActive(QWidget& w) {
 // The counter's "avbryt" (a click or Escape) reaches the search while the
 // shipment dialog really runs modally: window-system events on the shown
 // windows, the dialog in exec, the search started by a click on its button.
+// A cancelled search says so (it never showed that no carton fits) and
+// clears the outer carton the shipment held before, as a failed search does.
 TEST_F(SkickaDialogTest, CounterCancelsTheSearchUnderTheModalDialog) {
   const std::int32_t inner = AddCarton("kub", 10, 10, 10);
-  AddCarton("ytter", 40, 40, 40);
+  const std::int32_t outer = AddCarton("ytter", 40, 40, 40);
   const int refresh = CounterRefreshMs;
   CounterRefreshMs = 0;  // every line lets the events through
   host.on_events = [] { QCoreApplication::processEvents(); };
@@ -487,18 +489,26 @@ TEST_F(SkickaDialogTest, CounterCancelsTheSearchUnderTheModalDialog) {
     Cancel cancel;
     bool found;
   };
+  const QString cancelled = QString::fromUtf8("Sökningen avbröts");
   for (const Case c :
        {Case{Cancel::kNone, true}, Case{Cancel::kClick, false}, Case{Cancel::kEscape, false}}) {
     SCOPED_TRACE(static_cast<int>(c.cancel));
     ClearSkickaBuf();
     SkickaBuf.pakets[0] = {inner, 20};
+    // The shipment as stored after an earlier search found the outer carton.
+    SkickaBuf.prec = outer;
+    SkickaBuf.airvolume = 44.0;
     std::int32_t prec = -1;
+    double air = -1;
     QString status;
+    QString shownLnr;
+    QString shownLuft;
     bool aborted = false;
     host.modal_script = [&](QDialog& dlg) -> int {
       auto* shipment = dynamic_cast<TSkickaDlgForm*>(&dlg);
       if (shipment == nullptr) return 0;  // the picture window
       QTimer::singleShot(0, shipment, [&, shipment] {
+        EXPECT_EQ(shipment->edLnr->text(), "0002");  // the stored outer carton
         if (c.cancel != Cancel::kNone) {
           // Runs at the search's first progress line, with the counter open.
           QTimer::singleShot(0, shipment, [&] {
@@ -515,7 +525,10 @@ TEST_F(SkickaDialogTest, CounterCancelsTheSearchUnderTheModalDialog) {
         }
         QTest::mouseClick(shipment->windowHandle(), Qt::LeftButton, {}, At(shipment->searchButton));
         prec = SkickaBuf.prec;
+        air = SkickaBuf.airvolume;
         status = shipment->StatusText();
+        shownLnr = shipment->edLnr->text();
+        shownLuft = shipment->edLuft->text();
         aborted = CounterAborted();
         shipment->cancelButton->click();
       });
@@ -524,9 +537,17 @@ TEST_F(SkickaDialogTest, CounterCancelsTheSearchUnderTheModalDialog) {
     TSkickaDlgForm d(nullptr, true);
     EXPECT_EQ(platform::host().ShowModal(d), QDialog::Rejected);
     EXPECT_EQ(aborted, !c.found);
-    EXPECT_EQ(prec != 0, c.found);
-    if (!c.found) {
-      EXPECT_EQ(status, QString::fromUtf8("Kan ej finna någon Paketkartong stor nog i registret!"));
+    if (c.found) {
+      EXPECT_EQ(prec, outer);
+      EXPECT_EQ(shownLnr, "0002");
+      EXPECT_TRUE(status.startsWith("Packtiden= ")) << status.toStdString();
+    } else {
+      EXPECT_EQ(status, cancelled);
+      EXPECT_EQ(shell::MyMsg, "S\xF6kningen avbr\xF6ts");
+      EXPECT_EQ(prec, 0);
+      EXPECT_EQ(air, 0.0);
+      EXPECT_EQ(shownLnr, "");
+      EXPECT_EQ(shownLuft, "");
     }
     EXPECT_EQ(CounterLevel, 0);
   }

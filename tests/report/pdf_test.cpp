@@ -61,14 +61,11 @@ TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
   auto* qt = dynamic_cast<platform::QtPrinter*>(&platform::printer());
   ASSERT_NE(qt, nullptr);
   const QString pdf = QString::fromStdString(qt->LastPdfFile());
-  EXPECT_EQ(pdf.toStdString(),
-            home.docs() + "/BolvikenW6/text/BolvikenW6_Kvist_ kartonger 2026-12-14 07.30.00.pdf");
+  EXPECT_EQ(pdf.toStdString(), home.docs() + "/BolvikenW6/text/kartonger 2026-12-14 07.30.00.pdf");
   // The window that printed shows where the file went, under the home folder.
   Win1252String shown;
   ASSERT_TRUE(shell::TakeStatusMsg(&shown));
-  EXPECT_EQ(
-      shown.bytes(),
-      "sparad som ~/docs/BolvikenW6/text/BolvikenW6_Kvist_ kartonger 2026-12-14 07.30.00.pdf");
+  EXPECT_EQ(shown.bytes(), "sparad som ~/docs/BolvikenW6/text/kartonger 2026-12-14 07.30.00.pdf");
 
   QProcess proc;
   proc.start(pdftotext, {"-layout", pdf, "-"});
@@ -88,13 +85,12 @@ TEST(PdfReportTest, ThreePageRegisterListReadsBackFromThePdf) {
   EXPECT_THAT(text, HasSubstr("2026-12-14 07:30:00"));
 
   // A register list printed from the program: the job name begins with the
-  // main window's caption; the file name is the whole job title (its first
-  // 64 characters), the version text never cut.
+  // main window's caption and its build stamp; the file is named after the
+  // register alone (whole, though the job keeps 64 characters) and the date.
   ASSERT_TRUE(report::PrintList(
       "BolvikenW64.2024 240416 Qt 6.4.2 Mar 14 2025: SkickaKartonger Register", {"rad"}, &owner));
-  EXPECT_EQ(
-      QFileInfo(QString::fromStdString(qt->LastPdfFile())).fileName().toStdString(),
-      "BolvikenW6_BolvikenW64.2024 240416 Qt 6.4.2 Mar 14 2025_ SkickaK 2026-12-14 07.30.00.pdf");
+  EXPECT_EQ(QFileInfo(QString::fromStdString(qt->LastPdfFile())).fileName().toStdString(),
+            "SkickaKartonger 2026-12-14 07.30.00.pdf");
 
   config::KonfigExit();
 }

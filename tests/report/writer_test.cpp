@@ -318,6 +318,24 @@ TEST_F(WriterTest, JobTitleAndPrinterLine) {
   EXPECT_EQ(report::ProgressWindow()->sbSkrivarDevice->text(), "Laser,drv,LPT1:");
 }
 
+// What names a register list's file: its job name loses the main window's
+// caption (with its build stamp) and the closing "Register"; other jobs
+// (no ": ") get no name of their own, their files keep the job title.
+TEST(FileTitleTest, RegisterListsAreNamedAfterTheRegister) {
+  const struct {
+    const char* job;
+    const char* file;
+  } cases[] = {
+      {"BolvikenW64.2024 240416 Qt 6.4.2 Dec 14 2026: Kartonger Register", "Kartonger"},
+      {"BolvikenW64.2024 240416 Qt 6.4.2 Dec 14 2026: SkickaKartonger Register", "SkickaKartonger"},
+      {"BolvikenW64.2024 240416: etikettegister", "etikettegister"},
+      {"etiketter", ""},
+      {"packsedel 0001", ""},
+      {"a: ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(report::FileTitle(c.job), c.file) << c.job;
+}
+
 TEST_F(WriterTest, PicturesDrawStretchedAndBadFilesDrawNothing) {
   test_support::TempDir dir;
   QImage img(4, 3, QImage::Format_RGB32);

@@ -34,10 +34,11 @@
 // carton's length, width and height, in the order the boxes were placed.
 // --plain searches with the grid trial only, as a shipment whose "tät
 // packning" is off (with --data-dir, whatever the shipment says).
-// `repair` rebuilds the carton and shipment files of DIR from their record
-// slots (registers/repair.h): the old files are copied aside, records that
-// cannot be rebuilt are set aside, and the report says what was done. The
-// program must not have the files open.
+// `repair` rebuilds the registers of DIR (cartons, shipments, labels and the
+// two giro registers) from their record slots (registers/repair.h): the old
+// files are copied aside, records that cannot be rebuilt are set aside, and
+// the report says what was done; a label or giro register that was never
+// made is reported as absent. The program must not have the files open.
 //
 // Exit status: 0 all fit / a carton found / every register repaired, 1 not
 // all fit / none found, 2 bad arguments, a file that cannot be read or
@@ -523,8 +524,8 @@ int RunSearchDataDir(const Args& a) {
   return found ? kExitFound : kExitNotFound;
 }
 
-// Rebuilds the carton and shipment files of a data directory and prints the
-// report; 0 when every register was repaired, 2 otherwise.
+// Rebuilds every register of a data directory and prints the report; 0 when
+// every register there was repaired, 2 otherwise.
 int RunRepair(const Args& a) {
   if (isam::InitIsam(0, 200) == 0) {
     std::cerr << "bolviken-pack: " << EngineError("engine start") << "\n";
@@ -532,7 +533,7 @@ int RunRepair(const Args& a) {
   }
   const registers::RepairReport report =
       registers::RepairRegisters(platform::Utf8ToWin1252(*a.data_dir).bytes(),
-                                 registers::PackRepairTable(), std::time(nullptr));
+                                 registers::RegisterRepairTable(), std::time(nullptr));
   isam::ExitIsam();
   std::cout << Utf8(Win1252View(report.Text()));
   return report.ok() ? kExitFound : kExitUsage;

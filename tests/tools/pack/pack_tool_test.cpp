@@ -359,7 +359,10 @@ TEST_F(PackToolDataDirTest, RepairRebuildsLostIndexFiles) {
                   "paket: 3 platser l\xC3\xA4sta, 3 poster byggda, 0 raderade, 0 lagda undan\n"
                   "  kopia: paket-kopia-[0-9]{8}-[0-9]{6}\n"
                   "skicka: 1 platser l\xC3\xA4sta, 1 poster byggda, 0 raderade, 0 lagda undan\n"
-                  "  kopia: skicka-kopia-[0-9]{8}-[0-9]{6}\n"));
+                  "  kopia: skicka-kopia-[0-9]{8}-[0-9]{6}\n"
+                  "Etikett: finns inte, inget att reparera\n"
+                  "giroP: finns inte, inget att reparera\n"
+                  "giroB: finns inte, inget att reparera\n"));
   for (const char* f : {"paket.IX", "skicka.IX"}) EXPECT_TRUE(fs::exists(Path(f))) << f;
   const auto search = RunTool("search --data-dir " + dir_.string() + " --shipment 1");
   EXPECT_EQ(search.status, 0) << search.out;
