@@ -12,10 +12,15 @@ add_compile_options(-ffp-contract=off)
 
 # The fuzz build instruments every library for libFuzzer's coverage and checks
 # it with both sanitizers; only the fuzz programs link the fuzzer's main().
+# The engine's own invariant checks (ISAM_DEBUG_CHECK, plain asserts) stay on
+# whatever the build type: a broken journal rule is a finding like a crash.
 if(BOLVIKEN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined -g)
+                      -fno-sanitize-recover=undefined -g -UNDEBUG)
   add_link_options(-fsanitize=address,undefined)
+  foreach(config IN ITEMS RELEASE RELWITHDEBINFO MINSIZEREL)
+    string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_${config} "${CMAKE_CXX_FLAGS_${config}}")
+  endforeach()
 endif()
 
 if(BOLVIKEN_SANITIZE)
