@@ -1,6 +1,12 @@
 # Compile and link flags shared by every target of the project: warnings,
 # floating-point contraction, and the sanitizers of the test and fuzz builds.
-add_compile_options(-Wall -Wextra -Werror)
+add_compile_options(-Wall -Wextra)
+# Warnings are errors in the test command's own builds (scripts/test.sh and
+# scripts/fuzz.sh turn BOLVIKEN_WERROR on); a plain build of the tree must not
+# fail on what a newer compiler or another optimisation level warns about.
+if(BOLVIKEN_WERROR)
+  add_compile_options(-Werror)
+endif()
 # GCC 12 reports impossible overlaps inside std::string concatenation when it
 # optimises (its bug 105329); the warning says nothing about our code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
