@@ -26,7 +26,7 @@ jobs="${3:-1}"
 [ "$which" = all ] || targets=("$which")
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBOLVIKEN_FUZZ=ON -DBOLVIKEN_TESTS=OFF -DBOLVIKEN_BENCH=OFF >/dev/null
+  -DBOLVIKEN_FUZZ=ON -DBOLVIKEN_WERROR=ON -DBOLVIKEN_TESTS=OFF -DBOLVIKEN_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

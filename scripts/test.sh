@@ -12,7 +12,8 @@ mapfile -t sources < <(cd "$root" && git ls-files -co --exclude-standard -- '*.c
 (cd "$root" && clang-format --dry-run -Werror "${sources[@]}")
 
 echo "== build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOLVIKEN_SANITIZE=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOLVIKEN_SANITIZE=ON \
+  -DBOLVIKEN_WERROR=ON >/dev/null
 cmake --build "$build"
 
 echo "== tests"

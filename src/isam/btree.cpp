@@ -457,6 +457,15 @@ bool Remove(Ctx& c, std::int32_t page, const Guard& g, const IsamKeyStr& key, st
   PageRef self = Get(c, page);
   if (!self || !Enter(c, g, page, self.pg())) return false;
   Page& pg = self.pg();
+  // A page of the tree without items is damage: an empty index has no root,
+  // and a deletion that empties the root collapses it at once. Going on would
+  // release such a root at the end of the deletion (or repair below it)
+  // although its old contents have no image in the journal, since a page
+  // image needs at least one item: a crash after that write would lose the page.
+  if (pg.ItemCount < 1) {
+    SetError(kDamagedPage);
+    return false;
+  }
   int hi, mid;
   if (BinSearch(c, pg, key, ref, &hi, &mid)) {
     if (pg.it[0].Child == 0) {

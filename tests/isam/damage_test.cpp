@@ -469,3 +469,39 @@ TEST_F(DamagedTreeTest, WalksAndDescentsStopAtTheDamage) {
 }
 
 }  // namespace
+
+// A root without items whose left page still holds the tree: a deletion in
+// that subtree that needs no repair would end by collapsing the root, and its
+// old contents cannot be imaged (a page image holds at least one item). The
+// deletion is refused as damage and undone, so no file changes, the journal
+// is clean and the tree reads as before; a power loss can lose nothing.
+TEST_F(DamagedTreeTest, DeletionUnderAnEmptyRootChangesNothing) {
+  const std::int32_t root = Root(), inner = Child(root, 0);
+  std::string key;
+  for (int i = 0; i <= Count(inner) && key.empty(); ++i) {
+    const std::int32_t leaf = Child(inner, i);
+    if (Count(leaf) > 31) key = Key(leaf, 1);  // stays above PageKeys / 2: no repair
+  }
+  ASSERT_FALSE(key.empty()) << "the fixture needs a leaf with items to spare";
+  ix.replace(root * kPage, 2, std::string(2, '\0'));
+  WriteBytes(name + ".IX", ix);
+  const std::string dat = ReadBytes(name + ".DAT");
+  Restart();
+  FileBlock* fb = nullptr;
+  OpenFileBlock(fb, name, false, false, true, false);
+  ASSERT_TRUE(IsamSuccess) << IsamError;
+  std::int32_t ref = 0;
+  FindKey(fb, 1, ref, key);
+  ASSERT_TRUE(IsamSuccess) << "the key lies below the empty root";
+
+  DeleteKey(fb, 1, ref, key);
+  EXPECT_EQ(IsamError, 10004);
+  EXPECT_EQ(fb->desc[1].RootPage, root);
+  EXPECT_EQ(ReadBytes(name + ".DIA").size(), 1u) << "the journal is clean";
+  EXPECT_TRUE(ReadBytes(name + ".IX") == ix) << "the index file changed";
+  FindKey(fb, 1, ref, key);
+  EXPECT_TRUE(IsamSuccess) << "the key is still there";
+  CloseFileBlock(fb);
+  EXPECT_TRUE(ReadBytes(name + ".IX") == ix) << "the index file changed at the close";
+  EXPECT_TRUE(ReadBytes(name + ".DAT") == dat);
+}

@@ -277,7 +277,7 @@ TEST_F(JournalTest, UndoneOperationsKeepTheCursors) {
     NextKey(fb, 2, ref2, key2);
     ++at;
     ASSERT_TRUE(IsamSuccess) << IsamError;
-    char want[8];
+    char want[16];  // room for any int, so the text is never cut
     std::snprintf(want, sizeof want, "%03d", at);
     EXPECT_EQ(key1.str(), want);
     EXPECT_EQ(key2.str(), want);
