@@ -15,7 +15,8 @@ TLinkLabel::TLinkLabel(const QString& text, std::string url, QWidget* parent)
   f.setUnderline(true);
   setFont(f);
   SetTextColor(QColor(0, 0, 128));  // navy
-  setFocusPolicy(Qt::StrongFocus);
+  // Reached by Tab; a click opens it without moving the focus.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 void TLinkLabel::SetTextColor(const QColor& c) {
