@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -101,21 +104,90 @@ bool IsGraphicalProgram(const std::string& name, const std::vector<std::string>&
   return false;
 }
 
-// The first line a fixed command writes, blanks trimmed.
-std::string FirstLineOf(const char* command) {
-  std::FILE* p = ::popen(command, "re");
-  if (p == nullptr) return {};
-  char buf[1024];
-  std::string line;
-  if (std::fgets(buf, sizeof buf, p) != nullptr) line = buf;
-  // Read the rest, so that the command is not ended by a broken pipe.
-  while (std::fgets(buf, sizeof buf, p) != nullptr) {
+// The first line the program `argv[0]` (a name on the search path) writes,
+// blanks trimmed; "" when it cannot be started, writes nothing or has not
+// answered within `timeoutMs`. The answer is waited for on the calling thread
+// (the window's), so the wait is bounded: a program that hangs is killed with
+// whatever it started (it runs in a process group of its own).
+std::string FirstLineOf(const std::vector<std::string>& argv, int timeoutMs) {
+  if (argv.empty()) return {};
+  const std::string path = FindProgram(argv[0], std::string(), Env("PATH"));
+  if (path.empty()) return {};
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>(path.c_str()));
+  for (std::size_t i = 1; i < argv.size(); ++i) args.push_back(const_cast<char*>(argv[i].c_str()));
+  args.push_back(nullptr);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return {};
   }
-  ::pclose(p);
+  if (child == 0) {
+    ::setpgid(0, 0);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 2);
+    }
+    ::dup2(fds[1], 1);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::setpgid(child, child);  // also here: the child may not have run yet
+  ::close(fds[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string out;
+  for (bool ended = false; !ended;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd pfd{fds[0], POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buf[1024];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended = true;
+    } else if (out.size() < 4096) {
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fds[0]);
+  // The program normally ends with its output; it is given what is left of
+  // the time to do so.
+  int status = 0;
+  pid_t done = 0;
+  for (;;) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done != 0 || std::chrono::steady_clock::now() >= deadline) break;
+    ::usleep(5000);
+  }
+  if (done == 0) {
+    // Still running at the deadline: it and whatever it started end here.
+    ::kill(-child, SIGKILL);
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {};
+  }
+  std::string line = out.substr(0, out.find('\n'));
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
     line.pop_back();
   return line;
 }
+
+// How long the desktop is given to name its text editor.
+constexpr int kAskTimeoutMs = 3000;
 
 bool EndsWithDesktop(const std::string& s) {
   return s.size() > 8 && s.compare(s.size() - 8, 8, ".desktop") == 0;
@@ -251,10 +323,12 @@ std::vector<std::string> SplitExec(std::string_view exec) {
   std::string cur;
   bool inArg = false;
   bool quoted = false;
+  bool dropArg = false;
   auto finish = [&] {
-    if (inArg) args.push_back(cur);
+    if (inArg && !dropArg) args.push_back(cur);
     cur.clear();
     inArg = false;
+    dropArg = false;
   };
   for (std::size_t i = 0; i < exec.size(); ++i) {
     const char c = exec[i];
@@ -277,9 +351,14 @@ std::vector<std::string> SplitExec(std::string_view exec) {
       quoted = true;
     } else if (c == '%' && i + 1 < exec.size()) {
       // A field code stands for files, URLs, the icon or the name; the
-      // editor is started without them.
-      if (exec[++i] == '%') cur += '%';
-      if (cur.empty() && (i + 1 == exec.size() || exec[i + 1] == ' ')) inArg = false;
+      // editor is started without them. The argument that holds one
+      // ("--file=%f") goes with it, rather than handing the editor an empty
+      // option.
+      if (exec[++i] == '%') {
+        cur += '%';
+      } else {
+        dropArg = true;
+      }
     } else {
       cur += c;
     }
@@ -358,10 +437,10 @@ EditorCommand ChooseTextEditor(const std::string& defaultApp, const std::string&
 }
 
 std::string DefaultTextPlainApp() {
-  std::string id = FirstLineOf("xdg-mime query default text/plain 2>/dev/null");
+  std::string id = FirstLineOf({"xdg-mime", "query", "default", "text/plain"}, kAskTimeoutMs);
   if (EndsWithDesktop(id)) return id;
   // gio: "Default application for “text/plain”: org.gnome.gedit.desktop"
-  const std::string line = FirstLineOf("gio mime text/plain 2>/dev/null");
+  const std::string line = FirstLineOf({"gio", "mime", "text/plain"}, kAskTimeoutMs);
   const std::size_t blank = line.rfind(' ');
   id = blank == std::string::npos ? line : line.substr(blank + 1);
   return EndsWithDesktop(id) ? id : std::string();

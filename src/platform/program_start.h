@@ -76,7 +76,9 @@ struct DesktopEntry {
 // none or no Exec key.
 bool ReadDesktopEntry(const std::string& path, DesktopEntry* entry);
 // The arguments of an Exec value: split at blanks, double-quoted arguments
-// unquoted, field codes (%f, %U, %i, ...) removed and "%%" read as "%".
+// unquoted, field codes (%f, %U, %i, ...) removed and "%%" read as "%". An
+// argument that holds a field code, such as "--file=%f", is left out whole:
+// the editor is started with no file, and an empty option would be wrong.
 std::vector<std::string> SplitExec(std::string_view exec);
 // The folders that hold desktop entries, most important first.
 std::vector<std::string> ApplicationDirs();
@@ -96,7 +98,8 @@ EditorCommand ChooseTextEditor(const std::string& defaultApp, const std::string&
                                const std::vector<std::string>& applicationDirs);
 
 // The desktop's choice for text/plain, as xdg-mime or gio answers it; "" when
-// neither answers.
+// neither answers. Each is given a few seconds: one that hangs is ended and
+// counts as no answer, so the editor button cannot freeze the window.
 std::string DefaultTextPlainApp();
 
 // What the host's StartProgram and StartTextEditor do.

@@ -16,6 +16,8 @@
 #include "platform/host.h"
 #include "platform/qt_text.h"
 #include "report/writer.h"
+#include "shell/hints.h"
+#include "shell/info_bar.h"
 #include "shell/scale.h"
 
 namespace regform {
@@ -50,7 +52,9 @@ TERegFormDlg::TERegFormDlg(QWidget* owner)
       deletebtn(new QPushButton(Tr("&Radera"), this)),
       printbtn(new QPushButton(Tr("S&kriv"), this)),
       closebtn(new QPushButton(Tr("&Stäng"), this)),
-      statusBar(new QStatusBar(this)) {
+      statusBar(new QStatusBar(this)),
+      statusLine(new shell::TWrapLabel(this)),
+      hintField(shell::MakeHintField(this)) {
   setObjectName(QStringLiteral("TERegFormDlg"));
   setWindowTitle(QStringLiteral("register"));
 
@@ -81,12 +85,14 @@ TERegFormDlg::TERegFormDlg(QWidget* owner)
       {printbtn, "skriv ut valda etiketter"},
       {closebtn, "stäng och återgå"},
   };
-  for (const Hint& h : hints) {
-    h.w->setToolTip(Tr(h.text));
-    h.w->setStatusTip(Tr(h.text));
-  }
+  for (const Hint& h : hints) shell::SetHint(h.w, Tr(h.text));
   closebtn->setDefault(true);
   statusBar->setSizeGripEnabled(false);
+  statusBar->hide();
+  statusLine->setObjectName(QStringLiteral("StatusBar1"));
+  statusLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  statusLine->setMargin(2);
+  connect(statusBar, &QStatusBar::messageChanged, statusLine, &QLabel::setText);
 
   connect(newbtn, &QPushButton::clicked, this, &TERegFormDlg::ERegFrameDlgnewbtnClick);
   connect(changebtn, &QPushButton::clicked, this, &TERegFormDlg::ERegFrameDlgchangebtnClick);
@@ -109,6 +115,8 @@ TERegFormDlg::TERegFormDlg(QWidget* owner)
   row->addLayout(buttons);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row, 1);
+  layout->addWidget(hintField);
+  layout->addWidget(statusLine);
   layout->addWidget(statusBar);
   resize(560, 380);
 }
@@ -297,8 +305,7 @@ void TERegFormDlg::DoThePrint(int i, int n) {
 
 bool TERegFormDlg::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
-    QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-    if (!tip.isEmpty()) statusBar->showMessage(tip);
+    shell::ShowHintOf(this, static_cast<QStatusTipEvent*>(e)->tip());
     return true;
   }
   return QDialog::event(e);

@@ -21,6 +21,7 @@
 
 #include "isam/access.h"
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QStatusBar;
@@ -87,7 +88,13 @@ class TERegFormDlg : public QDialog {
   QPushButton* deletebtn;
   QPushButton* printbtn;
   QPushButton* closebtn;
+  // The status line's message: `statusBar` holds it (a register shows its
+  // messages with statusBar->showMessage), `statusLine` shows it whole,
+  // wrapped onto more lines when it is long. The hints of the controls go
+  // to `hintField`, never over the message.
   QStatusBar* statusBar;
+  QLabel* statusLine;
+  QLabel* hintField;
 
  public slots:
   // Escape closes like the close button, with the OK result.

@@ -20,6 +20,8 @@
 #include "config/maker.h"
 #include "platform/qt_text.h"
 #include "shell/frame.h"
+#include "shell/hints.h"
+#include "shell/info_bar.h"
 #include "shell/link_label.h"
 #include "shell/scale.h"
 
@@ -139,7 +141,17 @@ TAboutBoxX::TAboutBoxX(QWidget* owner, Win1252View product)
                      config::MakerMailUrl(platform::Win1252ToUtf8(product)), krafsen)};
   for (TLinkLabel* l : links_) links->addWidget(l);
 
+  // A link that opens nothing is refused: a beep, and the window says which.
+  message_ = new TWrapLabel(this);
+  message_->setObjectName(QStringLiteral("message"));
+  for (TLinkLabel* l : links_) {
+    l->clicked = [this, l] {
+      if (!l->Open())
+        message_->setText(QStringLiteral("Kan ej \u00F6ppna ") + QString::fromStdString(l->url()));
+    };
+  }
   auto* status = new QStatusBar(this);
+  status->setObjectName(QString::fromLatin1(kHintFieldName));
   status->setSizeGripEnabled(false);
   auto* row = new QHBoxLayout;
   row->addWidget(picture);
@@ -147,6 +159,7 @@ TAboutBoxX::TAboutBoxX(QWidget* owner, Win1252View product)
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(row);
   outer->addWidget(krafsen);
+  outer->addWidget(message_);
   outer->addWidget(status);
   // The status line shows the hint of what the mouse is over.
   status_ = status;
@@ -157,13 +170,17 @@ TAboutBoxX::TAboutBoxX(QWidget* owner, Win1252View product)
   FixSize(*this);
 }
 
+QString TAboutBoxX::StatusMessage() const {
+  return message_->text();
+}
+
 void TAboutBoxX::mousePressEvent(QMouseEvent*) {
   accept();
 }
 
 bool TAboutBoxX::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
-    status_->showMessage(static_cast<QStatusTipEvent*>(e)->tip());
+    ShowHintOf(this, static_cast<QStatusTipEvent*>(e)->tip());
     return true;
   }
   return QDialog::event(e);

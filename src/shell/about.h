@@ -52,6 +52,10 @@ class TAboutBoxX : public QDialog {
 
   QButtonGroup* products() const { return products_; }
   QList<TLinkLabel*> links() const { return links_; }
+  // The window's message (a link that could not be opened), and the hint
+  // line (the address of the link under the mouse).
+  QString StatusMessage() const;
+  QStatusBar* hintLine() const { return status_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;  // a click anywhere closes it
@@ -60,6 +64,7 @@ class TAboutBoxX : public QDialog {
  private:
   QButtonGroup* products_;
   QStatusBar* status_ = nullptr;
+  QLabel* message_ = nullptr;
   QList<TLinkLabel*> links_;
 };
 

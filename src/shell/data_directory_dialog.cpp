@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -18,6 +19,7 @@
 #include "base/text.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
+#include "shell/hints.h"
 #include "shell/scale.h"
 
 namespace shell {
@@ -77,6 +79,7 @@ Tedatadir::Tedatadir(QWidget* owner, const QString& dir)
   layout->addWidget(driveCombo);
   layout->addWidget(directoryTree, 1);
   layout->addLayout(buttons);
+  layout->addWidget(MakeHintField(this));
   layout->addWidget(statusBar);
   resize(360, 380);
   ScaleForm(*this);
@@ -183,7 +186,7 @@ bool Tedatadir::eventFilter(QObject* watched, QEvent* event) {
 
 bool Tedatadir::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
-    statusBar->showMessage(static_cast<QStatusTipEvent*>(e)->tip());
+    ShowHintOf(this, static_cast<QStatusTipEvent*>(e)->tip());
     return true;
   }
   return QDialog::event(e);

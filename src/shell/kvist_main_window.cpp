@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,7 +27,9 @@
 #include "shell/about.h"
 #include "shell/data_directory_dialog.h"
 #include "shell/frame.h"
+#include "shell/hints.h"
 #include "shell/info_bar.h"
+#include "shell/keyboard.h"
 #include "shell/link_label.h"
 #include "shell/picture_menu.h"
 #include "shell/scale.h"
@@ -69,7 +72,11 @@ QRect FitToArea(QRect stored, QSize minimum, QRect available) {
   return r;
 }
 
-TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) {
+TKvistMainForm::TKvistMainForm(QWidget* parent)
+    : QMainWindow(parent),
+      client_(new QWidget(this)),
+      hints_(new THintRouter(this)),
+      focusFrame_(new TFocusFrame(this)) {
   setObjectName(QStringLiteral("TKvistMainForm"));
   setCentralWidget(client_);
   client_->setAutoFillBackground(true);
@@ -85,11 +92,12 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
     backgroundPictures[k]->hide();
   }
 
-  messageBar = new TInfoBar(3, false, client_);
+  messageBar = new TInfoBar(3, false, client_, true);
+  messageBar->setObjectName(QStringLiteral("emainstatusbar1"));
   auto infoBar = [&](const char* first, const char* hint) {
     auto* bar = new TInfoBar(2, true, client_);
     bar->setText(0, Tr(first));
-    bar->setToolTip(Tr(hint));
+    SetHint(bar, Tr(hint));
     return bar;
   };
   datadirstatusbar =
@@ -103,7 +111,7 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
 
   auto button = [&](const char* caption, const char* hint) {
     auto* b = new QPushButton(Tr(caption), client_);
-    b->setToolTip(Tr(hint));
+    SetHint(b, Tr(hint));
     return b;
   };
   buttonDataLib = button("datadir", "byt till mappen där datafilerna ska skapas eller finns");
@@ -116,8 +124,9 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
   EditFormScale->setMaxLength(3);
   EditFormScale->setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("\\d{0,3}")), EditFormScale));
-  EditFormScale->setToolTip(
-      Tr("skala för fönsterstorlek 100 är normalskalan, omstart krävs för ändringen att utföras"));
+  SetHint(EditFormScale,
+          Tr("skala för fönsterstorlek 100 är normalskalan, omstart krävs för ändringen att "
+             "utföras"));
   zoomSpin = new TUpDown(client_, EditFormScale, 100, kZoomMax, 10, 100);
   connect(EditFormScale, &QLineEdit::textEdited, this, [this](const QString& t) {
     bool ok = false;
@@ -130,15 +139,15 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
   webLink =
       new TLinkLabel(QString::fromLatin1(config::kMakerWebHost), config::MakerWebUrl(), client_);
   webLink->setObjectName(QStringLiteral("Label1"));
-  webLink->setToolTip(Tr("gå till webbplatsen..."));
+  SetHint(webLink, Tr("gå till webbplatsen..."));
   webLink->clicked = [this] { webLinkClick(); };
   mailLink = new TLinkLabel(QString::fromLatin1(config::kMakerMailAddress), std::string(), client_);
   mailLink->setObjectName(QStringLiteral("Label2"));
-  mailLink->setToolTip(Tr("skicka email till..."));
+  SetHint(mailLink, Tr("skicka email till..."));
   mailLink->clicked = [this] { mailLinkClick(); };
   manualLink = new TLinkLabel(Tr("manual och info"), config::MakerManualUrl(), client_);
   manualLink->setObjectName(QStringLiteral("Label5"));
-  manualLink->setToolTip(Tr("gå till manual eller mer information"));
+  SetHint(manualLink, Tr("gå till manual eller mer information"));
   manualLink->clicked = [this] { manualLinkClick(); };
 
   // The shared register menu; it is merged into the window's own menu.
@@ -148,11 +157,15 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
   emainformmenu->addMenu(xregister);
   xregister->setObjectName(QStringLiteral("xregister"));
   xregister->setToolTip(Tr("register för etikett- och giro- utskrifter"));
+  xregister->menuAction()->setStatusTip(xregister->toolTip());
   xregister->setToolTipsVisible(true);
   auto item = [&](const char* name, const char* caption, const char* hint) {
     QAction* a = xregister->addAction(Tr(caption));
     a->setObjectName(QString::fromLatin1(name));
-    if (*hint != '\0') a->setToolTip(Tr(hint));
+    if (*hint != '\0') {
+      a->setToolTip(Tr(hint));
+      a->setStatusTip(Tr(hint));
+    }
     return a;
   };
   plusgiroMenu = item("plusgiroMenu", "plusgiro", "blankett 2021.02|blankett 2021.2");
@@ -187,6 +200,23 @@ TKvistMainForm::TKvistMainForm(QWidget* parent) : QMainWindow(parent), client_(n
   connect(infobutton, &QPushButton::clicked, this, [this] { infobuttonClick(); });
   connect(quitbutton, &QPushButton::clicked, this, &TKvistMainForm::avslutaClick);
   quitbutton->setFocus();
+
+  hintField = MakeHintField(client_);
+  hintField->setProperty("shownWithHint", true);
+  hintField->setAutoFillBackground(true);
+  hintField->setMargin(2);
+  hintField->hide();
+  // F10 opens the first menu of the bar, as on other desktops; Alt and a
+  // title's letter opens that menu.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this, [this] {
+    for (QAction* a : menuBar()->actions()) {
+      if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+        menuBar()->setActiveAction(a);
+        return;
+      }
+    }
+  });
 
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     screen_ = s->size();
@@ -259,12 +289,19 @@ void TKvistMainForm::PlaceControls() {
 
   int barHeight = Scaled(kBarHeight);
   int buttonHeight = Scaled(kButtonHeight);
-  messageBar->setGeometry(0, client_->height() - barHeight, client_->width(), barHeight);
   // The message bar keeps its proportions: the newest message double width.
-  int w = messageBar->width() / (messageBar->count() + 1);
+  int w = client_->width() / (messageBar->count() + 1);
   messageBar->setFieldWidth(0, 2 * w);
   for (int i = 1; i < messageBar->count(); ++i) messageBar->setFieldWidth(i, w);
-  int top = client_->height() - (barHeight * 3 / 2 + buttonHeight);
+  // A message too long for its field is shown whole: the bar grows upwards
+  // and the row of buttons with it, and the window grows taller when the
+  // space between the buttons and the information bars is used up.
+  const int messageHeight = std::max(barHeight, messageBar->NeededHeight(client_->width()));
+  messageBar->setGeometry(0, client_->height() - messageHeight, client_->width(), messageHeight);
+  const int below = barHeight * 3 / 2 + buttonHeight + (messageHeight - barHeight);
+  const int lowestTop = Scaled(160) + barHeight + Scaled(4);
+  client_->setMinimumHeight(std::max(Scaled(kDesignHeight), lowestTop + below));
+  int top = std::max(lowestTop, client_->height() - below);
   int x = Scaled(16);
   for (QPushButton* b : {buttonDataLib, buttonKonfig, editbutton, infobutton}) {
     b->setGeometry(x, top, Scaled(kButtonWidth), buttonHeight);
@@ -280,6 +317,11 @@ void TKvistMainForm::PlaceControls() {
     bars[i]->setGeometry(0, Scaled(tops[i]), client_->width(), barHeight);
     bars[i]->setFieldWidth(0, Scaled(150));
   }
+  const int hintHeight = std::max(hintField->minimumHeight(),
+                                  hintField->heightForWidth(client_->width() - Scaled(32)));
+  hintField->setGeometry(Scaled(16), top - hintHeight - Scaled(2), client_->width() - Scaled(32),
+                         hintHeight);
+  hintField->raise();
   const QRect free = FreeArea();
   for (QLabel* bg : backgroundPictures) bg->setGeometry(free);
   // The picture is drawn for the area's own size rather than stretched.
@@ -292,6 +334,11 @@ void TKvistMainForm::PlaceControls() {
 void TKvistMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   PlaceControls();
+}
+
+void TKvistMainForm::showEvent(QShowEvent* event) {
+  AssignMnemonics(menuBar());
+  QMainWindow::showEvent(event);
 }
 
 void TKvistMainForm::ProgramExit() {
@@ -324,6 +371,7 @@ void TKvistMainForm::doStatusBar(Win1252View txt) {
   messageBar->setFieldWidth(0, 2 * w);
   messageBar->setText(0, t);
   messageBar->setToolTip(t);
+  PlaceControls();
 }
 
 void TKvistMainForm::xMyMsgUpdate() {
@@ -357,6 +405,7 @@ void TKvistMainForm::AttachMenu() {
     bar->addMenu(copy);
     copy->setObjectName(name + QStringLiteral("Copy"));
     copy->setToolTip(source->menu()->toolTip());
+    copy->menuAction()->setStatusTip(source->statusTip());
     copy->setToolTipsVisible(true);
     copy->setEnabled(source->menu()->isEnabled());
     for (QAction* a : source->menu()->actions()) {
@@ -371,9 +420,11 @@ void TKvistMainForm::AttachMenu() {
       c->setChecked(a->isChecked());
       c->setEnabled(a->isEnabled());
       c->setToolTip(a->toolTip());
+      c->setStatusTip(a->statusTip());
       TPictureMenu::SetOwnerDrawn(c, TPictureMenu::IsOwnerDrawn(a));
       connect(c, &QAction::triggered, a, &QAction::trigger);
     }
+    if (isVisible()) AssignMnemonics(bar);
   }
 }
 
@@ -441,20 +492,28 @@ void TKvistMainForm::editbuttonClick() {
   xMyMsgUpdate();
 }
 
-void TKvistMainForm::doTheClick(std::string_view ss) {
-  if (!platform::host().OpenUrl(ss)) ErrBeep();
+// A link that opens nothing is a refused action: a beep, and the message bar
+// says what could not be opened (the desktop tells why on standard error).
+void TKvistMainForm::doTheClick(std::string_view ss, Win1252View what) {
+  if (platform::host().OpenUrl(ss)) return;
+  ErrBeep();
+  const Win1252String named = what.empty() ? platform::Utf8ToWin1252(ss) : Win1252String(what);
+  doStatusBar("Kan ej \xF6ppna "_w1252 + named);
 }
 
 void TKvistMainForm::webLinkClick() {
-  doTheClick(config::MakerWebUrl());
+  const std::string url = config::MakerWebUrl();
+  doTheClick(url, "webbplatsen "_w1252 + platform::Utf8ToWin1252(url));
 }
 
 void TKvistMainForm::manualLinkClick() {
-  doTheClick(config::MakerManualUrl());
+  const std::string url = config::MakerManualUrl();
+  doTheClick(url, "manualen "_w1252 + platform::Utf8ToWin1252(url));
 }
 
 void TKvistMainForm::mailLinkClick() {
-  doTheClick(config::MakerMailUrl(platform::Win1252ToUtf8(config::ProgramIdent)));
+  doTheClick(config::MakerMailUrl(platform::Win1252ToUtf8(config::ProgramIdent)),
+             "e-post till "_w1252 + Win1252View(std::string_view(config::kMakerMailAddress)));
 }
 
 void TKvistMainForm::buttonDataLibClick() {

@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace shell {
 
+class TFocusFrame;
+class THintRouter;
 class TInfoBar;
 class TLinkLabel;
 class TUpDown;
@@ -82,8 +84,10 @@ class TKvistMainForm : public QMainWindow {
   void closeExecute() { close(); }
   void infoExecute();
   // Opens a document, web address or mail address (UTF-8) with the
-  // desktop's "open" action; beeps when nothing opens it.
-  void doTheClick(std::string_view ss);
+  // desktop's "open" action. When nothing opens it: a beep, and the message
+  // bar says what could not be opened (`what`, Windows-1252, e.g.
+  // "webbplatsen https://..."; the address itself when empty).
+  void doTheClick(std::string_view ss, Win1252View what = Win1252View());
   // The three links: the web site, the manual, a new mail to the maker.
   void webLinkClick();
   void manualLinkClick();
@@ -102,6 +106,9 @@ class TKvistMainForm : public QMainWindow {
   QPushButton* infobutton;
   QPushButton* quitbutton;
   QLineEdit* EditFormScale;
+  // The long hint of what the mouse is over (hints.h), shown just above the
+  // row of buttons while there is one: the message bar keeps the messages.
+  QLabel* hintField;
   TUpDown* zoomSpin;
   TLinkLabel* webLink;
   TLinkLabel* mailLink;
@@ -128,12 +135,18 @@ class TKvistMainForm : public QMainWindow {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The menus are complete when the window is first shown: their mnemonics
+  // are chosen then (a derived window adds its menus after the base's
+  // constructor).
+  void showEvent(QShowEvent* event) override;
 
  private:
   void LayoutAndScale();
   void PlaceControls();
 
   QWidget* client_;
+  THintRouter* hints_;
+  TFocusFrame* focusFrame_;
   QSize screen_;
   QRect available_;
   // Whether the configuration held a place for the window at start; without

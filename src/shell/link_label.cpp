@@ -1,5 +1,6 @@
 #include "shell/link_label.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -14,6 +15,8 @@ TLinkLabel::TLinkLabel(const QString& text, std::string url, QWidget* parent)
   f.setUnderline(true);
   setFont(f);
   SetTextColor(QColor(0, 0, 128));  // navy
+  // Reached by Tab; a click opens it without moving the focus.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 void TLinkLabel::SetTextColor(const QColor& c) {
@@ -40,9 +43,29 @@ void TLinkLabel::leaveEvent(QEvent*) {
   SetTextColor(saveColor_);
 }
 
+void TLinkLabel::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
+
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   // A click is a left-button release over the label.
   if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+  Activate();
+}
+
+void TLinkLabel::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      Activate();
+      break;
+    default:
+      QLabel::keyPressEvent(event);
+  }
+}
+
+void TLinkLabel::Activate() {
   if (clicked) {
     clicked();
   } else {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -117,7 +119,10 @@ TEST(DesktopEntryTest, ExecLinesAreSplitWithoutTheirFieldCodes) {
       {"gedit %U", {"gedit"}},
       {"kate -b %u", {"kate", "-b"}},
       {"\"/opt/My Editor/ed\" --new-window %F", {"/opt/My Editor/ed", "--new-window"}},
-      {"ed --file=%f", {"ed", "--file="}},
+      // An option that carries the file goes with it: no empty "--file=".
+      {"ed --file=%f", {"ed"}},
+      {"ed --new --open=%U -x", {"ed", "--new", "-x"}},
+      {"ed --file=%F --name=%c -n", {"ed", "-n"}},
       {"ed 100%%", {"ed", "100%"}},
       {"\"say \\\"hi\\\"\"", {"say \"hi\""}},
       {"", {}},
@@ -135,6 +140,7 @@ TEST(ChooseTextEditorTest, DesktopChoiceThenAGraphicalVisualOrEditor) {
   WriteFile(apps + "/vim.desktop", "[Desktop Entry]\nExec=vim %F\nTerminal=true\n", false);
   WriteFile(apps + "/kde/kate.desktop", "[Desktop Entry]\nExec=/usr/bin/kate -b %U\n", false);
   WriteFile(apps + "/broken.desktop", "[Desktop Entry]\nName=no command\n", false);
+  WriteFile(apps + "/option.desktop", "[Desktop Entry]\nExec=ed --file=%f\n", false);
   const std::vector<std::string> dirs = {tmp.Path("nothing"), apps};
 
   struct Case {
@@ -154,6 +160,7 @@ TEST(ChooseTextEditorTest, DesktopChoiceThenAGraphicalVisualOrEditor) {
        "gedit"},
       {"a terminal $VISUAL gives way to $EDITOR", "", "vim", "kate", {"kate"}, "kate"},
       {"an entry without a command", "broken.desktop", "", "", {}, "texteditor"},
+      {"a file option of the entry is left out", "option.desktop", "", "", {"ed"}, "ed"},
       {"nothing graphical", "", "vi", "nano", {}, "texteditor"},
   };
   for (const Case& c : cases) {
@@ -161,6 +168,62 @@ TEST(ChooseTextEditorTest, DesktopChoiceThenAGraphicalVisualOrEditor) {
     EXPECT_EQ(e.argv, c.argv) << c.what;
     EXPECT_EQ(e.word, c.word) << c.what;
   }
+}
+
+// Whether process `pid` has ended (gone, or a zombie waiting for its parent).
+bool Ended(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    if (!(stat >> pidText >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// PATH pointed at one folder for the time of a test.
+class SearchPath {
+ public:
+  explicit SearchPath(const std::string& dir) : saved_(std::getenv("PATH")) {
+    ::setenv("PATH", dir.c_str(), 1);
+  }
+  ~SearchPath() { ::setenv("PATH", saved_.c_str(), 1); }
+
+ private:
+  std::string saved_;
+};
+
+// The desktop is asked on the window's thread: an xdg-mime that never
+// answers must not hold the program, and gio is asked instead.
+TEST(DefaultTextPlainAppTest, AnAskThatHangsIsEndedAndTheNextIsAsked) {
+  test_support::TempDir tmp;
+  const std::string bin = tmp.Path("bin");
+  const std::string pidFile = tmp.Path("sleeper.pid");
+  // It starts a sleeper that holds the answer's pipe open, and waits for it.
+  WriteFile(bin + "/xdg-mime", "#!/bin/sh\nsleep 600 &\necho $! > " + pidFile + "\nwait\n", true);
+  WriteFile(bin + "/gio",
+            "#!/bin/sh\necho 'Default application for \xE2\x80\x9Ctext/plain\xE2\x80\x9D: "
+            "fake.desktop'\necho 'Registered applications:'\n",
+            true);
+  // The fakes need sh and sleep from the system's folders, after their own.
+  SearchPath path(bin + ":/usr/bin:/bin");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(DefaultTextPlainApp(), "fake.desktop");
+  // Well before the fake's sleep would have ended.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  // What the hanging program started is gone too, not left behind.
+  pid_t sleeper = 0;
+  std::ifstream(pidFile) >> sleeper;
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(Ended(sleeper));
+
+  // Answers as they come: xdg-mime's first line; gio is not asked then.
+  WriteFile(bin + "/xdg-mime", "#!/bin/sh\necho 'org.gnome.gedit.desktop '\necho more\n", true);
+  EXPECT_EQ(DefaultTextPlainApp(), "org.gnome.gedit.desktop");
+  // Neither answers with an entry: no choice.
+  WriteFile(bin + "/xdg-mime", "#!/bin/sh\nexit 1\n", true);
+  WriteFile(bin + "/gio", "#!/bin/sh\necho 'no default'\n", true);
+  EXPECT_EQ(DefaultTextPlainApp(), "");
 }
 
 }  // namespace

@@ -4,17 +4,20 @@
 
 #include <QDir>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <map>
 
+#include "base/codepage.h"
 #include "base/messages.h"
 #include "config/konfig.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/recording_printer.h"
 #include "registers/tool_tip_colour.h"
+#include "shell/frame.h"
 #include "support/global_state.h"
 #include "support/recording_host.h"
 
@@ -304,6 +307,52 @@ TEST_F(RegFormTest, PrintsSelectedLinesInListOrderOnTheReportPrinter) {
   reg.ERegListBox->clearSelection();
   reg.ERegFrameDlgprintbtnClick();
   EXPECT_TRUE(idle.drawings.empty());
+}
+
+// The mouse resting on a button leaves the message in view: the button's
+// hint goes to the hint line above the status line.
+TEST_F(RegFormTest, AHintNeverHidesTheMessage) {
+  TestRegister reg({{1, "0001"}}, /*full=*/true);
+  reg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+  reg.ERegFrameDlgnewbtnClick();  // refused: the register is full
+  const QString refusal = QString::fromUtf8("maxantalet uppnått kan ej addera registerpost!");
+  ASSERT_EQ(reg.StatusText(), refusal);
+  QTest::mouseMove(reg.newbtn, reg.newbtn->rect().center());
+  EXPECT_EQ(reg.StatusText(), refusal);
+  EXPECT_EQ(reg.statusLine->text(), refusal);
+  EXPECT_EQ(reg.hintField->text(), QString::fromUtf8("lägg in en ny registerpost"));
+  QTest::mouseMove(reg.changebtn, reg.changebtn->rect().center());
+  EXPECT_EQ(reg.hintField->text(), QString::fromUtf8("ändra den valda  registerposten"));
+  EXPECT_EQ(reg.statusLine->text(), refusal);
+}
+
+// A long message, such as the file a list was printed to, is shown whole at
+// every scale: the status line takes as many lines as it needs.
+TEST_F(RegFormTest, ALongMessageIsShownWhole) {
+  const std::string message =
+      "sparad som ~/Dokument/BolvikenW6/text/bolviken_paketregister_2026-12-14_16-20-31.pdf "
+      "i mappen f\xF6r utskrifter";
+  for (int zoom : {100, 150}) {
+    SCOPED_TRACE(zoom);
+    shell::FormScale = static_cast<std::int16_t>(zoom);
+    {
+      TestRegister reg({{1, "0001"}});
+      reg.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+      shell::MyMsg = message;
+      shell::LastShownMsg = "";
+      reg.EraseEntry();  // shows the message left by a hook
+      QCoreApplication::processEvents();
+      const QLabel* line = reg.statusLine;
+      ASSERT_EQ(reg.StatusText().toStdString(), platform::Win1252ToUtf8(Win1252View(message)));
+      EXPECT_EQ(line->text(), reg.StatusText());
+      EXPECT_TRUE(line->isVisible());
+      EXPECT_LE(line->heightForWidth(line->width()), line->height());
+      EXPECT_TRUE(reg.rect().contains(line->geometry()));
+    }
+  }
+  shell::FormScale = 100;
 }
 
 }  // namespace
