@@ -83,6 +83,30 @@ TEST(Realise, GridTrialsThatDoNotHoldAtRealSizeAreRefused) {
        5,
        true,
        12},
+      // The plate finds no room on the floor beside the cube and goes on
+      // top of it: 35 of 36 cm, but only 30 x 30 of its 50 x 40 cm rest on
+      // the cube.
+      {"a plate on a cube under less than half of it",
+       Carton("ytter", 50, 40, 36),
+       {Item("kub", 30, 30, 30, 1), Item("Platt", 50, 40, 5, 1)},
+       1,
+       false,
+       1},
+      // Half of the plate on the cube is enough.
+      {"a plate on a cube under half of it",
+       Carton("ytter", 60, 40, 36),
+       {Item("kub", 30, 40, 30, 1), Item("Platt", 60, 40, 5, 1)},
+       1,
+       true,
+       2},
+      // The third box goes in above the second, which ends at 24 cm, and
+      // over the block, which ends at 23 cm: let down, it rests on the block.
+      {"a box let down onto the block beneath it",
+       Carton("ytter", 9, 34, 57),
+       {Item("block", 8, 23, 19, 1), Item("lada", 9, 12, 10, 3)},
+       4,
+       true,
+       4},
       {"nothing to place", Carton("tom", 10, 10, 10), {Item("inget", 5, 5, 5, 0)}, 1, true, 0},
   };
   for (const Case& c : cases) {
@@ -121,10 +145,12 @@ TEST(Realise, TheFiftyNineCentimetreExampleFailsInEveryOrderThatFitsTheGrid) {
   EXPECT_GT(fitting, 0);
 }
 
-// Generated trials: whenever a layout is accepted it holds, it keeps every
-// pair of boxes in the order the grid has them along some axis, and each box
-// has the sides of its orientation; whenever it is refused, its longest
-// sound run of leading boxes can be laid out.
+// Generated trials: whenever a layout is accepted it holds (every box
+// standing), it keeps every pair of boxes in the order the grid has them
+// along some axis unless the pair stands side by side in the floor plan (a
+// box let down past one beside it), and each box has the sides of its
+// orientation; whenever it is refused, its longest sound run of leading
+// boxes can be laid out.
 TEST(Realise, AcceptedLayoutsHoldOnGeneratedTrials) {
   std::mt19937 rng(1818);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -158,7 +184,12 @@ TEST(Realise, AcceptedLayoutsHoldOnGeneratedTrials) {
           auto kept = [](int c0, int n0, int c1, int n1, int r0, int s0, int r1, int s1) {
             return (c0 + n0 <= c1 && r0 + s0 <= r1) || (c1 + n1 <= c0 && r1 + s1 <= r0);
           };
+          auto beside = [](int r0, int s0, int r1, int s1) {
+            return r0 + s0 <= r1 || r1 + s1 <= r0;
+          };
           ASSERT_TRUE(
+              beside(b.at_len, b.size_len, o.at_len, o.size_len) ||
+              beside(b.at_width, b.size_width, o.at_width, o.size_width) ||
               kept(b.y, b.cy, o.y, o.cy, b.at_len, b.size_len, o.at_len, o.size_len) ||
               kept(b.z, b.cz, o.z, o.cz, b.at_width, b.size_width, o.at_width, o.size_width) ||
               kept(b.x, b.cx, o.x, o.cx, b.at_height, b.size_height, o.at_height, o.size_height))
