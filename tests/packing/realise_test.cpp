@@ -210,4 +210,74 @@ TEST(Realise, AcceptedLayoutsHoldOnGeneratedTrials) {
   EXPECT_GT(refused, 100);
 }
 
+// Rows of two boxes along the length of a 10 cm carton, each row 1 cm wide
+// and high, `rows` per layer: rows "a" hold 6 + 4 cm, the grid's cells
+// split at 40; rows "b" hold 4 + 6 cm, split at 41. Every row fits in 10 cm.
+struct Rows {
+  packing::BoxRec outer;
+  std::vector<PackItem> items = {Item("sex", 6, 1, 1, 0), Item("fyra", 4, 1, 1, 0)};
+  std::vector<PlacedBox> boxes;
+
+  // `pattern` gives the kind of each row in turn ('a' or 'b'), repeated.
+  Rows(int count, int perLayer, const std::string& pattern) {
+    const int layers = (count + perLayer - 1) / perLayer;
+    outer = packing_test::Box(10, perLayer, layers);
+    for (int r = 0; r < count; ++r) {
+      const bool a = pattern[static_cast<std::size_t>(r) % pattern.size()] == 'a';
+      const int split = a ? 40 : 41;
+      Add(a ? 1 : 2, 1, split, r, perLayer);
+      Add(a ? 2 : 1, split + 1, 80 - split, r, perLayer);
+    }
+  }
+  void Add(int item, int y, int cy, int row, int perLayer) {
+    PackItem& it = items[static_cast<std::size_t>(item - 1)];
+    ++it.antal;
+    PlacedBox b;
+    b.item = static_cast<std::int16_t>(item);
+    b.copy = it.antal;
+    b.orientation = 1;
+    b.x = static_cast<std::uint8_t>(row / perLayer + 1);
+    b.z = static_cast<std::uint8_t>(row % perLayer + 1);
+    b.y = static_cast<std::uint8_t>(y);
+    b.cx = b.cz = 1;
+    b.cy = static_cast<std::uint8_t>(cy);
+    boxes.push_back(b);
+  }
+};
+
+// Where rows of both kinds lie side by side, the cell boundaries make every
+// "b" row's 6 cm box start after some "a" row's 6 cm box (12 cm); only the
+// pairwise layout, letting those pairs stay apart along the width alone,
+// fits them. That takes work that grows fast with the boxes: a few rows are
+// laid out, more run out of the layout's steps, and above a thousand boxes
+// it is not tried. Each refusal leaves the boxes as they were, never with
+// places that were not checked; the cell boundaries alone still lay out more
+// than a thousand boxes where they fit.
+TEST(Realise, ThePairwiseLayoutWithinItsStepsAndBoxes) {
+  struct Case {
+    const char* what;
+    int rows, perLayer;
+    std::string pattern;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {"one row of each kind", 2, 2, "ab", true},
+      {"ten rows of each kind", 20, 20, "ab", true},
+      {"twenty rows of each kind: more steps than the layout may take", 40, 40, "ab", false},
+      {"1004 boxes in rows of both kinds", 502, 64, "ab", false},
+      {"1004 boxes in rows of one kind", 502, 64, "a", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rows rows(c.rows, c.perLayer, c.pattern);
+    const std::vector<PlacedBox> before = rows.boxes;
+    EXPECT_EQ(packing::RealisePlacements(rows.outer, rows.items, rows.boxes), c.holds);
+    if (c.holds) {
+      EXPECT_EQ(CheckPacking(rows.outer, rows.items, rows.boxes), "");
+    } else {
+      EXPECT_TRUE(rows.boxes == before);
+    }
+  }
+}
+
 }  // namespace
