@@ -8,7 +8,8 @@
 // shipments and the search's answers (unchecked grid trial, grid search,
 // search with the dense packer). LIBRARY_DIR holds node_modules with the
 // library (run.sh installs it there). Every packing the library returns is
-// checked here: inside the carton, no overlaps, every item placed.
+// checked here: inside the carton, no overlaps, every item placed; and
+// counted when no side of the carton can be up with every item standing.
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
@@ -56,6 +57,30 @@ function checkPacking(bin, placed, want) {
   return '';
 }
 
+// Whether every item stands with axis `up` upward: on the floor, or with at
+// least half of its base on the tops of items that end where it starts (what
+// the search asks of its own packings).
+function standsWith(placed, up) {
+  const [p, q] = [0, 1, 2].filter((a) => a !== up);
+  const shared = (a, b, k) =>
+    Math.max(0, Math.min(a.position[k] + a.dimension[k], b.position[k] + b.dimension[k]) -
+                Math.max(a.position[k], b.position[k]));
+  for (const a of placed) {
+    if (a.position[up] <= 1e-9) continue;
+    let beneath = 0;
+    for (const b of placed) {
+      if (Math.abs(b.position[up] + b.dimension[up] - a.position[up]) > 1e-9) continue;
+      beneath += shared(a, b, p) * shared(a, b, q);
+    }
+    if (2 * beneath < a.dimension[p] * a.dimension[q] - 1e-9) return false;
+  }
+  return true;
+}
+
+// The carton may be turned before it is packed: a packing stands when it
+// stands with one of the three axes upward.
+const stands = (placed) => [0, 1, 2].some((up) => standsWith(placed, up));
+
 function libraryAnswer(shipment) {
   const items = [];
   let need = 0;
@@ -72,13 +97,13 @@ function libraryAnswer(shipment) {
     const result = pack3D({ bins: [bin], items });
     if (result.unfitItems.length === 0) {
       const fault = checkPacking(bin, result.packedBins[0].items, items.length);
-      return { rec: c.rec, fault };
+      return { rec: c.rec, fault, stands: stands(result.packedBins[0].items) };
     }
   }
-  return { rec: 0, fault: '' };
+  return { rec: 0, fault: '', stands: true };
 }
 
-let libFound = 0, libInvalid = 0;
+let libFound = 0, libInvalid = 0, libFalling = 0;
 let both = 0, libVol = 0, denseVol = 0, gridVol = 0, bothGrid = 0, libVolG = 0;
 let libSmaller = 0, denseSmaller = 0, libSmallerGrid = 0;
 let unchecked = 0, uncheckedUnsound = 0;
@@ -87,6 +112,7 @@ for (const s of cases.shipments) {
   const lib = libraryAnswer(s);
   if (lib.rec !== 0) libFound++;
   if (lib.fault) libInvalid++;
+  if (!lib.stands) libFalling++;
   if (s.unchecked !== 0) {
     unchecked++;
     if (!s.unchecked_sound) uncheckedUnsound++;
@@ -110,7 +136,9 @@ for (const s of cases.shipments) {
 const ms = Number(process.hrtime.bigint() - t0) / 1e6;
 const n = cases.shipments.length;
 console.log(`binpackingjs ${libVersion}, node ${process.version}: ${n} shipments, ${cases.cartons.length} cartons`);
-console.log(`library: ${libFound} found, ${libInvalid} packings that do not hold (${ms.toFixed(0)} ms)`);
+console.log(`library: ${libFound} found, ${libInvalid} packings that do not hold, ` +
+            `${libFalling} with an item standing on less than half its base whichever side is up ` +
+            `(${ms.toFixed(0)} ms)`);
 console.log(`search before laying out at real size: ${unchecked} found, ${uncheckedUnsound} that cannot be laid out`);
 console.log(`grid search vs library, ${bothGrid} found by both: ${gridVol.toFixed(1)} L vs ${libVolG.toFixed(1)} L; library smaller in ${libSmallerGrid}`);
 console.log(`dense search vs library, ${both} found by both: ${denseVol.toFixed(1)} L vs ${libVol.toFixed(1)} L; library smaller in ${libSmaller}, search smaller in ${denseSmaller}`);

@@ -5,7 +5,8 @@
 //              the search chose before it laid trials out at real size;
 //   grid       the search with the grid trial only ("tät packning" off);
 //   dense      the search with the dense packer as well (the default).
-// It prints how many unchecked answers cannot be laid out at real size, the
+// It prints how many unchecked answers cannot be laid out at real size with
+// every box standing on the floor or on at least half of its base, the
 // total volume chosen by the grid and dense searches, the share of the dense
 // search's answers found by each method, and the CPU time of both searches.
 // Every packing the two searches return is checked independently
@@ -102,7 +103,7 @@ struct Answer {
   int rec = 0;
   double volume = 0;
   packing::PackMethod method = packing::PackMethod::kGrid;
-  bool sound = true;  // unchecked: the grid's arrangement holds at real size
+  bool sound = true;  // unchecked: the grid's arrangement holds at real size, every box standing
 };
 
 void Ship(const std::vector<Entry>& entries, bool dense) {
@@ -237,8 +238,10 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%d shipments, %zu cartons, seed %u\n", shipments, cartons.size(), seed);
-  std::printf("unchecked grid trials: %d found, %d of them cannot be laid out at real size\n",
-              uncheckedFound, uncheckedUnsound);
+  std::printf(
+      "unchecked grid trials: %d found, %d of them cannot be laid out at real size with every "
+      "box standing\n",
+      uncheckedFound, uncheckedUnsound);
   std::printf("grid search:  %d found\n", gridFound);
   std::printf("dense search: %d found, %d by the grid trial, %d by the dense packer (%.0f %%)\n",
               denseFound, denseFound - byDense, byDense,

@@ -1,6 +1,9 @@
 #include "packing/picture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace packing {
 
@@ -43,8 +46,46 @@ std::array<Rgb, 17> PackingColours(Rgb tooltip) {
   }};
 }
 
+Rgb ItemColour(int item) {
+  static constexpr Rgb kColours[] = {
+      {228, 87, 76},   {76, 136, 222},  {112, 190, 92},  {244, 182, 62},
+      {160, 112, 200}, {72, 190, 190},  {236, 132, 180}, {170, 128, 88},
+      {200, 200, 84},  {122, 122, 230}, {250, 142, 82},  {142, 204, 152},
+  };
+  // The twelve as they are, then darker, then darker still.
+  static constexpr double kShades[] = {1.0, 0.72, 0.52};
+  constexpr int n = static_cast<int>(std::size(kColours));
+  constexpr int rounds = static_cast<int>(std::size(kShades));
+  const int i = ((item - 1) % (n * rounds) + n * rounds) % (n * rounds);
+  const Rgb base = kColours[i % n];
+  const double f = kShades[i / n];
+  auto s = [f](std::uint8_t v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v * f), 0L, 255L));
+  };
+  return {s(base.r), s(base.g), s(base.b)};
+}
+
 void DrawPacking(const PackGrid& grid, Picture& picture, Rgb tooltip) {
   const auto colours = PackingColours(tooltip);
+  // The inner carton of each cell, from the blocks of the placements (a
+  // later box over an earlier one where a thin box shares a cell); 0 where
+  // no placement covers the cell.
+  std::vector<std::int16_t> itemOf;
+  if (grid.placed > 0) {
+    itemOf.assign(kGridCells, 0);
+    for (const PlacedBox& b : grid.placements()) {
+      const int x1 = std::min(kGridSide, b.x + std::max(1, int{b.cx}) - 1);
+      const int y1 = std::min(kGridSide, b.y + std::max(1, int{b.cy}) - 1);
+      const int z1 = std::min(kGridSide, b.z + std::max(1, int{b.cz}) - 1);
+      for (int x = std::max(1, int{b.x}); x <= x1; ++x) {
+        for (int y = std::max(1, int{b.y}); y <= y1; ++y) {
+          for (int z = std::max(1, int{b.z}); z <= z1; ++z) {
+            itemOf[static_cast<std::size_t>(PackGrid::Index(x, y, z))] = b.item;
+          }
+        }
+      }
+    }
+  }
   const int wp = picture.width();
   const int hp = picture.height();
   const int tx = static_cast<int>(std::trunc(wp / 160.0));
@@ -67,10 +108,12 @@ void DrawPacking(const PackGrid& grid, Picture& picture, Rgb tooltip) {
           continue;
         }
         const int v = grid.at(i, j, k);
-        if (v >= 1 && v <= 16) {
-          picture.SetPixel(px + 1, py + 1, colours[static_cast<std::size_t>(v)]);
-          picture.SetPixel(px, py, colours[static_cast<std::size_t>(v)]);
-        }
+        if (v < 1 || v > 16) continue;
+        const int item =
+            itemOf.empty() ? 0 : itemOf[static_cast<std::size_t>(PackGrid::Index(i, j, k))];
+        const Rgb c = item >= 1 ? ItemColour(item) : colours[static_cast<std::size_t>(v)];
+        picture.SetPixel(px + 1, py + 1, c);
+        picture.SetPixel(px, py, c);
       }
     }
   }

@@ -40,6 +40,14 @@ class Picture {
   std::vector<Rgb> pixels_;
 };
 
+// The colour of inner carton `item` (1-based), the same on every page that
+// shows a packing (the grid picture, the 3D picture and its legend, the
+// packing slip): twelve clearly different colours, then the same twelve in
+// two darker shades, so that 36 inner cartons each have their own (a longer
+// list starts again), none of them near white, the background every page
+// draws on.
+Rgb ItemColour(int item);
+
 // Colour table, index 1..16 (index 0 unused): 1 black, 2 gray, 3 cream,
 // 4 lime, 5 yellow, 6 aqua, 7 blue, 8 red, 9 fuchsia, 10 purple, 11 the
 // running style's tool-tip background (`tooltip`), 12 (143,188,143),
@@ -48,7 +56,13 @@ std::array<Rgb, 17> PackingColours(Rgb tooltip);
 
 // Paints `grid` over `picture` (nothing is cleared first). Layer 80, row 80
 // and columns 79 and 80 are not drawn; boundary cells show only their frame
-// dot. A cell value above 16 (only a damaged grid holds one) is not drawn.
+// dot. Each occupied cell that lies in a block of the grid's placements is
+// drawn in the colour of that box's inner carton (ItemColour), so that the
+// picture agrees with the 3D picture's legend; the cell's own value, the
+// colour number of the table, varies from copy to copy, and colour 3 is
+// almost white. A cell no placement covers (a grid filled without a record
+// of its boxes) is drawn in its table colour; a cell value above 16 (only a
+// damaged grid holds one) is not drawn.
 void DrawPacking(const PackGrid& grid, Picture& picture, Rgb tooltip);
 
 }  // namespace packing

@@ -126,16 +126,6 @@ void View3d::Project(double l, double w, double h, double* sx, double* sy) const
   *sy = oy + scale * ((x + y) * kSin30 - h);
 }
 
-Rgb ItemColour(int item) {
-  static constexpr Rgb kColours[] = {
-      {228, 87, 76},   {76, 136, 222},  {112, 190, 92},  {244, 182, 62},
-      {160, 112, 200}, {72, 190, 190},  {236, 132, 180}, {170, 128, 88},
-      {200, 200, 84},  {122, 122, 230}, {250, 142, 82},  {142, 204, 152},
-  };
-  constexpr int n = static_cast<int>(std::size(kColours));
-  return kColours[((item - 1) % n + n) % n];
-}
-
 Rgb FaceShade(Rgb colour, int face) {
   switch (face) {
     case 0:

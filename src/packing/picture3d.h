@@ -67,9 +67,6 @@ struct Picture3d {
   View3d view;
 };
 
-// The colour of inner carton `item` (1-based): twelve colours, repeating.
-Rgb ItemColour(int item);
-
 // A face's shade of a box colour: 0 the top, 1 the face on the right, 2 the
 // face on the left; 3 the outlines.
 Rgb FaceShade(Rgb colour, int face);

@@ -217,16 +217,103 @@ class PairLayout {
   std::int64_t steps_ = 0;
 };
 
-// With `pairs` false only the cell-boundary check.
+// Whether [p, p + s) and [q, q + t) meet (a side of 0 is a point, which
+// meets the span it lies inside), and how long they share.
+bool Meets(std::int64_t p, std::int64_t s, std::int64_t q, std::int64_t t) {
+  return !(p + s <= q || q + t <= p);
+}
+std::int64_t Overlap(std::int64_t p, std::int64_t s, std::int64_t q, std::int64_t t) {
+  return std::max<std::int64_t>(0, std::min(p + s, q + t) - std::max(p, q));
+}
+
+constexpr std::size_t kNoBox = static_cast<std::size_t>(-1);
+
+// A layout may leave a box in the air: upward it goes as low as the boxes
+// kept beneath it allow, wherever in the floor plan those are (the cell
+// boundaries hold every box ending at one boundary). Settling lets every box
+// down, lowest first, until it rests on the floor or on the top of a box
+// beneath it in the floor plan. No box rises, so the layout still fits, and
+// two boxes that meet in the floor plan keep their order upward (the one that
+// was beneath was let down first). A box stands when it rests on the floor,
+// or when the tops it rests on cover at least half of its base.
+//
+// Answers the first box, in the order placed, that does not stand (the count
+// of boxes when all do). The plan is cut into buckets so that a box is
+// compared only with the boxes beneath it that may meet it.
+std::size_t Settle(const std::vector<Box>& boxes, const std::array<std::int64_t, kAxes>& limit,
+                   std::vector<std::array<std::int64_t, kAxes>>* at) {
+  const std::size_t n = boxes.size();
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  auto bottom = [&](std::size_t i) { return (*at)[i][2]; };
+  auto top = [&](std::size_t i) { return (*at)[i][2] + boxes[i].size[2]; };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    return bottom(x) != bottom(y) ? bottom(x) < bottom(y) : top(x) < top(y);
+  });
+  // Buckets along the length and the width of the carton.
+  constexpr std::int64_t kBuckets = 16;
+  auto bucket = [&](int a, std::int64_t v) {
+    const std::int64_t side = std::max<std::int64_t>(1, limit[a]);
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(v / ((side + kBuckets - 1) / kBuckets), 0, kBuckets - 1));
+  };
+  std::vector<std::vector<std::size_t>> plan(static_cast<std::size_t>(kBuckets * kBuckets));
+  std::vector<std::size_t> seen(n, kNoBox);
+  std::size_t first = n;
+  for (const std::size_t j : order) {
+    const auto& p = (*at)[j];
+    const Box& b = boxes[j];
+    const std::size_t l0 = bucket(0, p[0]),
+                      l1 = bucket(0, p[0] + std::max<std::int64_t>(0, b.size[0] - 1));
+    const std::size_t w0 = bucket(1, p[1]),
+                      w1 = bucket(1, p[1] + std::max<std::int64_t>(0, b.size[1] - 1));
+    std::int64_t rest = 0;     // the height it comes to rest at
+    std::int64_t resting = 0;  // the area of its base resting there
+    for (std::size_t l = l0; l <= l1; ++l) {
+      for (std::size_t w = w0; w <= w1; ++w) {
+        for (const std::size_t i : plan[l * kBuckets + w]) {
+          if (seen[i] == j) continue;
+          seen[i] = j;
+          const auto& q = (*at)[i];
+          if (!Meets(p[0], b.size[0], q[0], boxes[i].size[0]) ||
+              !Meets(p[1], b.size[1], q[1], boxes[i].size[1])) {
+            continue;
+          }
+          const std::int64_t area = Overlap(p[0], b.size[0], q[0], boxes[i].size[0]) *
+                                    Overlap(p[1], b.size[1], q[1], boxes[i].size[1]);
+          const std::int64_t t = q[2] + boxes[i].size[2];
+          if (t > rest) {
+            rest = t;
+            resting = area;
+          } else if (t == rest) {
+            resting += area;
+          }
+        }
+      }
+    }
+    (*at)[j][2] = rest;
+    const std::int64_t base = b.size[0] * b.size[1];
+    if (rest > 0 && resting < base - resting) first = std::min(first, j);
+    for (std::size_t l = l0; l <= l1; ++l) {
+      for (std::size_t w = w0; w <= w1; ++w) plan[l * kBuckets + w].push_back(j);
+    }
+  }
+  return first;
+}
+
+// Lays the boxes out and settles them; answers whether they fit and every
+// box stands. The cell-boundary layout is tried first; where it does not fit,
+// or a box of it does not stand, the pairwise layout (unless there are too
+// many boxes for it).
 bool Layout(const BoxRec& outer, std::span<const PackItem> items, std::span<const PlacedBox> boxes,
-            std::vector<std::array<std::int64_t, kAxes>>* at, bool pairs = true) {
+            std::vector<std::array<std::int64_t, kAxes>>* at) {
   std::vector<Box> work;
   std::array<std::int64_t, kAxes> limit{};
   if (!Collect(outer, items, boxes, &work, &limit)) return false;
-  if (ByCellBoundaries(work, limit, at)) return true;
-  if (!pairs || work.size() > kPairLimit) return false;
+  if (ByCellBoundaries(work, limit, at) && Settle(work, limit, at) == work.size()) return true;
+  if (work.size() > kPairLimit) return false;
   PairLayout layout(work, limit);
-  return layout.Run(at);
+  return layout.Run(at) && Settle(work, limit, at) == work.size();
 }
 
 }  // namespace
@@ -252,18 +339,31 @@ bool RealisePlacements(const BoxRec& outer, std::span<const PackItem> items,
 std::size_t RealisablePrefix(const BoxRec& outer, std::span<const PackItem> items,
                              std::span<const PlacedBox> boxes) {
   std::vector<std::array<std::int64_t, kAxes>> at;
-  // Binary search for the last length that can be laid out (the empty run
-  // always can).
+  std::vector<Box> work;
+  std::array<std::int64_t, kAxes> limit{};
+  // Binary search for the last length that the cell boundaries can lay out
+  // (the empty run always can; a shorter run never needs more room).
   std::size_t lo = 0, hi = boxes.size() + 1;
   while (hi - lo > 1) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (Layout(outer, items, boxes.first(mid), &at, false)) {
+    if (Collect(outer, items, boxes.first(mid), &work, &limit) &&
+        ByCellBoundaries(work, limit, &at)) {
       lo = mid;
     } else {
       hi = mid;
     }
   }
-  return lo;
+  // Then cut the run before its first box that does not stand, until every
+  // box of it stands (a box may have stood on one placed after the cut).
+  for (;;) {
+    if (!Collect(outer, items, boxes.first(lo), &work, &limit) ||
+        !ByCellBoundaries(work, limit, &at)) {
+      return 0;  // cannot happen: a shorter run than one laid out above
+    }
+    const std::size_t first = Settle(work, limit, &at);
+    if (first >= lo) return lo;
+    lo = first;
+  }
 }
 
 }  // namespace packing

@@ -15,13 +15,22 @@
 //    Two boxes then never overlap: every pair stays apart along one axis.
 //  - It fits when along every axis the boxes end within the carton's inner
 //    size.
+//  - Then every box is let down, lowest first, until it rests on the floor or
+//    on the top of a box beneath it in the floor plan (no box rises, so it
+//    still fits). A clerk must be able to build the packing: every box has
+//    to stand, on the floor or on tops that hold at least half of its base
+//    area. A layout in which one does not is refused like one that does not
+//    fit.
 //
-// Keeping a pair apart along fewer axes never makes an extent longer, so the
-// layout first keeps every pair apart along every axis it is apart along in
-// the grid (the cheapest check is a stricter one still: each cell boundary of
-// the grid becomes one place at real size), and then, where an axis is too
-// long, lets the pairs on its longest chain drop that axis while they stay
-// apart along another. Those steps stop after a fixed amount of work.
+// Keeping a pair apart along fewer axes never makes an extent longer. The
+// cheapest layout is a stricter one still: each cell boundary of the grid
+// becomes one place at real size. Where it does not fit, or a box of it does
+// not stand, the pairwise layout first keeps every pair apart along every
+// axis it is apart along in the grid, and then, where an axis is too long,
+// lets the pairs on its longest chain drop that axis while they stay apart
+// along another. Those steps stop after a fixed amount of work, and the
+// pairwise layout is not tried at all above a thousand boxes: the trial is
+// then refused.
 #pragma once
 
 #include <cstddef>
@@ -40,9 +49,9 @@ bool RealisePlacements(const BoxRec& outer, std::span<const PackItem> items,
                        std::span<PlacedBox> boxes);
 
 // How many leading boxes, in the order placed, can be laid out at real size
-// by the cell-boundary check alone (cheap, and stricter than
-// RealisePlacements, which accepts such a run too): what a refused trial
-// counts as placing. Changes nothing.
+// by the cell-boundary check alone with every box standing (cheap, and
+// stricter than RealisePlacements, which accepts such a run too): what a
+// refused trial counts as placing. Changes nothing.
 std::size_t RealisablePrefix(const BoxRec& outer, std::span<const PackItem> items,
                              std::span<const PlacedBox> boxes);
 

@@ -101,8 +101,8 @@ struct CartonVerdict {
   // kChosen: the way its packing was found.
   PackMethod method = PackMethod::kGrid;
   // Trials that placed every box in the grid but whose arrangement could not
-  // be laid out at real size (each then counts as placing the boxes that
-  // could, in the order placed).
+  // be laid out at real size with every box standing (each then counts as
+  // placing the boxes that could, in the order placed).
   std::int16_t refused = 0;
 };
 
@@ -143,14 +143,14 @@ constexpr int kMaxCandidates = 2000;
 //
 // Candidates are tried smallest first. In each, the grid trial runs in up to
 // six orientation orders; a trial that places every box counts only when its
-// arrangement can be laid out at real size (RealisePlacements), and
-// otherwise as a trial that failed. When no order gives a sound packing and
-// the shipment asks for it (DensePacking), the dense packer tries the same
-// carton. The first carton with a sound packing is chosen; the grid then
-// holds that packing (the dense packer's drawn into the cells) and its
-// placements carry the real places. Progress lines of the grid trials are
-// those of the trial; the dense packer writes line 3 ("... TätPack ...") and
-// line 4.
+// arrangement can be laid out at real size with every box standing
+// (RealisePlacements), and otherwise as a trial that failed. When no order
+// gives a sound packing and the shipment asks for it (DensePacking), the
+// dense packer tries the same carton. The first carton with a sound packing
+// is chosen; the grid then holds that packing (the dense packer's drawn into
+// the cells) and its placements carry the real places. Progress lines of the
+// grid trials are those of the trial; the dense packer writes line 3
+// ("... TätPack ...") and line 4.
 // With `log`, also keeps the account of the search there (its old content is
 // replaced); the search's course and results are the same either way.
 //

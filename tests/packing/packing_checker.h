@@ -1,8 +1,9 @@
 // An independent check of a packing at real size, for the tests and the
 // benchmarks: every box has a real place inside the carton, no two boxes
-// overlap, each box's sides are its item's sides in some order, and every
-// copy of every item is there exactly once. It uses nothing of the packers
-// but the record types.
+// overlap, each box's sides are its item's sides in some order, every copy
+// of every item is there exactly once, and every box stands: on the floor,
+// or with at least half of its base area on the tops of boxes that end where
+// it starts. It uses nothing of the packers but the record types.
 #pragma once
 
 #include <algorithm>
@@ -69,6 +70,26 @@ inline std::string CheckPacking(const packing::BoxRec& outer,
           a.at_width + a.size_width <= b.at_width || b.at_width + b.size_width <= a.at_width ||
           a.at_height + a.size_height <= b.at_height || b.at_height + b.size_height <= a.at_height;
       if (!apart) return "boxes " + std::to_string(p) + " and " + std::to_string(q) + " overlap";
+    }
+  }
+  // Boxes that do not overlap and end at one height share no area of a
+  // plane, so the areas beneath a box add up.
+  auto shared = [](std::int64_t a0, std::int64_t an, std::int64_t b0, std::int64_t bn) {
+    return std::max<std::int64_t>(0, std::min(a0 + an, b0 + bn) - std::max(a0, b0));
+  };
+  for (std::size_t p = 0; p < boxes.size(); ++p) {
+    const packing::PlacedBox& a = boxes[p];
+    if (a.at_height == 0) continue;
+    std::int64_t beneath = 0;
+    for (const packing::PlacedBox& b : boxes) {
+      if (std::int64_t{b.at_height} + b.size_height != a.at_height) continue;
+      beneath += shared(a.at_len, a.size_len, b.at_len, b.size_len) *
+                 shared(a.at_width, a.size_width, b.at_width, b.size_width);
+    }
+    const std::int64_t base = std::int64_t{a.size_len} * a.size_width;
+    if (2 * beneath < base) {
+      return "box " + std::to_string(p) + " stands on " + std::to_string(beneath) + " of " +
+             std::to_string(base) + " cm2 of its base";
     }
   }
   return "";

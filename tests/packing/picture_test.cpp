@@ -1,12 +1,20 @@
 // The packing picture: frame dots of an empty grid, cell dots of a full one,
-// drawing over an earlier picture, the colour table and the undrawn edges.
+// drawing over an earlier picture, the colour table and the undrawn edges;
+// the boxes of a trial in their inner cartons' colours, as the 3D picture's
+// legend shows them.
 #include "packing/picture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
+#include <vector>
+
+#include "packing/picture3d.h"
+#include "trial_fixtures.h"
 
 namespace {
 
@@ -141,6 +149,62 @@ TEST(DrawPacking, SmallPictureIsClipped) {
   packing::DrawPacking(*Filled(5), p, kTip);
   EXPECT_EQ(p.pixel(0, 0), kWhite);  // tx = ty = 0: all dots collapse near (0..3, 40..43)
   EXPECT_EQ(p.pixel(1, 39), kWhite);
+}
+
+// A trial's boxes are drawn in their inner cartons' colours, the ones the 3D
+// picture's legend gives them, whatever colour number their cells hold: 14
+// cubes of item 1 hold the numbers 5..16 and 3 (the 13th, almost white), the
+// plate of item 2 the number 6.
+TEST(DrawPacking, EachBoxInItsInnerCartonsColourAsTheLegendShowsIt) {
+  const auto outer = packing_test::Carton("ytter", 40, 40, 40);
+  const std::vector<packing::PackItem> items = {packing_test::Item("kub", 10, 10, 10, 14),
+                                                packing_test::Item("platta", 40, 40, 5, 1)};
+  auto grid = std::make_unique<PackGrid>();
+  packing::Packer packer;
+  packing::NullProgress quiet;
+  ASSERT_TRUE(packer.PackTrial(items, 1, packing::kOrientOrders[0], outer, *grid, quiet));
+  std::set<int> numbers;
+  for (const packing::PlacedBox& b : grid->placements()) numbers.insert(b.colour());
+  ASSERT_TRUE(numbers.count(3) == 1) << "a box whose cells hold the almost white colour 3";
+
+  Picture frame;  // the frame dots alone
+  packing::DrawPacking(*Filled(0), frame, kTip);
+  Picture p;
+  packing::DrawPacking(*grid, p, kTip);
+  const auto legend = packing::DrawPacking3d(outer, items, grid->placements(), 0).legend;
+  ASSERT_EQ(legend.size(), 2u);
+  std::map<std::tuple<int, int, int>, int> seen;
+  for (int y = 0; y < p.height(); ++y) {
+    for (int x = 0; x < p.width(); ++x) {
+      if (!(frame.pixel(x, y) == kWhite)) continue;
+      const Rgb c = p.pixel(x, y);
+      if (c == kWhite) continue;
+      ASSERT_TRUE(c == legend[0].colour || c == legend[1].colour)
+          << "pixel (" << x << ", " << y << ") is " << int{c.r} << "," << int{c.g} << ","
+          << int{c.b};
+      ++seen[{c.r, c.g, c.b}];
+    }
+  }
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(legend[0].colour, packing::ItemColour(1));
+  EXPECT_EQ(legend[1].colour, packing::ItemColour(2));
+}
+
+// Every inner carton of a list of up to 36 has its own colour, each clearly
+// apart from the others and from the white the pages draw on.
+TEST(DrawPacking, InnerCartonColoursAreDistinctAndNeverNearWhite) {
+  auto distance = [](Rgb a, Rgb b) {
+    const double dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return std::sqrt(dr * dr + dg * dg + db * db);
+  };
+  for (int i = 1; i <= 36; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(distance(packing::ItemColour(i), kWhite), 120.0);
+    for (int j = 1; j < i; ++j) {
+      EXPECT_GT(distance(packing::ItemColour(i), packing::ItemColour(j)), 20.0) << "and " << j;
+    }
+  }
+  EXPECT_EQ(packing::ItemColour(37), packing::ItemColour(1));
 }
 
 }  // namespace

@@ -451,6 +451,44 @@ TEST_F(SearchTest, PassesOverGridPackingsThatDoNotHoldAtRealSize) {
   }
 }
 
+// A packing the clerk is told to build must stand: in "ytter" the grid puts
+// the plate on the cube (35 of 36 cm), resting on 30 x 30 of its 50 x 40 cm.
+// The grid trial alone passes over it for "lang", where both stand on the
+// floor; the dense packer lays the plate on the floor and the cube on it.
+TEST_F(SearchTest, PassesOverGridPackingsWithABoxThatDoesNotStand) {
+  struct Run {
+    bool dense;
+    int chosen;
+    packing::PackMethod method;
+  };
+  for (const Run& run :
+       {Run{false, 4, packing::PackMethod::kGrid}, Run{true, 3, packing::PackMethod::kDense}}) {
+    SCOPED_TRACE(run.dense ? "dense packer on" : "grid trial only");
+    SetUp();
+    cartons_ = {};
+    Add(1, "kub", 30, 30, 30);
+    Add(2, "Platt", 50, 40, 5);
+    Add(3, "ytter", 50, 40, 36);
+    Add(4, "lang", 80, 40, 31);
+    Ship({{1, 1}, {2, 1}});
+    packing::SetDensePacking(SkickaBuf, run.dense);
+    packing::SearchLog log;
+    ASSERT_TRUE(packing::SearchOuterCarton(cartons_, ui_, *grid_, &log));
+    EXPECT_EQ(SkickaBuf.prec, run.chosen);
+    ASSERT_FALSE(log.cartons.empty());
+    EXPECT_EQ(log.cartons.back().method, run.method);
+    EXPECT_EQ(packing_test::CheckPacking(PaketBuf.box, log.items, grid_->placements()), "");
+    if (!run.dense) {
+      ASSERT_EQ(log.cartons.size(), 4u);
+      const packing::CartonVerdict& ytter = log.cartons[2];
+      EXPECT_EQ(ytter.verdict, packing::Verdict::kNoFit);
+      EXPECT_EQ(ytter.refused, 6);
+      EXPECT_EQ(packing::VerdictText(log, ytter),
+                "1 av 2 paket fick plats, \"Platt\" fick ej plats");
+    }
+  }
+}
+
 TEST_F(SearchTest, TheDensePackerFindsACartonTheGridTrialMisses) {
   struct Run {
     bool dense;
