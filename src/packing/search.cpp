@@ -211,6 +211,35 @@ class TrialsAhead {
 
 }  // namespace
 
+void WeighShipment(CartonSelect& cartons, SkickaRec& s) {
+  std::int64_t contents = 0, missing = 0;
+  bool any = false;
+  for (int e = 0; e < kInPaketEntries - 1; ++e) {
+    const InPaketItem entry = s.pakets[e];
+    if (entry.prec <= 0 || entry.antal <= 0) continue;
+    if (!cartons.PaketFixt(entry.prec).exists) continue;
+    const std::optional<std::int32_t> given = cartons.EntryWeight(e);
+    const std::int32_t w = given ? std::max<std::int32_t>(*given, 0) : CartonWeight(PaketBuf);
+    contents = SatAdd(contents, SatMul(w, entry.antal));
+    if (w == 0) missing += entry.antal;
+    any = any || w > 0;
+  }
+  bool outer = false;
+  std::int32_t outerG = 0;
+  if (s.prec > 0 && cartons.PaketFixt(s.prec).exists) {
+    outer = true;
+    outerG = CartonWeight(PaketBuf);
+    if (outerG == 0) ++missing;
+  }
+  any = any || outerG > 0;
+  s.innervikt = any ? static_cast<std::int32_t>(std::min<std::int64_t>(contents, kMax32)) : 0;
+  s.bruttovikt =
+      any && outer
+          ? static_cast<std::int32_t>(std::min<std::int64_t>(SatAdd(contents, outerG), kMax32))
+          : 0;
+  s.utanvikt = any ? static_cast<std::int16_t>(std::min<std::int64_t>(missing, 32767)) : 0;
+}
+
 std::int64_t CubicCm(const BoxRec& box) {
   return SatMul(SatMul(box.len, box.width), box.height);
 }

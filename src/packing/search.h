@@ -195,6 +195,13 @@ constexpr int kMaxSearchThreads = 64;
 bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid,
                        SearchLog* log = nullptr, int threads = kAllCores);
 
+// Weighs shipment `s` as the search does: innervikt from its list's cartons
+// (each carton's weight times its count), bruttovikt with the outer carton
+// `s.prec` when it exists, utanvikt the cartons without weight; all 0 when no
+// carton of it has a weight. Reads the cartons through `cartons` (so
+// PaketBuf changes).
+void WeighShipment(CartonSelect& cartons, SkickaRec& s);
+
 // A carton's volume in whole cubic centimetres (len x width x height), in
 // 64-bit integers, saturating on damaged dimensions.
 std::int64_t CubicCm(const BoxRec& box);
