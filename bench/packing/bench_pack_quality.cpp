@@ -255,6 +255,51 @@ int main(int argc, char** argv) {
               gridCpu, denseCpu, gridCpu > 0 ? denseCpu / gridCpu : 0.0);
   std::printf("packings checked: %d that do not hold\n", failures);
 
+  // The same shipments with weights and rules: every carton weighs 150 g and
+  // 40 g a litre, a third of them carry at most 4 to 30 kg, the shipments'
+  // cartons weigh 0.2 to 6 kg and a quarter of the cartons up to 45 cm stand
+  // upright ("denna sida upp"). The dense search, as the dialog runs it; the
+  // checker also demands that every upright box stands on its base.
+  {
+    std::mt19937 rules(seed + 1);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rules); };
+    packing::CartonList weighed;
+    int limited = 0, upright = 0;
+    for (const Carton& c : cartons) {
+      packing::PaketRec p = *reg.records[static_cast<std::size_t>(c.rec - 1)];
+      const bool inner = std::max({c.l, c.w, c.h}) <= 45;
+      p.vikt = inner ? pick(200, 6000) : 150 + static_cast<int>(40 * p.box.volume);
+      if (pick(0, 2) == 0) p.maxlast = pick(4, 30) * 1000, ++limited;
+      if (inner && pick(0, 3) == 0) p.flaggor = packing::kFlagUpright, ++upright;
+      weighed.Put(c.rec, p);
+    }
+    const int failuresBefore = failures;
+    int found = 0, same = 0, larger = 0, both = 0;
+    double cpu = 0, plainVolume = 0, rulesVolume = 0, gross = 0;
+    for (const Row& r : rows) {
+      const Answer a = Search(r.entries, true, weighed, *grid, &cpu);
+      if (a.rec == 0) continue;
+      ++found;
+      gross += packing::SkickaBuf.bruttovikt / 1000.0;
+      if (r.dense.rec == 0) continue;
+      ++both;
+      plainVolume += r.dense.volume;
+      rulesVolume += a.volume;
+      (a.rec == r.dense.rec ? same : larger)++;
+    }
+    std::printf("with weights and rules (%d cartons with a load limit, %d upright):\n", limited,
+                upright);
+    std::printf("  dense search: %d found, mean gross weight %.1f kg\n", found,
+                found > 0 ? gross / found : 0.0);
+    std::printf(
+        "  of the %d found with and without rules: the same carton in %d, another in %d; "
+        "volume %.1f L against %.1f L (%.1f %%)\n",
+        both, same, larger, rulesVolume, plainVolume,
+        plainVolume > 0 ? 100.0 * rulesVolume / plainVolume : 0.0);
+    std::printf("  CPU time %.3f s (against %.3f s without rules)\n", cpu, denseCpu);
+    std::printf("  packings checked: %d that do not hold\n", failures - failuresBefore);
+  }
+
   if (casesPath != nullptr) {
     std::ofstream out(casesPath);
     out << "{\"cartons\": [";

@@ -20,6 +20,7 @@ struct Piece {
   std::int64_t volume = 0;
   std::int32_t longest = 0, shortest = 0;
   std::int64_t face = 0;  // the largest face
+  bool upright = false;   // only the ways with its height upward
 };
 
 // One way a piece can lie: orientation v and its sides along the length,
@@ -191,6 +192,7 @@ class Attempter {
     int nlies = 0;
     std::int32_t lowest = outer_.height;
     for (int v = 1; v <= 6; ++v) {
+      if (piece.upright && !KeepsHeightVertical(v)) continue;
       const Placement d = Orient(piece.box, v);
       const Lie lie{static_cast<std::uint8_t>(v), d.along_len, d.along_width, d.along_height};
       bool twin = false;
@@ -362,7 +364,12 @@ bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& p
     if (n == 0) continue;
     const BoxRec& b = item.box;
     const auto sides = SortedSides(b.len, b.width, b.height);
-    if (sides[0] <= 0 || sides[0] > room[0] || sides[1] > room[1] || sides[2] > room[2]) {
+    // An upright box needs its height under the lid and its base on the
+    // floor, turned about the upright axis at most.
+    const bool baseFits = (b.len <= outer.len && b.width <= outer.width) ||
+                          (b.width <= outer.len && b.len <= outer.width);
+    if (sides[0] <= 0 || sides[0] > room[0] || sides[1] > room[1] || sides[2] > room[2] ||
+        (item.upright && (b.height > outer.height || !baseFits))) {
       out->unplaced_item = static_cast<std::int16_t>(i + 1);
       return false;
     }
@@ -375,6 +382,7 @@ bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& p
       p.longest = sides[2];
       p.shortest = sides[0];
       p.face = std::int64_t{sides[1]} * sides[2];
+      p.upright = item.upright;
       pieces.push_back(p);
     }
   }

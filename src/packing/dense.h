@@ -57,7 +57,8 @@ struct DenseResult {
 };
 
 // Packs every copy of `items` (antal copies; a negative antal one, as in the
-// trial) into a carton of inner size `outer`; answers whether every box found
+// trial; an upright item only in the ways that keep its height upward) into
+// a carton of inner size `outer`; answers whether every box found
 // a place. `progress` gets line 4 between attempts when its refresh is due,
 // and is asked after every attempt whether the user cancelled.
 bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& progress,

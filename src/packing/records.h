@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/short_string.h"
 
@@ -32,14 +33,43 @@ struct BoxRec {
 };
 
 // PaketRec, 352 bytes: one carton.
-//   0 DataStatus   4 Lnr (Strng4)   9 pnamn (String[30])   40 box   96 reserv(256)
+//   0 DataStatus   4 Lnr (Strng4)   9 pnamn (String[30])   40 box   96 vikt
+//   100 maxlast   104 flaggor   105 reserv(247)
+//
+// The fields from offset 96 on lie in what was the record's reserved area,
+// which every carton stored before them holds as zeros; so 0 means what
+// such a carton always meant:
+//
+// | offset | size | field     | type    | unit  | meaning; 0                                  |
+// |--------|------|-----------|---------|-------|---------------------------------------------|
+// |     96 |    4 | `vikt`    | Integer | gram  | the carton's own weight; 0 not known        |
+// |    100 |    4 | `maxlast` | Integer | gram  | the most its contents may weigh; 0 no limit |
+// |    104 |    1 | `flaggor` | byte    | bits  | kFlagNotOuter, kFlagUpright; 0 an outer     |
+// |        |      |           |         |       | carton that may turn every way              |
+// |    105 |  247 | `reserv`  |         |       | reserved, zero                              |
+//
+// A negative weight or load, or a flag bit beyond kKnownCartonFlags, is
+// damage: the engine reads it as 0 (not known, no limit, no such rule),
+// `bolviken-isam check` reports it and repair clears it.
 struct PaketRec {
   std::int32_t DataStatus;
   Strng4 Lnr;
   IsamKeyStr pnamn;
   BoxRec box;
-  std::uint8_t reserv[256];
+  std::int32_t vikt;
+  std::int32_t maxlast;
+  std::uint8_t flaggor;
+  std::uint8_t reserv[247];
 };
+
+// The bits of PaketRec::flaggor.
+//   kFlagNotOuter  the carton is never chosen as an outer carton (a product
+//                  box); clear: "ytterkartong", as every carton stored before
+//   kFlagUpright   "denna sida upp": packed only standing on its base, turned
+//                  about its upright axis at most, so its height stays vertical
+constexpr std::uint8_t kFlagNotOuter = 0x01;
+constexpr std::uint8_t kFlagUpright = 0x02;
+constexpr std::uint8_t kKnownCartonFlags = kFlagNotOuter | kFlagUpright;
 
 // InPaketItem, 8 bytes: prec = carton record number (0 = unused), antal = count.
 struct InPaketItem {
@@ -53,7 +83,31 @@ using InPaketArr = InPaketItem[kInPaketEntries];
 // SkickaRec, 8680 bytes: one shipment.
 //   0 DataStatus   4 Lnr (Strng4)   9 Date (Strng10)   20 adr[1..4] (4 × String[30])
 //   144 npakets (SmallInt)   146 padding(2)   148 pakets (1000 × 8)
-//   8148 prec   8152 innervolume   8160 airvolume   8168 reserv(512)
+//   8148 prec   8152 innervolume   8160 airvolume   8168 packning   8169 padding(3)
+//   8172 innervikt   8176 bruttovikt   8180 utanvikt   8182 reserv(498)
+//
+// The fields from offset 8168 on lie in what was the record's reserved area,
+// zero in every shipment stored before them, and 0 means what it meant there:
+//
+// | offset | size | field        | type     | unit | meaning; 0                                   |
+// |--------|------|--------------|----------|------|----------------------------------------------|
+// |   8168 |    1 | `packning`   | byte     |      | 1: the grid trial only; 0 (and any other     |
+// |        |      |              |          |      | value) also the dense packer, "tät packning" |
+// |   8169 |    3 | (padding)    |          |      | zero                                         |
+// |   8172 |    4 | `innervikt`  | Integer  | gram | the known weights of the inner cartons, each |
+// |        |      |              |          |      | carton's weight times its count; 0 none known|
+// |   8176 |    4 | `bruttovikt` | Integer  | gram | innervikt plus the outer carton's weight, 0  |
+// |        |      |              |          |      | when no outer carton was found or no weight  |
+// |        |      |              |          |      | is known                                     |
+// |   8180 |    2 | `utanvikt`   | SmallInt | pkts | how many of the parcel's cartons (inner      |
+// |        |      |              |          |      | cartons by count, and the outer carton) have |
+// |        |      |              |          |      | no weight; 0 all known, or none known at all |
+// |   8182 |  498 | `reserv`     |          |      | reserved, zero                               |
+//
+// The three weights are written by the search (and by the shipment dialog
+// when the inner cartons change) from the carton register, all 0 when no
+// carton of the shipment has a weight: a shipment without weights keeps the
+// bytes it had. A negative value is damage, read as 0.
 struct SkickaRec {
   std::int32_t DataStatus;
   Strng4 Lnr;
@@ -65,7 +119,12 @@ struct SkickaRec {
   std::int32_t prec;
   double innervolume;
   double airvolume;
-  std::uint8_t reserv[512];
+  std::uint8_t packning;
+  std::uint8_t pad2[3];
+  std::int32_t innervikt;
+  std::int32_t bruttovikt;
+  std::int16_t utanvikt;
+  std::uint8_t reserv[498];
 };
 
 static_assert(sizeof(BoxRec) == 56);
@@ -74,7 +133,9 @@ static_assert(offsetof(BoxRec, len) == 0 && offsetof(BoxRec, width) == 4 &&
               offsetof(BoxRec, volume) == 40 && offsetof(BoxRec, position) == 48);
 static_assert(sizeof(PaketRec) == 352);
 static_assert(offsetof(PaketRec, Lnr) == 4 && offsetof(PaketRec, pnamn) == 9 &&
-              offsetof(PaketRec, box) == 40 && offsetof(PaketRec, reserv) == 96);
+              offsetof(PaketRec, box) == 40 && offsetof(PaketRec, vikt) == 96 &&
+              offsetof(PaketRec, maxlast) == 100 && offsetof(PaketRec, flaggor) == 104 &&
+              offsetof(PaketRec, reserv) == 105);
 static_assert(sizeof(InPaketItem) == 8 && offsetof(InPaketItem, antal) == 4);
 static_assert(sizeof(InPaketArr) == 8000);
 static_assert(sizeof(SkickaRec) == 8680);
@@ -82,16 +143,48 @@ static_assert(offsetof(SkickaRec, Lnr) == 4 && offsetof(SkickaRec, Date) == 9 &&
               offsetof(SkickaRec, adr) == 20 && offsetof(SkickaRec, npakets) == 144 &&
               offsetof(SkickaRec, pakets) == 148 && offsetof(SkickaRec, prec) == 8148 &&
               offsetof(SkickaRec, innervolume) == 8152 && offsetof(SkickaRec, airvolume) == 8160 &&
-              offsetof(SkickaRec, reserv) == 8168);
+              offsetof(SkickaRec, packning) == 8168 && offsetof(SkickaRec, innervikt) == 8172 &&
+              offsetof(SkickaRec, bruttovikt) == 8176 && offsetof(SkickaRec, utanvikt) == 8180 &&
+              offsetof(SkickaRec, reserv) == 8182);
 
-// How the search packs a shipment, kept in the first byte of its reserv
-// (offset 8168), which every record written without it holds as 0:
+// How the search packs a shipment, kept in `packning` (offset 8168), which
+// every record written without it holds as 0:
 //   0  the grid trial and, where it finds no sound packing, the dense packer
 //      ("tät packning", the default)
 //   1  the grid trial only
 // Any other value reads as 0.
 bool DensePacking(const SkickaRec& s);
 void SetDensePacking(SkickaRec& s, bool on);
+
+// A carton's new fields as the engine reads them, damage read as 0: its
+// weight in grams (0 not known), its maximum load in grams (0 no limit),
+// whether it may be chosen as an outer carton and whether it must stand
+// upright.
+std::int32_t CartonWeight(const PaketRec& p);
+std::int32_t CartonMaxLoad(const PaketRec& p);
+bool OuterCarton(const PaketRec& p);
+bool Upright(const PaketRec& p);
+
+// What is damaged in a carton's or a shipment's new fields (a negative
+// weight or load, an unknown flag bit), as the checker and repair report it
+// (Windows-1252), "" when nothing is; and the mending: the damaged fields
+// cleared to "not known" (0, the bits cleared). Mend answers whether it
+// changed anything.
+std::string CartonDamage(const PaketRec& p);
+bool MendCarton(PaketRec& p);
+std::string ShipmentDamage(const SkickaRec& s);
+bool MendShipment(SkickaRec& s);
+
+// Grams as kilograms with one decimal and a decimal comma ("23,4"): to the
+// nearest 100 g (a half to the even neighbour), or rounded up or down.
+enum class KgRounding : std::uint8_t { kNearest, kUp, kDown };
+std::string KgText(std::int64_t grams, KgRounding rounding = KgRounding::kNearest);
+
+// The parcel's gross weight as a shipment's list line, slip and label give
+// it (Windows-1252): "" when no weight is known or no outer carton was
+// found (the shipment shows as it did before weights), "vikt saknas för N
+// paket" when N of its cartons have no weight, else "12,3 kg".
+std::string GrossWeightText(const SkickaRec& s);
 
 // The one current carton and the one current shipment, through which every
 // carton and shipment routine works. Owned by the packing program's files

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -33,6 +35,7 @@ constexpr std::string_view kNoMemory = "Minnesbrist vid variabeltilldelning!";
 
 constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
 std::int64_t SatMul(std::int64_t a, std::int64_t b) {
   std::int64_t r;
@@ -208,6 +211,35 @@ class TrialsAhead {
 
 }  // namespace
 
+void WeighShipment(CartonSelect& cartons, SkickaRec& s) {
+  std::int64_t contents = 0, missing = 0;
+  bool any = false;
+  for (int e = 0; e < kInPaketEntries - 1; ++e) {
+    const InPaketItem entry = s.pakets[e];
+    if (entry.prec <= 0 || entry.antal <= 0) continue;
+    if (!cartons.PaketFixt(entry.prec).exists) continue;
+    const std::optional<std::int32_t> given = cartons.EntryWeight(e);
+    const std::int32_t w = given ? std::max<std::int32_t>(*given, 0) : CartonWeight(PaketBuf);
+    contents = SatAdd(contents, SatMul(w, entry.antal));
+    if (w == 0) missing += entry.antal;
+    any = any || w > 0;
+  }
+  bool outer = false;
+  std::int32_t outerG = 0;
+  if (s.prec > 0 && cartons.PaketFixt(s.prec).exists) {
+    outer = true;
+    outerG = CartonWeight(PaketBuf);
+    if (outerG == 0) ++missing;
+  }
+  any = any || outerG > 0;
+  s.innervikt = any ? static_cast<std::int32_t>(std::min<std::int64_t>(contents, kMax32)) : 0;
+  s.bruttovikt =
+      any && outer
+          ? static_cast<std::int32_t>(std::min<std::int64_t>(SatAdd(contents, outerG), kMax32))
+          : 0;
+  s.utanvikt = any ? static_cast<std::int16_t>(std::min<std::int64_t>(missing, 32767)) : 0;
+}
+
 std::int64_t CubicCm(const BoxRec& box) {
   return SatMul(SatMul(box.len, box.width), box.height);
 }
@@ -246,6 +278,11 @@ std::string VerdictText(const SearchLog& log, const CartonVerdict& v) {
     case Verdict::kChosen:
       return "vald, alla " + std::to_string(v.total) + " paket fick plats" +
              (v.method == PackMethod::kDense ? ", t\xE4t packning" : "");
+    case Verdict::kNotOuter:
+      return "inte ytterkartong";
+    case Verdict::kTooHeavy:
+      return "f\xF6r tung: " + KgText(log.contents_g, KgRounding::kUp) + " kg > " +
+             KgText(v.maxlast, KgRounding::kDown) + " kg";
   }
   return {};
 }
@@ -299,6 +336,9 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
   int itemsUsed = 0;
   int last = 0;
   bool countsFit = true;
+  std::int64_t contentsG = 0;  // the boxes' known weights, grams
+  std::int64_t unweighed = 0;  // boxes whose weight is not known
+  bool weighed = false;        // some box has a weight
   for (int e = 0; e < kInPaketEntries - 1 && countsFit; ++e) {
     InPaketItem entry = SkickaBuf.pakets[e];
     const int pos = e + 1;
@@ -329,6 +369,12 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       item.namn = PaketBuf.pnamn.view();
       item.box = PaketBuf.box;
       item.antal = static_cast<std::int16_t>(entry.antal);
+      item.upright = Upright(PaketBuf);
+      const std::optional<std::int32_t> given = cartons.EntryWeight(e);
+      item.vikt = given ? std::max<std::int32_t>(*given, 0) : CartonWeight(PaketBuf);
+      contentsG = SatAdd(contentsG, SatMul(item.vikt, entry.antal));
+      if (item.vikt == 0) unweighed += entry.antal;
+      weighed = weighed || item.vikt > 0;
       if (log != nullptr) {
         log->items.push_back(item);
         log->item_recs.push_back(entry.prec);
@@ -337,6 +383,13 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       }
     }
   }
+
+  if (log != nullptr) {
+    log->contents_g = contentsG;
+    log->unweighed = unweighed;
+  }
+  // Cartons passed over for their kind or their load, for the log.
+  std::vector<CartonVerdict> passedOver;
 
   std::int32_t found = 0;
   bool ok = false;
@@ -356,7 +409,21 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
         if (got.file_end) break;
         if (!got.exists) continue;
         ui.SetCounterLine(4, AntalLine(r, m));
-        if (CubicCm(PaketBuf.box) >= sumCc) {
+        if (!OuterCarton(PaketBuf)) {
+          if (log != nullptr) {
+            passedOver.push_back({r, PaketBuf.pnamn, PaketBuf.box, Verdict::kNotOuter});
+          }
+          continue;
+        }
+        const std::int32_t maxLoad = CartonMaxLoad(PaketBuf);
+        const bool tooHeavy = maxLoad > 0 && maxLoad < contentsG;
+        if (CubicCm(PaketBuf.box) >= sumCc && tooHeavy) {
+          if (log != nullptr) {
+            CartonVerdict v{r, PaketBuf.pnamn, PaketBuf.box, Verdict::kTooHeavy};
+            v.maxlast = maxLoad;
+            passedOver.push_back(v);
+          }
+        } else if (CubicCm(PaketBuf.box) >= sumCc) {
           if (k < kMaxCandidates) {
             candidates[static_cast<std::size_t>(k++)] = {r, PaketBuf.box.volume,
                                                          static_cast<int>(snapshots.size())};
@@ -516,6 +583,42 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       TryCandidate(behind, *packer, grid, quietly);
       assert(quietly.matched());
     }
+  }
+
+  // The cartons passed over for their kind or load join the account in
+  // the search's order; beyond the carton chosen they were never in the way.
+  if (log != nullptr && !passedOver.empty()) {
+    auto before = [](const CartonVerdict& a, const CartonVerdict& b) {
+      return a.box.volume != b.box.volume ? a.box.volume < b.box.volume : a.rec > b.rec;
+    };
+    std::stable_sort(passedOver.begin(), passedOver.end(), before);
+    std::optional<CartonVerdict> chosen;
+    if (found > 0 && !log->cartons.empty()) {
+      chosen = log->cartons.back();
+      log->cartons.pop_back();
+      std::erase_if(passedOver, [&](const CartonVerdict& v) { return !before(v, *chosen); });
+    }
+    std::vector<CartonVerdict> merged;
+    merged.reserve(log->cartons.size() + passedOver.size() + 1);
+    std::merge(log->cartons.begin(), log->cartons.end(), passedOver.begin(), passedOver.end(),
+               std::back_inserter(merged), before);
+    if (chosen) merged.push_back(*chosen);
+    log->cartons = std::move(merged);
+  }
+
+  // The weights: all 0 while no carton of the shipment has one, so that a
+  // shipment without weights keeps the bytes it had.
+  if (countsFit) {
+    const std::int32_t outerG = found >= 1 ? CartonWeight(PaketBuf) : 0;
+    const bool any = weighed || outerG > 0;
+    auto sat32 = [](std::int64_t v) {
+      return static_cast<std::int32_t>(std::min<std::int64_t>(v, kMax32));
+    };
+    SkickaBuf.innervikt = any ? sat32(contentsG) : 0;
+    SkickaBuf.bruttovikt = any && found >= 1 ? sat32(SatAdd(contentsG, outerG)) : 0;
+    const std::int64_t missing = unweighed + (found >= 1 && outerG == 0 ? 1 : 0);
+    SkickaBuf.utanvikt =
+        any ? static_cast<std::int16_t>(std::min<std::int64_t>(missing, 32767)) : 0;
   }
 
   // Outcome.

@@ -35,6 +35,10 @@ class CartonSelect {
   virtual FixtAnswer PaketFixt(std::int32_t rec) = 0;
   // Record slots + 1 (slot 0 is the file's header).
   virtual std::int32_t FileLen() = 0;
+  // The weight in grams of one copy of the shipment's list entry `entry`
+  // (0..998) when the caller gives it one of its own (`bolviken-pack
+  // --item NR*COUNT@GRAMS`); nothing: the carton's own weight.
+  virtual std::optional<std::int32_t> EntryWeight(int /*entry*/) { return std::nullopt; }
 };
 
 // A carton register held in memory: slot r (1-based) is carton record r;
@@ -42,12 +46,18 @@ class CartonSelect {
 class CartonList : public CartonSelect {
  public:
   std::vector<std::optional<PaketRec>> records;
+  // Index e: the weight of one copy of list entry e, when given.
+  std::vector<std::optional<std::int32_t>> entry_weights;
 
   // Puts `p` into slot `rec`, growing the list with empty slots; Lnr is set
   // to the record number as four digits.
   void Put(std::int32_t rec, PaketRec p);
   FixtAnswer PaketFixt(std::int32_t rec) override;
   std::int32_t FileLen() override { return static_cast<std::int32_t>(records.size()) + 1; }
+  std::optional<std::int32_t> EntryWeight(int entry) override {
+    const auto e = static_cast<std::size_t>(entry);
+    return entry >= 0 && e < entry_weights.size() ? entry_weights[e] : std::nullopt;
+  }
 };
 
 class SearchUi : public Progress {
@@ -82,6 +92,8 @@ enum class Verdict : std::uint8_t {
   kNoFit,     // no trial placed every box (the best placed `placed` of `total`)
   kAborted,   // the trials were cancelled before one succeeded
   kChosen,    // the carton found
+  kNotOuter,  // not an outer carton (a product box): never tried
+  kTooHeavy,  // its maximum load is below the contents' weight: never tried
 };
 
 // One carton of the search's account: its record number, name, dimensions
@@ -104,6 +116,8 @@ struct CartonVerdict {
   // be laid out at real size with every box standing (each then counts as
   // placing the boxes that could, in the order placed).
   std::int16_t refused = 0;
+  // kTooHeavy: its maximum load, grams.
+  std::int32_t maxlast = 0;
 };
 
 // What a search leaves for the picture window, the packing slip and
@@ -116,6 +130,8 @@ struct CartonVerdict {
 //    ascending volume (the search's order), and the chosen one last; every
 //    live carton of the register when none was chosen. Empty when the
 //    shipment lists no inner carton (nothing was looked for).
+//  - contents_g: the known weights of the boxes together (each item's vikt
+//    times its count), `unweighed` the boxes whose weight is not known.
 struct SearchLog {
   std::vector<PackItem> items;
   std::vector<std::int32_t> item_recs;
@@ -123,12 +139,16 @@ struct SearchLog {
   std::vector<CartonVerdict> cartons;
   bool dense = false;
   std::int32_t total = 0;  // boxes to place: the items' counts together
+  std::int64_t contents_g = 0;
+  std::int64_t unweighed = 0;
 };
 
 // The reason of a verdict as the clerk reads it (Windows-1252): "för liten
 // volym"; "7 av 9 paket fick plats, "Sko" fick ej plats"; "packprovet
 // avbröts, 3 av 9 paket fick plats"; "vald, alla 9 paket fick plats" (and
-// ", tät packning" when the dense packer found the packing).
+// ", tät packning" when the dense packer found the packing); "inte
+// ytterkartong"; "för tung: 23,4 kg > 15,0 kg" (the contents' weight rounded
+// up, the load rounded down, so that they never read alike).
 std::string VerdictText(const SearchLog& log, const CartonVerdict& v);
 
 // Most items and candidates a search holds.
@@ -140,6 +160,13 @@ constexpr int kMaxCandidates = 2000;
 // "Packtiden= mmm[:ss]" on success (followed by " (tät packning)" when the
 // dense packer found the packing), otherwise the not-found text, or the
 // memory text when the lists cannot be had (SkickaBuf then untouched).
+//
+// Only cartons that may be outer cartons (OuterCarton) and whose maximum
+// load, if they have one, is at least the known weight of the contents are
+// candidates; the others are passed over and the log names them with the
+// reason. Upright inner cartons are tried only standing (PackItem::upright).
+// The weights go into SkickaBuf (innervikt, bruttovikt, utanvikt; all 0 when
+// no carton of the shipment has a weight).
 //
 // Candidates are tried smallest first. In each, the grid trial runs in up to
 // six orientation orders; a trial that places every box counts only when its
@@ -167,6 +194,13 @@ constexpr int kAllCores = 0;
 constexpr int kMaxSearchThreads = 64;
 bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid,
                        SearchLog* log = nullptr, int threads = kAllCores);
+
+// Weighs shipment `s` as the search does: innervikt from its list's cartons
+// (each carton's weight times its count), bruttovikt with the outer carton
+// `s.prec` when it exists, utanvikt the cartons without weight; all 0 when no
+// carton of it has a weight. Reads the cartons through `cartons` (so
+// PaketBuf changes).
+void WeighShipment(CartonSelect& cartons, SkickaRec& s);
 
 // A carton's volume in whole cubic centimetres (len x width x height), in
 // 64-bit integers, saturating on damaged dimensions.

@@ -632,6 +632,10 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
                                                   CellExtent(d.along_width, cw),
                                                   CellExtent(d.along_height, ch)};
     }
+    // An upright item is tried only in the orientations that keep its
+    // height vertical; `firstL` is the first of them in this order.
+    int firstL = 1;
+    while (firstL < 6 && !Allowed(item, order[static_cast<std::size_t>(firstL - 1)])) ++firstL;
     // What earlier scans of this item learnt, per block size.
     std::array<Known, 6> known;
     int nknown = 0;
@@ -643,6 +647,7 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
       Pos p;
       Scan sc;
       for (int l = 1; l <= 6 && !placed; ++l) {
+        if (item.upright && !KeepsHeightVertical(order[static_cast<std::size_t>(l - 1)])) continue;
         const auto [a, b, c] = extents[static_cast<std::size_t>(l - 1)];
         lines.tried = true;
         lines.g = g, lines.l = l, lines.i = i, lines.k = k, lines.cnt = cnt;
@@ -663,7 +668,7 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
         if (FindKnown(sc, *kn, &p)) {
           Record(i, k, order[static_cast<std::size_t>(l - 1)], p, sc);
           placed = true;
-          first = l == 1;
+          first = l == firstL;
           start = p.x - 1;
           nfailed = 0;
           placedLines(p, sc);

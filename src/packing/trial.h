@@ -90,7 +90,22 @@ struct PackItem {
   IsamKeyStr namn;  // the inner carton's name
   BoxRec box;       // copy of the inner carton's dimensions
   std::int16_t antal = 0;
+  // "denna sida upp": every copy stands on its base (len x width), its
+  // height along the height axis, so only orientations 1 and 4 are tried.
+  bool upright = false;
+  // The weight of one copy in grams, 0 not known (the trials never read it).
+  std::int32_t vikt = 0;
 };
+static_assert(sizeof(PackItem) == 96);
+
+// Whether orientation v keeps the height of the box vertical (1 and 4).
+constexpr bool KeepsHeightVertical(int v) {
+  return v == 1 || v == 4;
+}
+// Whether an item may lie in orientation v.
+inline bool Allowed(const PackItem& item, int v) {
+  return !item.upright || KeepsHeightVertical(v);
+}
 
 // OrientOrder[l-1]: the orientation tried l-th, 1..6.
 using OrientOrder = std::array<std::int16_t, 6>;

@@ -1,5 +1,6 @@
 #include "registers/carton_dialog.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QStatusTipEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "base/text.h"
@@ -32,6 +34,16 @@ QString Utf(const char* utf8) {
 
 QString Win(std::string_view win1252) {
   return platform::FromWin(Win1252View(win1252));
+}
+
+// The weight field's text for a stored weight: grams, empty when not known.
+QString WeightText(std::int32_t grams) {
+  return grams > 0 ? QString::number(grams) : QString();
+}
+
+// The load field's text: kilograms with one decimal, empty for no limit.
+QString LoadText(std::int32_t grams) {
+  return grams > 0 ? Win(packing::KgText(grams)) : QString();
 }
 
 }  // namespace
@@ -97,12 +109,40 @@ TPaketDlgForm::TPaketDlgForm(QWidget* owner, bool add)
   gbl->addWidget(vol.box, 1, 1);
   top->addWidget(gbAnmavg);
 
+  gbVikt = new QGroupBox(Utf("vikt och packning"), this);
+  gbVikt->setObjectName(QStringLiteral("gbVikt"));
+  auto* gvl = new QGridLayout(gbVikt);
+  auto vikt = MakeLabeledEdit(gbVikt, QStringLiteral("edVikt"), Utf("vikt g"),
+                              Utf("kartongens egen vikt i gram; tomt = okänd"));
+  auto maxlast = MakeLabeledEdit(gbVikt, QStringLiteral("edMaxlast"), Utf("maxlast kg"),
+                                 Utf("största vikt innehållet får ha, kg med en decimal; tomt = "
+                                     "ingen gräns"));
+  edVikt = vikt.edit;
+  edMaxlast = maxlast.edit;
+  edVikt->setValidator(new SingleLineValidator(edVikt, QStringLiteral("[0-9]*"), kMaxGrams));
+  edMaxlast->setValidator(
+      new SingleLineValidator(edMaxlast, QStringLiteral("[0-9]{0,4}([.,][0-9]?)?")));
+  cbYtter = new QCheckBox(Utf("ytterkartong"), gbVikt);
+  cbYtter->setObjectName(QStringLiteral("cbYtter"));
+  cbYtter->setToolTip(Utf("får väljas som ytterkartong när en sändning packas"));
+  cbYtter->setStatusTip(cbYtter->toolTip());
+  cbUpp = new QCheckBox(Utf("denna sida upp"), gbVikt);
+  cbUpp->setObjectName(QStringLiteral("cbUpp"));
+  cbUpp->setToolTip(Utf("packas stående: vrids bara runt höjden, som alltid pekar uppåt"));
+  cbUpp->setStatusTip(cbUpp->toolTip());
+  gvl->addWidget(vikt.box, 0, 0);
+  gvl->addWidget(maxlast.box, 0, 1);
+  gvl->addWidget(cbYtter, 1, 0);
+  gvl->addWidget(cbUpp, 1, 1);
+  top->addWidget(gbVikt);
+
   AddButtonRow(top, okButton, "okButton", cancelButton, "cancelButton");
 
   connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
   // "On exit" of the name and dimension fields: the focus leaving them.
-  for (QLineEdit* e : {edName, edLength, edwidth, edheight}) e->installEventFilter(this);
+  for (QLineEdit* e : {edName, edLength, edwidth, edheight, edVikt, edMaxlast})
+    e->installEventFilter(this);
 
   FormCreate();
 }
@@ -117,6 +157,11 @@ void TPaketDlgForm::FormCreate() {
 }
 
 void TPaketDlgForm::ShowCarton() {
+  // The weight and the flags of a new carton are those of a cleared record.
+  edVikt->setText(WeightText(PaketBuf.vikt));
+  edMaxlast->setText(LoadText(PaketBuf.maxlast));
+  cbYtter->setChecked(packing::OuterCarton(PaketBuf));
+  cbUpp->setChecked(packing::Upright(PaketBuf));
   if (adding) return;
   const packing::BoxRec& b = PaketBuf.box;
   edLength->setText(Win(shell::IntZero(b.len, 0)));
@@ -161,9 +206,41 @@ bool TPaketDlgForm::ReadDimensions(std::int32_t& l, std::int32_t& w, std::int32_
   return true;
 }
 
+bool TPaketDlgForm::StoreWeights() {
+  const QString vikt = edVikt->text().trimmed();
+  if (vikt != WeightText(PaketBuf.vikt)) {
+    const auto g = ParseInt32(vikt);
+    PaketBuf.vikt = g && *g > 0 ? std::min(*g, kMaxGrams) : 0;
+  }
+  const QString load = edMaxlast->text().trimmed();
+  if (load != LoadText(PaketBuf.maxlast)) {
+    std::int32_t grams = 0;
+    if (!load.isEmpty()) {
+      QString point = load;
+      point.replace(QLatin1Char(','), QLatin1Char('.'));
+      if (point.endsWith(QLatin1Char('.'))) point.chop(1);
+      const auto kg = ParseReal(point);
+      grams = kg ? static_cast<std::int32_t>(std::lround(*kg * 10.0) * 100) : 0;
+      if (grams <= 0) {
+        ShowStatus(Utf(kZeroLoadText));
+        shell::ErrBeep();
+        return false;
+      }
+    }
+    PaketBuf.maxlast = std::min(grams, kMaxGrams * 10);
+  }
+  // Bits this dialog does not know stay as they are (only repair clears them).
+  std::uint8_t flags = PaketBuf.flaggor & static_cast<std::uint8_t>(~packing::kKnownCartonFlags);
+  if (!cbYtter->isChecked()) flags |= packing::kFlagNotOuter;
+  if (cbUpp->isChecked()) flags |= packing::kFlagUpright;
+  PaketBuf.flaggor = flags;
+  return true;
+}
+
 bool TPaketDlgForm::StoreCarton() {
   PaketBuf.Lnr = platform::ToWin(edlnr->text());
   PaketBuf.pnamn = platform::ToWin(edName->text());
+  if (!StoreWeights()) return false;
   std::int32_t l = 1, w = 1, h = 1;
   if (!ReadDimensions(l, w, h)) return false;
   packing::BoxRec& b = PaketBuf.box;

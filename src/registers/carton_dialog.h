@@ -13,6 +13,7 @@
 #include "packing/records.h"
 #include "registers/record_dialog.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +29,11 @@ class TPaketDlgForm : public TRecordDialog {
   // Shown when a dimension or a product of dimensions does not fit in a
   // 32-bit whole number.
   static constexpr const char* kTooLargeText = "längd, bredd eller höjd är för stor";
+  // Shown when the maximum load is typed as 0 (an empty field is no limit).
+  static constexpr const char* kZeroLoadText =
+      "maxlast kan inte vara noll, lämna fältet tomt för ingen gräns";
+  // Largest weight and load: 1000 kg.
+  static constexpr int kMaxGrams = 1000000;
 
   // Takes the copy of PaketBuf and builds the window; `add` tells a new carton.
   TPaketDlgForm(QWidget* owner, bool add);
@@ -45,6 +51,15 @@ class TPaketDlgForm : public TRecordDialog {
   QLineEdit* edArea2 = nullptr;
   QLineEdit* edArea3 = nullptr;
   QLineEdit* edVol = nullptr;
+  // The carton's weight in grams ("vikt"), its maximum load in kilograms
+  // with one decimal ("maxlast", empty for no limit), whether it may be the
+  // outer carton ("ytterkartong") and whether it must stand upright ("denna
+  // sida upp"); kept in PaketRec's vikt, maxlast and flaggor.
+  QGroupBox* gbVikt = nullptr;
+  QLineEdit* edVikt = nullptr;
+  QLineEdit* edMaxlast = nullptr;
+  QCheckBox* cbYtter = nullptr;
+  QCheckBox* cbUpp = nullptr;
   QPushButton* okButton = nullptr;
   QPushButton* cancelButton = nullptr;
 
@@ -56,6 +71,10 @@ class TPaketDlgForm : public TRecordDialog {
   // The typed number, name and (when they are sound) dimensions into
   // PaketBuf, with the areas and volume derived and shown.
   bool StoreCarton();
+  // The weight, load and flag fields into PaketBuf. False (with a status
+  // text and a beep) when the load is 0. A field whose text is still the one
+  // shown for the stored value keeps that value.
+  bool StoreWeights();
   void okButtonClick();
   void cancelButtonClick();
 

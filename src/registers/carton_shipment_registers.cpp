@@ -35,7 +35,7 @@ TPaketRegForm::TPaketRegForm(QWidget* owner) : TPackRegister<PaketOps>(owner) {
 
 regform::allStrng TPaketRegForm::FormRegStr() {
   return shell::PadRight(PaketBuf.Lnr.view(), '.', 5) + " " +
-         shell::PadRight(PaketBuf.pnamn.view(), '.', 31) + " ";
+         shell::PadRight(PaketBuf.pnamn.view(), '.', 31) + " " + CartonWeightColumns(PaketBuf);
 }
 
 namespace {
@@ -168,9 +168,30 @@ void TSkickaRegForm::adressetiketterClick() {
 }
 
 regform::allStrng TSkickaRegForm::FormRegStr() {
-  return shell::PadRight(SkickaBuf.Lnr.view(), '.', 5) + " " +
-         shell::PadRight(SkickaBuf.Date.view(), '.', 11) + " " +
-         shell::PadRight(SkickaBuf.adr[0].view(), '.', 31);
+  std::string line = shell::PadRight(SkickaBuf.Lnr.view(), '.', 5) + " " +
+                     shell::PadRight(SkickaBuf.Date.view(), '.', 11) + " " +
+                     shell::PadRight(SkickaBuf.adr[0].view(), '.', 31);
+  // The parcel's gross weight, when the shipment has one.
+  if (const std::string weight = packing::GrossWeightText(SkickaBuf); !weight.empty()) {
+    line += " " + weight;
+  }
+  return line;
+}
+
+std::string CartonWeightColumns(const packing::PaketRec& p) {
+  std::string text;
+  auto add = [&text](const std::string& part) {
+    if (!text.empty()) text += ' ';
+    text += part;
+  };
+  if (packing::CartonWeight(p) > 0)
+    add("vikt " + packing::KgText(packing::CartonWeight(p)) + " kg");
+  if (packing::CartonMaxLoad(p) > 0) {
+    add("maxlast " + packing::KgText(packing::CartonMaxLoad(p)) + " kg");
+  }
+  if (!packing::OuterCarton(p)) add("ej ytterkartong");
+  if (packing::Upright(p)) add("denna sida upp");
+  return text;
 }
 
 void OpenPaketRegister(QWidget* owner) {

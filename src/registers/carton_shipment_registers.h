@@ -64,7 +64,8 @@ class TPaketRegForm : public TPackRegister<PaketOps> {
 
  public:
   explicit TPaketRegForm(QWidget* owner);
-  // Number, "." to 5, a blank, name with "." to 31, a blank.
+  // Number, "." to 5, a blank, name with "." to 31, a blank, then
+  // CartonWeightColumns.
   regform::allStrng FormRegStr() override;
 
   // The printed list: per carton its number, its name, its inner length,
@@ -98,7 +99,8 @@ class TSkickaRegForm : public TPackRegister<SkickaOps> {
 
  public:
   explicit TSkickaRegForm(QWidget* owner);
-  // Number, "." to 5, a blank, date with "." to 11, a blank, first address line with "." to 31.
+  // Number, "." to 5, a blank, date with "." to 11, a blank, first address line with "." to 31;
+  // then a blank and the gross weight (packing::GrossWeightText) when there is one.
   regform::allStrng FormRegStr() override;
 
   // "adressetiketter": the address labels of the selected shipments, in list
@@ -108,6 +110,11 @@ class TSkickaRegForm : public TPackRegister<SkickaOps> {
 
   QPushButton* adressetiketterButton = nullptr;
 };
+
+// The carton's weight, load and flags as its list line ends (Windows-1252):
+// "vikt 1,2 kg maxlast 15,0 kg ej ytterkartong denna sida upp", each part
+// only when set; "" for a carton without them, whose line stays as it was.
+std::string CartonWeightColumns(const packing::PaketRec& p);
 
 // The opening routines of the main window's register commands: each shows its
 // register window modally while the files are open, and does nothing otherwise.

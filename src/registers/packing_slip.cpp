@@ -225,6 +225,17 @@ void PrintOuter(SlipWriter& w, const packing::SkickaRec& shipment, const Packing
   std::string volume = Litres(p.box.volume) + " L, luft " + Litres(air) + " L";
   if (p.box.volume > 0) volume += " (" + shell::RealZero0(100.0 * air / p.box.volume, 0) + " %)";
   w.Field("volym:", volume, valueX);
+  // The parcel's weight, when a carton of it has one: never a total that
+  // leaves cartons out.
+  if (const std::string gross = packing::GrossWeightText(shipment); !gross.empty()) {
+    if (shipment.utanvikt > 0) {
+      w.Text(gross);
+    } else {
+      w.Field(
+          "vikt:", gross + " brutto, inneh\xE5ll " + packing::KgText(shipment.innervikt) + " kg",
+          valueX);
+    }
+  }
   // A stored shipment whose outer carton is not the one found now (the
   // carton register changed since it was stored) says so.
   const std::int32_t chosen = o.log.cartons.empty() ? 0 : o.log.cartons.back().rec;

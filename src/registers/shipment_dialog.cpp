@@ -67,6 +67,9 @@ std::string AddressLabelText(const packing::SkickaRec& s) {
     if (!text.empty()) text += "\r\n";
     text += line.view();
   }
+  if (!text.empty() && s.prec > 0 && s.bruttovikt > 0 && s.utanvikt == 0) {
+    text += "\r\nvikt " + packing::KgText(s.bruttovikt) + " kg";
+  }
   return text;
 }
 
@@ -143,6 +146,11 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   innerLayout->addWidget(innerCartonsButton);
   innerLayout->addWidget(antal.box);
   innerLayout->addWidget(volinner.box);
+  auto viktinner = MakeLabeledEdit(innerGroup, QStringLiteral("edViktinner"), Utf("vikt (kg)"),
+                                   Utf("ingående paketens vikt"));
+  edViktinner = viktinner.edit;
+  SetReadOnlyField(edViktinner);
+  innerLayout->addWidget(viktinner.box);
   innerLayout->addWidget(searchButton);
   densePackingBox = new QCheckBox(Utf("tät packning"), innerGroup);
   densePackingBox->setObjectName(QStringLiteral("densePackingBox"));
@@ -172,6 +180,11 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   found->addWidget(name.box, 0, 1, 1, 2);
   found->addWidget(vol.box, 1, 0);
   found->addWidget(luft.box, 1, 1);
+  auto brutto = MakeLabeledEdit(gbpaket, QStringLiteral("edBrutto"), Utf("bruttovikt (kg)"),
+                                Utf("paketets vikt: innerpaketen och ytterkartongen"));
+  edBrutto = brutto.edit;
+  SetReadOnlyField(edBrutto);
+  found->addWidget(brutto.box, 0, 3);
   packingSlipButton = new QPushButton(Utf("packsedel"), gbpaket);
   packingSlipButton->setObjectName(QStringLiteral("packingSlipButton"));
   packingSlipButton->setToolTip(
@@ -213,6 +226,7 @@ void TSkickaDlgForm::FormCreate() {
     densePackingBox->setChecked(packing::DensePacking(SkickaBuf));
   }
   ShowFoundCarton();
+  ShowWeights();
   adjustSize();
   shell::ScaleForm(*this);
   shell::FixSize(*this);
@@ -240,7 +254,20 @@ void TSkickaDlgForm::ShowFoundCarton() {
 }
 
 void TSkickaDlgForm::ClearFoundCarton() {
-  for (QLineEdit* e : {edLnr, edName, edVol, edLuft}) e->clear();
+  for (QLineEdit* e : {edLnr, edName, edVol, edLuft, edBrutto}) e->clear();
+}
+
+void TSkickaDlgForm::ShowWeights() {
+  const packing::SkickaRec& s = SkickaBuf;
+  const bool any = s.innervikt > 0 || s.bruttovikt > 0 || s.utanvikt > 0;
+  edViktinner->setText(any ? Win(packing::KgText(s.innervikt)) : QString());
+  QString gross;
+  if (s.prec > 0 && any) {
+    gross = s.utanvikt > 0 ? Utf("saknas för ") + QString::number(s.utanvikt) + Utf(" paket")
+                           : Win(packing::KgText(s.bruttovikt));
+  }
+  edBrutto->setText(gross);
+  edBrutto->setToolTip(s.utanvikt > 0 && any ? Win(packing::GrossWeightText(s)) : QString());
 }
 
 void TSkickaDlgForm::StoreShipment() {
@@ -286,6 +313,12 @@ void TSkickaDlgForm::innerCartonsClick() {
   SkickaBuf.innervolume = grid.volymtot;
   edAntalinner->setText(Win(shell::IntZero(grid.antaltot, 0)));
   edVolinner->setText(Win(shell::RealZero0(grid.volymtot, 0)));
+  // The new contents' weight, with the outer carton the shipment holds.
+  const packing::PaketRec kept = PaketBuf;
+  PaketFileSelect cartons;
+  packing::WeighShipment(cartons, SkickaBuf);
+  PaketBuf = kept;
+  ShowWeights();
 }
 
 void TSkickaDlgForm::densePackingToggled(bool on) {
@@ -321,6 +354,7 @@ bool TSkickaDlgForm::RunSearch() {
     // showing an earlier one, and OK must not store its air. The outcome is
     // the status line's message; an empty picture window would only hide it.
     if (SkickaBuf.prec == 0) ClearFoundCarton();
+    ShowWeights();
     bm = packing::Picture(bm.width(), bm.height());
     // A cancelled search tried too few cartons to tell that none fits: the
     // status line and the status message say it was cancelled instead.
@@ -332,6 +366,7 @@ bool TSkickaDlgForm::RunSearch() {
   }
   packing::DrawPacking(*PackGrid, bm, ToolTipColour());
   ShowFoundCarton();
+  ShowWeights();
   return true;
 }
 

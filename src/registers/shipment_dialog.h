@@ -29,7 +29,8 @@ namespace registers {
 struct PackingOutcome;
 
 // The text of a shipment's address label: its non-empty address lines, CR LF
-// between them (Windows-1252).
+// between them, and "vikt 12,3 kg" when the parcel's gross weight is known
+// in full (Windows-1252).
 std::string AddressLabelText(const packing::SkickaRec& s);
 
 class TSkickaDlgForm : public TRecordDialog {
@@ -73,6 +74,11 @@ class TSkickaDlgForm : public TRecordDialog {
   QPushButton* innerCartonsButton = nullptr;
   QLineEdit* edAntalinner = nullptr;
   QLineEdit* edVolinner = nullptr;
+  // The inner cartons' weight and, once an outer carton is found, the
+  // parcel's gross weight, in kilograms (empty while no carton of the
+  // shipment has a weight; "saknas för N paket" when some have none).
+  QLineEdit* edViktinner = nullptr;
+  QLineEdit* edBrutto = nullptr;
   QPushButton* searchButton = nullptr;
   // "tät packning": whether the search also tries the dense packer; kept in
   // the shipment (packing::DensePacking), on for every shipment stored
@@ -125,6 +131,8 @@ class TSkickaDlgForm : public TRecordDialog {
  private:
   void FormCreate();
   void ClearFoundCarton();
+  // The two weight fields from SkickaBuf.
+  void ShowWeights();
   // The search with the counter window into lastSearch, the fields and the
   // picture; false, with the outcome in the status line, when it found
   // nothing or could not run.

@@ -1,9 +1,10 @@
 // An independent check of a packing at real size, for the tests and the
 // benchmarks: every box has a real place inside the carton, no two boxes
-// overlap, each box's sides are its item's sides in some order, every copy
-// of every item is there exactly once, and every box stands: on the floor,
-// or with at least half of its base area on the tops of boxes that end where
-// it starts. It uses nothing of the packers but the record types.
+// overlap, each box's sides are its item's sides in some order (an upright
+// item's height along the height axis), every copy of every item is there
+// exactly once, and every box stands: on the floor, or with at least half of
+// its base area on the tops of boxes that end where it starts. It uses
+// nothing of the packers but the record types.
 #pragma once
 
 #include <algorithm>
@@ -53,6 +54,10 @@ inline std::string CheckPacking(const packing::BoxRec& outer,
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
     if (want != got) return which + " is not a rotation of its item";
+    // "denna sida upp": the height axis stays vertical.
+    if (items[static_cast<std::size_t>(b.item - 1)].upright && b.size_height != box.height) {
+      return which + " is upright but does not stand on its base";
+    }
   }
   for (std::size_t i = 0; i < seen.size(); ++i) {
     for (std::size_t c = 0; c < seen[i].size(); ++c) {

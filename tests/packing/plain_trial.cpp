@@ -62,6 +62,8 @@ bool PackTrial(std::span<const packing::PackItem> items, int g, const packing::O
       ++k;
       bool placed = false;
       for (int l = 1; l <= 6 && !placed; ++l) {
+        // "denna sida upp": only the orientations with the height upward.
+        if (items[i - 1].upright && order[l - 1] != 1 && order[l - 1] != 4) continue;
         progress.SetCounterLine(4, "GPass " + R(g, 1) + " [6] LPass " + R(l, 1) +
                                        " [6] Packar kartong " + R(i, 3) + " " + R(k, 3) + " [" +
                                        R(cnt, 3) + "]");

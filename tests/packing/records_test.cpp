@@ -98,3 +98,86 @@ TEST(ShortStringTest, DamagedLengthReadsNoFurtherThanTheField) {
 
 }  // namespace
 }  // namespace packing
+
+namespace packing {
+namespace {
+
+// A carton or shipment stored before weights holds zeros where the new
+// fields are: it reads as it always did.
+TEST(NewFieldsTest, ZeroBytesMeanAsBefore) {
+  PaketRec p;
+  std::memset(&p, 0, sizeof p);
+  EXPECT_EQ(CartonWeight(p), 0);
+  EXPECT_EQ(CartonMaxLoad(p), 0);
+  EXPECT_TRUE(OuterCarton(p));
+  EXPECT_FALSE(Upright(p));
+  EXPECT_EQ(CartonDamage(p), "");
+  SkickaRec s;
+  std::memset(&s, 0, sizeof s);
+  s.prec = 3;
+  EXPECT_TRUE(DensePacking(s));
+  EXPECT_EQ(GrossWeightText(s), "");
+  EXPECT_EQ(ShipmentDamage(s), "");
+}
+
+TEST(NewFieldsTest, DamageIsReadAsNotKnownAndMended) {
+  struct Case {
+    std::int32_t vikt, maxlast;
+    std::uint8_t flags;
+    const char* damage;
+    std::int32_t weight, load;
+    bool outer, upright;
+  } cases[] = {
+      {1200, 15000, kFlagUpright, "", 1200, 15000, true, true},
+      {-5, 15000, 0, "vikten \xE4r negativ", 0, 15000, true, false},
+      {10, -1, kFlagNotOuter, "maxlasten \xE4r negativ", 10, 0, false, false},
+      {0, 0, 0x84 | kFlagUpright, "ok\xE4nda flaggor", 0, 0, true, true},
+      {-1, -1, 0xFF, "vikten \xE4r negativ, maxlasten \xE4r negativ, ok\xE4nda flaggor", 0, 0,
+       false, true},
+  };
+  for (const Case& c : cases) {
+    PaketRec p{};
+    p.vikt = c.vikt;
+    p.maxlast = c.maxlast;
+    p.flaggor = c.flags;
+    EXPECT_EQ(CartonDamage(p), c.damage) << c.vikt << " " << int{c.flags};
+    EXPECT_EQ(CartonWeight(p), c.weight);
+    EXPECT_EQ(CartonMaxLoad(p), c.load);
+    EXPECT_EQ(OuterCarton(p), c.outer);
+    EXPECT_EQ(Upright(p), c.upright);
+    // Mending keeps what is sound and clears what is not.
+    EXPECT_EQ(MendCarton(p), *c.damage != '\0');
+    EXPECT_EQ(CartonDamage(p), "");
+    EXPECT_EQ(p.vikt, c.weight);
+    EXPECT_EQ(p.maxlast, c.load);
+    EXPECT_EQ(OuterCarton(p), c.outer);
+    EXPECT_EQ(Upright(p), c.upright);
+  }
+  SkickaRec s{};
+  s.innervikt = 5000;
+  s.bruttovikt = -3;
+  EXPECT_EQ(ShipmentDamage(s), "vikten \xE4r negativ");
+  EXPECT_TRUE(MendShipment(s));
+  EXPECT_EQ(s.innervikt, 0);
+  EXPECT_EQ(ShipmentDamage(s), "");
+}
+
+TEST(NewFieldsTest, KilogramTexts) {
+  struct Case {
+    std::int64_t grams;
+    const char *nearest, *up, *down;
+  } cases[] = {
+      {0, "0,0", "0,0", "0,0"},        {23400, "23,4", "23,4", "23,4"},
+      {23401, "23,4", "23,5", "23,4"}, {23450, "23,4", "23,5", "23,4"},
+      {23550, "23,6", "23,6", "23,5"}, {23499, "23,5", "23,5", "23,4"},
+      {49, "0,0", "0,1", "0,0"},       {1000000, "1000,0", "1000,0", "1000,0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KgText(c.grams), c.nearest) << c.grams;
+    EXPECT_EQ(KgText(c.grams, KgRounding::kUp), c.up) << c.grams;
+    EXPECT_EQ(KgText(c.grams, KgRounding::kDown), c.down) << c.grams;
+  }
+}
+
+}  // namespace
+}  // namespace packing

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -590,6 +592,185 @@ TEST_F(SearchTest, EveryChosenPackingHoldsOnGeneratedShipments) {
   }
   EXPECT_GT(byGrid, 20);
   EXPECT_GT(byDense, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Weights, loads, outer cartons and upright boxes: which carton the search
+// chooses, and what its account says of the cartons it passed over.
+TEST_F(SearchTest, WeightsLoadsOuterCartonsAndUprightBoxes) {
+  struct CartonSpec {
+    int rec;
+    const char* name;
+    int l, w, h;
+    int vikt = 0, maxlast = 0;
+    int flags = 0;
+  };
+  struct Case {
+    const char* what;
+    std::vector<CartonSpec> cartons;
+    std::vector<Entry> entries;
+    int chosen;                         // 0: none
+    std::vector<std::string> verdicts;  // "rec: text", the account in order
+  };
+  using packing::kFlagNotOuter;
+  using packing::kFlagUpright;
+  const std::vector<Case> cases = {
+      {"a load limit skips the smallest carton",
+       {{1, "sko", 30, 20, 10, 11500},
+        {2, "liten", 40, 30, 20, 400, 15000},
+        {3, "mellan", 60, 40, 20, 700}},
+       {{1, 2}},
+       3,
+       {"1: f\xF6r liten volym", "2: f\xF6r tung: 23,0 kg > 15,0 kg",
+        "3: vald, alla 2 paket fick plats"}},
+      {"every carton too weak",
+       {{1, "sko", 30, 20, 10, 11700},
+        {2, "liten", 40, 30, 20, 0, 15000},
+        {3, "mellan", 60, 40, 20, 0, 20049}},
+       {{1, 2}},
+       0,
+       {"1: f\xF6r liten volym", "2: f\xF6r tung: 23,4 kg > 15,0 kg",
+        "3: f\xF6r tung: 23,4 kg > 20,0 kg"}},
+      {"an upright box that fits only lying down",
+       {{1, "vas", 10, 10, 30, 0, 0, kFlagUpright | kFlagNotOuter}, {2, "platt", 40, 40, 20}},
+       {{1, 1}},
+       0,
+       {"1: inte ytterkartong", "2: 0 av 1 paket fick plats, \"vas\" fick ej plats"}},
+      {"an upright box that fits standing",
+       {{1, "vas", 10, 10, 30, 0, 0, kFlagUpright | kFlagNotOuter},
+        {2, "platt", 40, 40, 20},
+        {3, "hog", 30, 30, 40}},
+       {{1, 1}},
+       3,
+       {"1: inte ytterkartong", "2: 0 av 1 paket fick plats, \"vas\" fick ej plats",
+        "3: vald, alla 1 paket fick plats"}},
+      {"a product box is never chosen",
+       {{1, "sko", 30, 20, 10, 0, 0, kFlagNotOuter}, {2, "liten", 40, 30, 20}},
+       {{1, 1}},
+       2,
+       {"1: inte ytterkartong", "2: vald, alla 1 paket fick plats"}},
+      {"no outer carton at all",
+       {{1, "sko", 30, 20, 10, 0, 0, kFlagNotOuter}},
+       {{1, 1}},
+       0,
+       {"1: inte ytterkartong"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    cartons_ = {};
+    for (const CartonSpec& k : c.cartons) {
+      packing::PaketRec p = Carton(k.name, k.l, k.w, k.h);
+      p.vikt = k.vikt;
+      p.maxlast = k.maxlast;
+      p.flaggor = static_cast<std::uint8_t>(k.flags);
+      cartons_.Put(k.rec, p);
+    }
+    Ship(c.entries);
+    for (bool dense : {false, true}) {
+      packing::SetDensePacking(SkickaBuf, dense);
+      packing::SearchLog log;
+      const bool ok = packing::SearchOuterCarton(cartons_, ui_, *grid_, &log);
+      EXPECT_EQ(ok, c.chosen != 0) << "dense " << dense;
+      EXPECT_EQ(SkickaBuf.prec, c.chosen);
+      std::vector<std::string> verdicts;
+      for (const auto& v : log.cartons) {
+        std::string text = packing::VerdictText(log, v);
+        const auto tight = text.find(", t\xE4t packning");
+        if (tight != std::string::npos) text.erase(tight);
+        verdicts.push_back(std::to_string(v.rec) + ": " + text);
+      }
+      EXPECT_EQ(verdicts, c.verdicts) << "dense " << dense;
+      if (!ok) {
+        EXPECT_EQ(shell::MyMsg.view(), kNotFound);
+        continue;
+      }
+      EXPECT_EQ(packing_test::CheckPacking(PaketBuf.box, log.items, grid_->placements()), "");
+    }
+  }
+}
+
+// The shipment's weights: the contents' known weights, the gross with the
+// outer carton, how many cartons have none; all 0 without any weight.
+TEST_F(SearchTest, ShipmentWeights) {
+  struct Case {
+    const char* what;
+    int innerG, outerG;                 // the two cartons' weights
+    std::optional<std::int32_t> given;  // the list entry's own weight
+    int inner, gross, without;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no weights: nothing changes", 0, 0, std::nullopt, 0, 0, 0, ""},
+      {"all known", 1250, 400, std::nullopt, 5000, 5400, 0, "5,4 kg"},
+      {"the inner cartons without weight", 0, 400, std::nullopt, 0, 400, 4,
+       "vikt saknas f\xF6r 4 paket"},
+      {"the outer carton without weight", 1250, 0, std::nullopt, 5000, 5000, 1,
+       "vikt saknas f\xF6r 1 paket"},
+      {"a weight given for the entry", 0, 400, 2000, 8000, 8400, 0, "8,4 kg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    cartons_ = {};
+    packing::PaketRec inner = Carton("bok", 20, 20, 5);
+    inner.vikt = c.innerG;
+    packing::PaketRec outer = Carton("kartong", 20, 20, 20);
+    outer.vikt = c.outerG;
+    cartons_.Put(1, inner);
+    cartons_.Put(2, outer);
+    if (c.given) cartons_.entry_weights = {c.given};
+    Ship({{1, 4}});
+    const packing::SkickaRec before = SkickaBuf;
+    ASSERT_TRUE(Search());
+    EXPECT_EQ(SkickaBuf.prec, 2);
+    EXPECT_EQ(SkickaBuf.innervikt, c.inner);
+    EXPECT_EQ(SkickaBuf.bruttovikt, c.gross);
+    EXPECT_EQ(SkickaBuf.utanvikt, c.without);
+    EXPECT_EQ(packing::GrossWeightText(SkickaBuf), c.text);
+    if (c.innerG == 0 && c.outerG == 0) {
+      // Without weights the new bytes stay as they were.
+      EXPECT_EQ(std::memcmp(&SkickaBuf.packning, &before.packning,
+                            sizeof SkickaBuf - offsetof(packing::SkickaRec, packning)),
+                0);
+    }
+  }
+}
+
+// Upright boxes among others on generated shipments: every packing chosen
+// holds at real size with each upright box standing on its base.
+TEST_F(SearchTest, UprightBoxesStandInEveryChosenPacking) {
+  std::mt19937 rng(5150);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int found = 0, upright = 0;
+  for (int n = 0; n < 80; ++n) {
+    SetUp();
+    cartons_ = {};
+    for (int r = 1; r <= 10; ++r) {
+      const int big = r > 4 ? 3 : 1;
+      packing::PaketRec p = Carton(("k" + std::to_string(r)).c_str(), pick(3, 20) * big,
+                                   pick(3, 20) * big, pick(3, 20) * big);
+      if (r <= 4 && pick(0, 1) == 1) p.flaggor = packing::kFlagUpright;
+      cartons_.Put(r, p);
+    }
+    std::vector<Entry> entries;
+    for (int e = pick(1, 3); e > 0; --e) entries.push_back({pick(1, 4), pick(1, 6)});
+    Ship(entries);
+    packing::SetDensePacking(SkickaBuf, pick(0, 3) != 0);
+    packing::SearchLog log;
+    SCOPED_TRACE("shipment " + std::to_string(n));
+    if (!packing::SearchOuterCarton(cartons_, ui_, *grid_, &log)) continue;
+    ++found;
+    ASSERT_EQ(packing_test::CheckPacking(PaketBuf.box, log.items, grid_->placements()), "");
+    for (const packing::PlacedBox& b : grid_->placements()) {
+      upright += log.items[static_cast<std::size_t>(b.item - 1)].upright;
+    }
+  }
+  EXPECT_GT(found, 30);
+  EXPECT_GT(upright, 50);
 }
 
 }  // namespace

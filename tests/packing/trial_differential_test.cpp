@@ -141,6 +141,11 @@ Outcome ExpectSameTrial(const Case& c, packing::Packer& packer, PackGrid& fastGr
   EXPECT_EQ(fastOk, plainOk);
   EXPECT_TRUE(fastGrid.cells == plainGrid.cells);
   ExpectPlacementsMatchGrid(c.items, c.outer, fastOk, fastGrid);
+  for (const packing::PlacedBox& b : fastGrid.placements()) {
+    if (c.items[static_cast<std::size_t>(b.item - 1)].upright) {
+      EXPECT_TRUE(packing::KeepsHeightVertical(b.orientation)) << "item " << b.item;
+    }
+  }
   EXPECT_EQ(fastLines.polls, plainLines.polls);
   if (::testing::Test::HasFailure()) return outcome;
   for (std::size_t p = 0; p < plainLines.snapshots.size(); ++p) {
@@ -166,6 +171,7 @@ Outcome ExpectSameTrial(const Case& c, packing::Packer& packer, PackGrid& fastGr
 
 TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
   Generator gen(20240611);
+  std::minstd_rand upright(611);
   packing::Packer packer;
   auto fastGrid = std::make_unique<PackGrid>();
   auto plainGrid = std::make_unique<PackGrid>();
@@ -179,6 +185,8 @@ TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
     for (int i = 0; i < nitems; ++i) {
       c.items.push_back(Item("inner" + std::to_string(i), gen.InnerDim(L), gen.InnerDim(W),
                              gen.InnerDim(H), gen.Count()));
+      // "denna sida upp" now and then, drawn apart from the cases' own stream.
+      c.items.back().upright = upright() % 4 == 0;
     }
     c.g = gen.Uniform(1, 6);
     c.abort_at = gen.Uniform(0, 9) == 0 ? gen.Uniform(1, 20) : 0;
@@ -202,6 +210,7 @@ TEST(TrialDifferential, FastTrialMatchesThePlainReading) {
 // An abort may come at any copy, inside a row of copies too.
 TEST(TrialDifferential, RowsAndLayersFilledToTheGridEdge) {
   Generator gen(77031);
+  std::minstd_rand upright(77);
   packing::Packer packer;
   auto fastGrid = std::make_unique<PackGrid>();
   auto plainGrid = std::make_unique<PackGrid>();
@@ -242,6 +251,7 @@ TEST(TrialDifferential, RowsAndLayersFilledToTheGridEdge) {
       count = std::clamp(count, 1, 700 - copies);
       copies += count;
       c.items.push_back(Item("inner" + std::to_string(i), dim[0], dim[1], dim[2], count));
+      c.items.back().upright = upright() % 4 == 0;
       if (copies >= 700) break;
     }
     c.g = gen.Uniform(1, 6);

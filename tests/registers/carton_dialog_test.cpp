@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -115,11 +116,12 @@ TEST_F(PaketDialogTest, ControlsCarryTheirLabelsHintsAndRules) {
   d.show();
   d.edName->setFocus();
   QList<QWidget*> order;
-  for (QWidget* w = d.edName; order.size() < 6; w = w->nextInFocusChain()) {
+  for (QWidget* w = d.edName; order.size() < 10; w = w->nextInFocusChain()) {
     if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(&d)) order.push_back(w);
   }
-  EXPECT_EQ(order, (QList<QWidget*>{d.edName, d.edLength, d.edwidth, d.edheight, d.okButton,
-                                    d.cancelButton}));
+  EXPECT_EQ(order, (QList<QWidget*>{d.edName, d.edLength, d.edwidth, d.edheight, d.edVikt,
+                                    d.edMaxlast, static_cast<QWidget*>(d.cbYtter),
+                                    static_cast<QWidget*>(d.cbUpp), d.okButton, d.cancelButton}));
 }
 
 TEST_F(PaketDialogTest, NewCartonGetsItsAreasVolumeAndNumber) {

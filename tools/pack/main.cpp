@@ -15,9 +15,17 @@
 // Dimensions are whole centimetres. `trial` runs one packing trial with
 // orientation order G (1..6, default 1); `search` runs the outer-carton
 // search over a carton list, a text file with one carton a line:
-//   number;name;length;width;height
+//   number;name;length;width;height[;weight_g[;maxload_g[;outer[;upright]]]]
 // (number 1..9999 is the carton's record number; names are UTF-8; empty
-// lines and lines starting with '#' are skipped).
+// lines and lines starting with '#' are skipped). The optional columns, each
+// empty for its default: the carton's weight in whole grams (0 not known),
+// its maximum load in whole grams (0 no limit), outer 1 or 0 (may be chosen
+// as the outer carton, default 1), upright 1 or 0 ("denna sida upp": packed
+// standing on its base only, default 0). A list without them reads as
+// before. `--item NR*COUNT@GRAMS` gives one copy of carton NR its own weight
+// for this search; `trial --item LxWxH*COUNT^` packs that item upright.
+// `search` prints "weight: CONTENTS_G g, gross GROSS_G g" after the air
+// line when some carton has a weight.
 // With --data-dir the search runs on the program's own carton and shipment
 // files in DIR for stored shipment N, and prints what the shipment dialog
 // would show after "leta ytterkartong"; nothing is stored.
@@ -90,10 +98,10 @@ struct UsageError {
 };
 
 const char kUsage[] =
-    "usage: bolviken-pack trial --outer LxWxH --item LxWxH*COUNT... [--order G]"
+    "usage: bolviken-pack trial --outer LxWxH --item LxWxH*COUNT[^]... [--order G]"
     " [--grid FILE] [--png FILE]\n"
     "                          [--png3d FILE [--view V]]\n"
-    "       bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]\n"
+    "       bolviken-pack search --cartons FILE --item NR*COUNT[@GRAMS]... [--png FILE]\n"
     "                          [--png3d FILE [--view V]] [--explain] [--placements] [--plain]\n"
     "       bolviken-pack search --data-dir DIR --shipment N [--png FILE]\n"
     "                          [--png3d FILE [--view V]] [--explain] [--placements] [--plain]\n"
@@ -152,6 +160,20 @@ std::pair<std::string_view, std::int16_t> ParseCounted(std::string_view s) {
   }
   return {s.substr(0, star),
           static_cast<std::int16_t>(IntIn(s.substr(star + 1), -32768, 32767, "a count"))};
+}
+
+// "X*COUNT^": answers X*COUNT and whether the '^' (upright) was there.
+std::pair<std::string_view, bool> ParseUpright(std::string_view s) {
+  if (!s.empty() && s.back() == '^') return {s.substr(0, s.size() - 1), true};
+  return {s, false};
+}
+
+// "X@GRAMS": answers X and the grams when given (0..1000000000).
+std::pair<std::string_view, std::optional<std::int32_t>> ParseGrams(std::string_view s) {
+  const auto at = s.rfind('@');
+  if (at == std::string_view::npos) return {s, std::nullopt};
+  return {s.substr(0, at),
+          static_cast<std::int32_t>(IntIn(s.substr(at + 1), 0, 1000000000, "a weight in grams"))};
 }
 
 struct Args {
@@ -342,6 +364,14 @@ void PrintPlacements(const packing::SearchLog& log, const packing::PackGrid& gri
   }
 }
 
+// The weights of a shipment whose carton was found, when some carton of
+// it has a weight; a shipment without weights prints what it printed before.
+void PrintWeight(const packing::SkickaRec& s) {
+  if (s.innervikt == 0 && s.bruttovikt == 0 && s.utanvikt == 0) return;
+  std::cout << "weight: " << s.innervikt << " g, gross " << s.bruttovikt << " g";
+  std::cout << "\n";
+}
+
 int RunTrial(const Args& a) {
   packing::PaketRec outer;
   std::memset(&outer, 0, sizeof outer);
@@ -349,10 +379,12 @@ int RunTrial(const Args& a) {
   outer.pnamn = "ytter";
   std::vector<packing::PackItem> items;
   for (const std::string& itemText : a.items) {
-    const auto [dims, count] = ParseCounted(itemText);
+    const auto [counted, upright] = ParseUpright(itemText);
+    const auto [dims, count] = ParseCounted(counted);
     packing::PackItem item;
     item.box = ParseBox(dims);
     item.antal = count;
+    item.upright = upright;
     item.namn = "inner " + std::to_string(items.size() + 1);
     items.push_back(item);
     if (items.size() > static_cast<std::size_t>(packing::kMaxPackItems)) {
@@ -388,7 +420,15 @@ packing::CartonList ReadCartons(const std::string& path) {
     const std::string where = path + ":" + std::to_string(n) + ": ";
     try {
       const auto f = Split(line, ';');
-      if (f.size() != 5) throw UsageError{"expected number;name;length;width;height"};
+      if (f.size() < 5 || f.size() > 9) {
+        throw UsageError{
+            "expected number;name;length;width;height[;weight_g[;maxload_g[;outer[;upright]]]]"};
+      }
+      // An optional column: absent or empty gives `empty`.
+      auto column = [&f](std::size_t i, long long hi, long long empty, const std::string& what) {
+        if (i >= f.size() || f[i].empty()) return empty;
+        return IntIn(f[i], 0, hi, what);
+      };
       const auto rec = static_cast<std::int32_t>(IntIn(f[0], 1, 9999, "a carton number"));
       if (static_cast<std::size_t>(rec) <= list.records.size() &&
           list.records[static_cast<std::size_t>(rec - 1)]) {
@@ -398,6 +438,12 @@ packing::CartonList ReadCartons(const std::string& path) {
       std::memset(&p, 0, sizeof p);
       p.pnamn = platform::Utf8ToWin1252(f[1]);
       p.box = ParseBox(std::string(f[2]) + "x" + std::string(f[3]) + "x" + std::string(f[4]));
+      p.vikt = static_cast<std::int32_t>(column(5, 1000000000, 0, "a weight in grams"));
+      p.maxlast = static_cast<std::int32_t>(column(6, 1000000000, 0, "a maximum load in grams"));
+      const bool outer = column(7, 1, 1, "outer (1 or 0)") == 1;
+      const bool upright = column(8, 1, 0, "upright (1 or 0)") == 1;
+      p.flaggor = static_cast<std::uint8_t>((outer ? 0 : packing::kFlagNotOuter) |
+                                            (upright ? packing::kFlagUpright : 0));
       list.Put(rec, p);
     } catch (const UsageError& e) {
       throw UsageError{where + e.text};
@@ -414,10 +460,15 @@ int RunSearch(const Args& a) {
     throw UsageError{"at most 999 items"};
   }
   for (std::size_t i = 0; i < a.items.size(); ++i) {
-    const auto [nr, count] = ParseCounted(a.items[i]);
+    const auto [counted, grams] = ParseGrams(a.items[i]);
+    const auto [nr, count] = ParseCounted(counted);
     packing::SkickaBuf.pakets[i].prec =
         static_cast<std::int32_t>(IntIn(nr, 1, 9999, "a carton number"));
     packing::SkickaBuf.pakets[i].antal = count;
+    if (grams) {
+      cartons.entry_weights.resize(i + 1);
+      cartons.entry_weights[i] = grams;
+    }
   }
   packing::SetDensePacking(packing::SkickaBuf, !a.plain);
   auto grid = std::make_unique<packing::PackGrid>();
@@ -433,6 +484,7 @@ int RunSearch(const Args& a) {
               << " cm\n"
               << "volume: " << shell::RealZero2(p.box.volume, 0) << " l\n"
               << "air: " << shell::RealZero2(s.airvolume, 0) << " l\n";
+    PrintWeight(s);
   }
   std::cout << Utf8(shell::MyMsg) << "\n";
   if (a.explain) PrintExplanation(log);
@@ -513,6 +565,7 @@ int RunSearchDataDir(const Args& a) {
               << " cm\n"
               << "volym (L): " << shell::RealZero0(p.box.volume, 0) << "\n"
               << "Luft (L): " << shell::RealZero0(s.airvolume, 0) << "\n";
+    PrintWeight(s);
   }
   std::cout << Utf8(shell::MyMsg) << "\n";
   if (a.explain) PrintExplanation(log);
@@ -548,8 +601,19 @@ int main(int argc, char** argv) {
               << "\n"
                  "trial   one packing trial of the items into the outer carton (order G 1..6)\n"
                  "search  the smallest carton that the items fit into, from a list (one\n"
-                 "        carton a line: number;name;length;width;height) or from a\n"
+                 "        carton a line: number;name;length;width;height, optionally\n"
+                 "        followed by ;weight_g;maxload_g;outer;upright) or from a\n"
                  "        data directory's carton file for a stored shipment\n"
+                 "Carton list columns after the height, each optional and empty for its\n"
+                 "default: weight_g the carton's weight in grams (0 not known),\n"
+                 "maxload_g the most its contents may weigh in grams (0 no limit),\n"
+                 "outer 1/0 whether it may be the outer carton (1), upright 1/0 whether\n"
+                 "it must stand on its base, height vertical (0).\n"
+                 "--item NR*COUNT@GRAMS gives one copy of carton NR that weight;\n"
+                 "trial --item LxWxH*COUNT^ packs the item upright.\n"
+                 "search prints \"weight: CONTENTS_G g, gross GROSS_G g\" after the air\n"
+                 "line when a carton has a weight; --explain names cartons too weak\n"
+                 "(\"f\xC3\xB6r tung: 23,4 kg > 15,0 kg\") and those not outer cartons.\n"
                  "--grid FILE writes the occupancy grid, --png FILE the packing picture,\n"
                  "--png3d FILE the 3D picture in view V (--view 1..4, default 1).\n"
                  "--explain prints why each smaller carton would not do.\n"

@@ -207,6 +207,11 @@ TEST_F(PackToolTest, BadArgumentsAreRefused) {
   Write("bad.txt", "1;a;10;10;10\n2;b;10;ten;10\n");
   Write("twice.txt", "1;a;10;10;10\n1;b;10;10;10\n");
   Write("huge.txt", "99999;a;10;10;10\n");
+  Write("one.txt", "1;a;10;10;10\n");
+  Write("cols.txt", "1;a;10;10;10;1;2;1;0;9\n");
+  Write("weight.txt", "1;a;10;10;10;-3\n");
+  Write("outer.txt", "1;a;10;10;10;;;2\n");
+  Write("upright.txt", "1;a;10;10;10;;;;yes\n");
   const struct {
     std::string args, message;
   } cases[] = {
@@ -234,6 +239,15 @@ TEST_F(PackToolTest, BadArgumentsAreRefused) {
        "twice.txt:2: carton 1 given twice"},
       {"search --cartons " + Path("huge.txt") + " --item 1*1", "huge.txt:1: a carton number"},
       {"search --cartons " + Path("bad.txt") + " --item x*1", "bad.txt:2"},
+      {"search --cartons " + Path("cols.txt") + " --item 1*1", "cols.txt:1: expected number"},
+      {"search --cartons " + Path("weight.txt") + " --item 1*1",
+       "weight.txt:1: a weight in grams must be"},
+      {"search --cartons " + Path("outer.txt") + " --item 1*1", "outer.txt:1: outer (1 or 0)"},
+      {"search --cartons " + Path("upright.txt") + " --item 1*1",
+       "upright.txt:1: upright (1 or 0)"},
+      {"search --cartons " + Path("one.txt") + " --item 1*1@-5", "a weight in grams must be"},
+      {"search --cartons " + Path("one.txt") + " --item 1*1@x", "a weight in grams must be"},
+      {"trial --outer 10x10x10 --item 1x1x1*1^^", "a count must be"},
       {"repair", "--data-dir is missing"},
       {"repair --data-dir " + Path("x") + " --shipment 1", "unknown option \"--shipment\""},
   };
@@ -247,6 +261,82 @@ TEST_F(PackToolTest, BadArgumentsAreRefused) {
       RunTool("trial --outer 10x10x10 --item 1x1x1*1 --grid " + Path("no/such/dir/g"));
   EXPECT_EQ(unwritable.status, 2);
   EXPECT_NE(unwritable.out.find("cannot write"), std::string::npos);
+}
+
+// The optional columns of a carton list: weights, loads, outer cartons and
+// upright boxes; a list without them reads as before.
+TEST_F(PackToolTest, SearchWithWeightsLoadsAndUprightBoxes) {
+  Write("plain.txt", "1;Sko;30;20;10\n2;Liten;40;30;20\n3;Mellan;60;40;20\n");
+  Write("same.txt", "1;Sko;30;20;10;;;;\n2;Liten;40;30;20;0;0;1;0\n3;Mellan;60;40;20\n");
+  Write("rules.txt",
+        "1;Sko;30;20;10;11700;;0\n2;Liten;40;30;20;400;15000\n3;Mellan;60;40;20;700;50000\n"
+        "4;Vas;10;10;30;;;0;1\n5;Platt;40;40;20;;20000\n6;Hog;30;30;40;;20000\n");
+  // Empty and default columns change nothing.
+  const auto plain = RunTool("search --cartons " + Path("plain.txt") + " --item 1*2 --explain");
+  const auto same = RunTool("search --cartons " + Path("same.txt") + " --item 1*2 --explain");
+  EXPECT_EQ(plain.status, 0) << plain.out;
+  EXPECT_EQ(plain.out, same.out);
+  EXPECT_EQ(plain.out.find("weight:"), std::string::npos);
+
+  const struct {
+    std::string items, want;
+    int status;
+  } cases[] = {
+      // 2 x 11.7 kg: Liten, Platt and Hog hold 20 kg at most, Mellan is
+      // chosen and weighs 0.7 kg.
+      {"1*2", "air: 36.00 l\nweight: 23400 g, gross 24100 g\n", 0},
+      {"1*2",
+       "varf\xC3\xB6r inte mindre:\n"
+       "  0004 \"Vas\" 10x10x30 cm, 3.00 L: inte ytterkartong\n"
+       "  0001 \"Sko\" 30x20x10 cm, 6.00 L: inte ytterkartong\n"
+       "  0002 \"Liten\" 40x30x20 cm, 24.00 L: f\xC3\xB6r tung: 23,4 kg > 15,0 kg\n"
+       "  0005 \"Platt\" 40x40x20 cm, 32.00 L: f\xC3\xB6r tung: 23,4 kg > 20,0 kg\n"
+       "  0006 \"Hog\" 30x30x40 cm, 36.00 L: f\xC3\xB6r tung: 23,4 kg > 20,0 kg\n"
+       "  0003 \"Mellan\" 60x40x20 cm, 48.00 L: vald, alla 2 paket fick plats\n",
+       0},
+      // A weight of their own for the copies: light enough for Liten.
+      {"1*2@5000", "weight: 10000 g, gross 10400 g\n", 0},
+      // The vase stands only upright: 30 cm does not go under Platt's 20 cm lid.
+      {"4*1",
+       "  0005 \"Platt\" 40x40x20 cm, 32.00 L: 0 av 1 paket fick plats, \"Vas\" fick ej "
+       "plats\n  0006 \"Hog\" 30x30x40 cm, 36.00 L: vald, alla 1 paket fick plats\n",
+       0},
+  };
+  for (const auto& c : cases) {
+    const auto r = RunTool("search --cartons " + Path("rules.txt") + " --item " + c.items +
+                           " --explain --placements");
+    EXPECT_EQ(r.status, c.status) << c.items << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.want), std::string::npos) << c.items << "\n" << r.out;
+  }
+  // Every carton too weak.
+  const auto heavy =
+      RunTool("search --cartons " + Path("rules.txt") + " --item 2*1@99000 --explain");
+  EXPECT_EQ(heavy.status, 1) << heavy.out;
+  EXPECT_NE(heavy.out.find("Kan ej finna"), std::string::npos);
+  EXPECT_EQ(heavy.out.find("weight:"), std::string::npos);
+
+  // trial: the '^' keeps the height vertical.
+  EXPECT_EQ(RunTool("trial --outer 40x40x20 --item 10x10x30*1^").status, 1);
+  EXPECT_EQ(RunTool("trial --outer 40x40x20 --item 10x10x30*1").status, 0);
+  EXPECT_EQ(RunTool("trial --outer 40x40x40 --item 10x10x30*4^").status, 0);
+}
+
+// Files written before weights: the search prints what it printed then.
+TEST_F(PackToolTest, OldFilesSearchAsBefore) {
+  for (const char* f : {"paket.DAT", "paket.IX", "skicka.DAT", "skicka.IX"})
+    fs::copy_file(std::string(BOLVIKEN_TEST_DATA) + "/pack_old/" + f, dir_ / f);
+  for (int n = 1; n <= 3; ++n) {
+    const auto r = RunTool("search --data-dir " + dir_.string() + " --shipment " +
+                           std::to_string(n) + " --explain --placements");
+    std::ifstream in(std::string(BOLVIKEN_TEST_DATA) + "/pack_old/search" + std::to_string(n) +
+                     ".txt");
+    std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The search's time is the clock's.
+    const std::regex time("Packtiden= [0-9:]+");
+    EXPECT_EQ(std::regex_replace(r.out, time, "Packtiden="),
+              std::regex_replace(want, time, "Packtiden="))
+        << "shipment " << n;
+  }
 }
 
 // The search on the program's own files: the tool shows what the shipment
