@@ -1,6 +1,7 @@
 #include "exchange/register_csv.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -60,7 +61,8 @@ bool ForEachLive(isam::FileBlock* fb, Rec& rec, auto&& each) {
 }
 
 void ExportCartons(isam::FileBlock* fb, CsvWriter& w, bool& ok) {
-  for (const char* h : {"Nr", "Namn", "Längd (cm)", "Bredd (cm)", "Höjd (cm)", "Volym (l)"}) {
+  for (const char* h : {"Nr", "Namn", "Längd (cm)", "Bredd (cm)", "Höjd (cm)", "Volym (l)",
+                        "Vikt (g)", "Maxlast (kg)", "Ytterkartong", "Denna sida upp"}) {
     w.Field(h);
   }
   w.EndRow();
@@ -72,6 +74,19 @@ void ExportCartons(isam::FileBlock* fb, CsvWriter& w, bool& ok) {
     w.Whole(p.box.width);
     w.Whole(p.box.height);
     w.Decimal(p.box.volume, 3);
+    // Not known and no limit are empty cells, not 0.
+    if (p.vikt > 0) {
+      w.Whole(p.vikt);
+    } else {
+      w.Empty();
+    }
+    if (p.maxlast > 0) {
+      w.Decimal(p.maxlast / 1000.0, 3);
+    } else {
+      w.Empty();
+    }
+    w.Field((p.flaggor & packing::kFlagNotOuter) != 0 ? "nej" : "ja");
+    w.Field((p.flaggor & packing::kFlagUpright) != 0 ? "ja" : "nej");
     w.EndRow();
   });
 }
@@ -275,6 +290,51 @@ bool Dimension(const std::string& cell, const char* what, char decimal, std::int
   return true;
 }
 
+// "ja"/"nej" (also 1/0, "x" and empty for the default) of a flag column.
+bool YesNo(const std::string& cell, bool byDefault, const char* what, bool& out, std::string& why) {
+  const std::string v = Lower(cell);
+  if (v.empty()) {
+    out = byDefault;
+  } else if (v == "ja" || v == "j" || v == "1" || v == "x") {
+    out = true;
+  } else if (v == "nej" || v == "n" || v == "0") {
+    out = false;
+  } else {
+    why = std::string(what) + " \"" + cell + "\" ska vara ja eller nej";
+    return false;
+  }
+  return true;
+}
+
+// The optional weight columns of a carton: its weight in whole grams (empty:
+// not known), its maximum load in kilograms (empty or 0: no limit), whether it
+// may be an outer carton (default ja) and "denna sida upp" (default nej).
+bool WeightColumns(const Columns& cols, const CsvRow& row, char decimal, PaketRec& p,
+                   std::string& why) {
+  const std::string weight = cols.Cell(row, "vikt");
+  long long grams = 0;
+  if (!weight.empty() && (!ParseWhole(weight, grams) || grams < 0 || grams > 1000000)) {
+    why = "vikten \"" + weight + "\" ska vara hela gram, 0 till 1000000";
+    return false;
+  }
+  const std::string load = cols.Cell(row, "maxlast");
+  double kg = 0;
+  if (!load.empty() && (!ParseDecimal(load, decimal, kg) || kg < 0 || kg > 1000000)) {
+    why = "maxlasten \"" + load + "\" ska vara kilogram, 0 eller mer";
+    return false;
+  }
+  bool outer = true, upright = false;
+  if (!YesNo(cols.Cell(row, "ytterkartong"), true, "ytterkartong", outer, why) ||
+      !YesNo(cols.Cell(row, "denna sida upp"), false, "denna sida upp", upright, why)) {
+    return false;
+  }
+  p.vikt = std::int32_t(grams);
+  p.maxlast = std::int32_t(std::llround(kg * 1000.0));
+  p.flaggor =
+      std::uint8_t((outer ? 0 : packing::kFlagNotOuter) | (upright ? packing::kFlagUpright : 0));
+  return true;
+}
+
 // More fields than the header names (a "12,5" size in a ','-separated file,
 // a separator left unquoted) shifts every column after it.
 bool FieldCountOk(const CsvRow& row, const CsvTable& table, std::string& why) {
@@ -345,6 +405,7 @@ bool PlanCartons(const CsvTable& table, isam::FileBlock* paket, ImportPlan& plan
       why = "måtten ger en för stor volym";
       ok = false;
     }
+    ok = ok && WeightColumns(cols, row, table.dialect.decimal, p, why);
     if (ok) {
       // Matched by name: the same measurements are the same carton, others
       // would make two cartons of one name.

@@ -2,7 +2,10 @@
 // form) and the import of cartons and shipments from such files. No Qt.
 //
 // Exported columns (every text UTF-8, numbers with a decimal comma):
-//   kartonger    Nr; Namn; Längd (cm); Bredd (cm); Höjd (cm); Volym (l)
+//   kartonger    Nr; Namn; Längd (cm); Bredd (cm); Höjd (cm); Volym (l);
+//                Vikt (g); Maxlast (kg); Ytterkartong; Denna sida upp
+//                (weight and load empty when not known / no limit; the two
+//                flags "ja" or "nej")
 //   sändningar   Nr; Datum; Adress 1..4; Kartong nr; Kartong; Antal;
 //                Ytterkartong nr; Ytterkartong; Inre volym (l); Luft (l)
 //                one line per inner carton with a count above 0 (a shipment

@@ -81,11 +81,12 @@ class ExchangeTest : public ::testing::Test {
 
 // Names a clerk types: the separator, quotes, Swedish letters, 30 characters.
 const std::string kCartons =
-    "Nr;Namn;L\xC3\xA4ngd (cm);Bredd (cm);H\xC3\xB6jd (cm);Volym (l)\r\n"
-    "0001;\"Sko; stor\";30;20;10;6\r\n"
-    "0002;\"\"\"Citat\"\" kartong\";1;1;1;0,001\r\n"
-    "0003;\xC3\x85sa \xC3\xA4pple \xC3\xB6l;60;40;40;96\r\n"
-    "0004;ABCDEFGHIJKLMNOPQRSTUVWXYZ1234;7;8;9;0,504\r\n";
+    "Nr;Namn;L\xC3\xA4ngd (cm);Bredd (cm);H\xC3\xB6jd (cm);Volym (l);Vikt (g);Maxlast (kg);"
+    "Ytterkartong;Denna sida upp\r\n"
+    "0001;\"Sko; stor\";30;20;10;6;1200;15,5;nej;ja\r\n"
+    "0002;\"\"\"Citat\"\" kartong\";1;1;1;0,001;;;ja;nej\r\n"
+    "0003;\xC3\x85sa \xC3\xA4pple \xC3\xB6l;60;40;40;96;;;ja;nej\r\n"
+    "0004;ABCDEFGHIJKLMNOPQRSTUVWXYZ1234;7;8;9;0,504;;;ja;nej\r\n";
 
 const std::string kShipments =
     "Nr;Datum;Adress 1;Adress 2;Adress 3;Adress 4;Kartong nr;Kartong;Antal;Ytterkartong nr;"
@@ -130,6 +131,11 @@ TEST_F(ExchangeTest, ExportThenImportIntoAnEmptyDirectoryReadsTheSame) {
   EXPECT_EQ(s.npakets, 5);
   EXPECT_EQ(s.prec, 3);
   EXPECT_EQ(s.adr[1].str(), "Box 1; v\xE5ning 2");
+  packing::PaketRec p;
+  isam::GetRec(paket2, 1, &p);
+  EXPECT_EQ(p.vikt, 1200);
+  EXPECT_EQ(p.maxlast, 15500);
+  EXPECT_EQ(p.flaggor, packing::kFlagNotOuter | packing::kFlagUpright);
   EXPECT_EQ(s.pakets[0].prec, 1);
   EXPECT_EQ(s.pakets[0].antal, 3);
   EXPECT_EQ(s.pakets[3].prec, 4);
@@ -177,6 +183,11 @@ TEST_F(ExchangeTest, EveryBadLineIsRefusedWithItsLineAndReason) {
        cartonHead + "Sko;31;20;10\n",
        {{2, "finns redan med m\xC3\xA5tten"}},
        0},
+      {Register::kCartons,
+       "Namn;L\xC3\xA4ngd;Bredd;H\xC3\xB6jd;Vikt;Maxlast;Ytterkartong\nA;1;1;1;1,5;;\n"
+       "B;1;1;1;;-2;\nC;1;1;1;;;kanske\nD;1;1;1;300;2,5;Nej\n",
+       {{2, "hela gram"}, {3, "kilogram"}, {4, "ja eller nej"}},
+       1},
       {Register::kCartons, "Namn;Bredd;H\xC3\xB6jd\n", {}, 0},  // the whole file: see below
       {Register::kShipments,
        shipHead + "1;Anna;;Ok\xC3\xA4nd;1\n1;Anna;;Lock;1\n2;Bo;;Lock;x\n",

@@ -133,8 +133,9 @@ TEST_F(ExchangeWindowTest, ExportWritesEveryRegisterThatHasFiles) {
   };
   form.exportItem->trigger();
   EXPECT_EQ(ReadAll(folder + "/kartonger.csv"),
-            "\xEF\xBB\xBFNr;Namn;L\xC3\xA4ngd (cm);Bredd (cm);H\xC3\xB6jd (cm);Volym (l)\r\n"
-            "0001;Sko;30;20;10;6\r\n");
+            "\xEF\xBB\xBFNr;Namn;L\xC3\xA4ngd (cm);Bredd (cm);H\xC3\xB6jd (cm);Volym (l);"
+            "Vikt (g);Maxlast (kg);Ytterkartong;Denna sida upp\r\n"
+            "0001;Sko;30;20;10;6;;;ja;nej\r\n");
   EXPECT_TRUE(std::filesystem::exists(folder + "/sandningar.csv"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/etiketter.csv"));  // never made
   EXPECT_NE(platform::Win1252ToUtf8(shell::MyMsg).find("kartonger.csv, sandningar.csv"),

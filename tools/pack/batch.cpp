@@ -81,7 +81,6 @@ long long WholeNumber(const json& v, const char* what, long long lo, long long h
 struct Order {
   std::vector<std::int32_t> recs;  // per item, the record it is read under
   std::vector<long long> counts;
-  long long weightG = 0;
 };
 
 // The carton an item names: its number, or its name (the first of that name
@@ -136,11 +135,15 @@ Order ReadOrder(const json& j, packing::CartonList& reg, OrderCartons& cartons) 
         p.box.height = std::int32_t(WholeNumber(it["h"], "h", 1, kMaxSide));
         if (!packing::DeriveBox(p.box)) throw OrderError{"the box is too large"};
         p.pnamn = "inner " + std::to_string(i + 1);
+        // A box of the order is never an outer carton; its weight and
+        // "denna sida upp" count as a register carton's do.
+        p.flaggor = packing::kFlagNotOuter;
         if (const auto w = it.find("weight_g"); w != it.end()) {
-          o.weightG += WholeNumber(*w, "weight_g", 0, 100000000) * n;
+          p.vikt = std::int32_t(WholeNumber(*w, "weight_g", 0, 100000000));
         }
-        if (const auto u = it.find("upright"); u != it.end() && !u->is_boolean()) {
-          throw OrderError{"\"upright\" must be true or false"};
+        if (const auto u = it.find("upright"); u != it.end()) {
+          if (!u->is_boolean()) throw OrderError{"\"upright\" must be true or false"};
+          if (u->get<bool>()) p.flaggor |= packing::kFlagUpright;
         }
         rec = cartons.Add(p);
       } else {
@@ -181,7 +184,7 @@ json Answer(const json& id, const Order& o, OrderCartons& cartons, packing::Pack
                    {"h", p.box.height}};
   out["volume_l"] = p.box.volume;
   out["air_l"] = packing::SkickaBuf.airvolume;
-  out["weight_g"] = o.weightG;
+  out["weight_g"] = packing::SkickaBuf.bruttovikt;
   json placed = json::array();
   for (const packing::PlacedBox& b : grid.placements()) {
     if (b.item < 1 || std::size_t(b.item) > log.item_entries.size()) continue;

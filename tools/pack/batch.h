@@ -6,14 +6,16 @@
 // Each input line is one order:
 //   {"id": ANY, "items": [{"carton": NR or "NAME", "count": N}, ...]}
 // where an item may instead give its own box: {"l": L, "w": W, "h": H,
-// "count": N} in whole centimetres (optionally "weight_g" and "upright",
-// kept for the weight rules). Each output line answers the order of the same
-// line, in order:
+// "count": N} in whole centimetres (optionally "weight_g", grams a copy, and
+// "upright": true for "denna sida upp"); such a box is never an outer carton. Each output line
+// answers the order of the same line, in order:
 //   {"id": ..., "carton": {"nr": NR, "name": "...", "l": L, "w": W, "h": H},
 //    "volume_l": V, "air_l": A, "weight_g": G,
 //    "placements": [{"item": I, "copy": C, "x": X, "y": Y, "z": Z,
 //                    "l": L, "w": W, "h": H}, ...]}
-// (item: the 1-based position in the order's items; x y z where the box
+// (weight_g: the parcel's gross weight, contents and carton, in grams, from
+// the weights known, 0 when none is; item: the 1-based position in the
+// order's items; x y z where the box
 // starts and l w h its sides, in cm along the carton's length, width and
 // height), with "carton": null and no placements when no carton holds the
 // order, or {"id": ..., "error": "...", "line": N} for a line that cannot be

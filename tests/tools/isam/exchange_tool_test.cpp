@@ -86,8 +86,9 @@ TEST_F(ExchangeToolTest, ImportStoresAllOrNothingAndExportWritesTheRegister) {
   r = Isam("export --data-dir " + data_ + " --register paket");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "\xEF\xBB\xBFNr;Namn;L\xC3\xA4ngd (cm);Bredd (cm);H\xC3\xB6jd (cm);Volym (l)\r\n"
-            "0001;Sko;30;20;10;6\r\n0002;Stor;60;40;40;96\r\n");
+            "\xEF\xBB\xBFNr;Namn;L\xC3\xA4ngd (cm);Bredd (cm);H\xC3\xB6jd (cm);Volym (l);"
+            "Vikt (g);Maxlast (kg);Ytterkartong;Denna sida upp\r\n"
+            "0001;Sko;30;20;10;6;;;ja;nej\r\n0002;Stor;60;40;40;96;;;ja;nej\r\n");
 
   // Refused again on a register with data: its files stay byte for byte.
   const auto before = Files();
