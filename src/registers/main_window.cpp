@@ -161,7 +161,11 @@ void InstallSignalHandlers() {
     ssize_t n = ::read(g_signal_pipe[0], &c, 1);
     (void)n;
     g_quit_requested = true;
-    QCoreApplication::quit();
+    // exit, not quit: quit leaves only the application's own loop and does
+    // nothing before it runs, so a modal box of the start (the question in an
+    // empty data folder) would keep the program waiting; exit ends every
+    // running loop, and the start then goes on to its shutdown.
+    QCoreApplication::exit(0);
   });
   struct sigaction sa {};
   sa.sa_handler = OnSignal;

@@ -562,6 +562,10 @@ TEST_F(PrintToolTest, ALabelSettingWithoutCopiesPrintsOneAndSaysSo) {
   std::memcpy(config::Global.datadir, data_.data(), data_.size());
   // Label setting 3 selected with no copies; the program's exit writes it.
   ASSERT_TRUE(config::OpenKonfigFile());
+  // Setting 10, the one a giro form fits, without copies too.
+  ASSERT_TRUE(config::ReadEtikettInst(10));
+  config::EtikettInst.antalkopior = 0;
+  config::WriteEtikettInst(10);
   ASSERT_TRUE(config::ReadEtikettInst(3));
   config::CloseKonfigFile();
   config::EtikettInst.antalkopior = 0;
@@ -582,10 +586,13 @@ TEST_F(PrintToolTest, ALabelSettingWithoutCopiesPrintsOneAndSaysSo) {
     for (const Word& w : ReadWords(pdf)) annas += w.text == "Anna";
     EXPECT_EQ(annas, 1);
   }
-  r = RunTool("giro --data-dir " + data_ + " --kind bankgiro --key Elverket_A1 --setting 3 --out " +
-              pdf);
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_THAT(r.err, HasSubstr(says));
+  r = RunTool("giro --data-dir " + data_ +
+              " --kind bankgiro --key Elverket_A1 --setting 10 --out " + pdf);
+  // The tool ends without asking; whether the bank giro form then fits the
+  // setting's cell is the giro printing's own concern (its tests).
+  EXPECT_TRUE(r.status == 0 || r.status == 2) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr("label setting 10 "));
+  EXPECT_THAT(r.err, HasSubstr("asks for 0 copies of each label; 1 is printed"));
 }
 
 TEST_F(PrintToolTest, TheGiroRegistersListsPrintTheirLines) {
