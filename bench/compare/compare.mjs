@@ -13,6 +13,7 @@
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
+import { checkPacking } from './library.mjs';
 
 const [casesPath, libDir] = process.argv.slice(2);
 if (!casesPath || !libDir) {
@@ -33,33 +34,6 @@ const vol = (c) => c.len * c.width * c.height;
 // search orders its candidates.
 const ordered = [...cases.cartons].sort((a, b) => vol(a) - vol(b) || b.rec - a.rec);
 
-function checkPacking(bin, placed, want) {
-  const size = [bin.width, bin.height, bin.depth];
-  if (placed.length !== want) return `placed ${placed.length} of ${want}`;
-  for (const p of placed) {
-    for (let a = 0; a < 3; a++) {
-      if (p.position[a] < 0 || p.position[a] + p.dimension[a] > size[a] + 1e-9) {
-        return 'an item reaches outside the carton';
-      }
-    }
-  }
-  for (let i = 0; i < placed.length; i++) {
-    for (let j = i + 1; j < placed.length; j++) {
-      const a = placed[i], b = placed[j];
-      let apart = false;
-      for (let k = 0; k < 3; k++) {
-        if (a.position[k] + a.dimension[k] <= b.position[k] + 1e-9 ||
-            b.position[k] + b.dimension[k] <= a.position[k] + 1e-9) apart = true;
-      }
-      if (!apart) return 'two items overlap';
-    }
-  }
-  return '';
-}
-
-// Whether every item stands with axis `up` upward: on the floor, or with at
-// least half of its base on the tops of items that end where it starts (what
-// the search asks of its own packings).
 function standsWith(placed, up) {
   const [p, q] = [0, 1, 2].filter((a) => a !== up);
   const shared = (a, b, k) =>
@@ -96,7 +70,7 @@ function libraryAnswer(shipment) {
     const bin = { name: String(c.rec), width: c.len, height: c.width, depth: c.height, maxWeight: 1e12 };
     const result = pack3D({ bins: [bin], items });
     if (result.unfitItems.length === 0) {
-      const fault = checkPacking(bin, result.packedBins[0].items, items.length);
+      const fault = checkPacking([bin.width, bin.height, bin.depth], result.packedBins[0].items, items.length);
       return { rec: c.rec, fault, stands: stands(result.packedBins[0].items) };
     }
   }
