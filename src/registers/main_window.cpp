@@ -161,11 +161,15 @@ void InstallSignalHandlers() {
     ssize_t n = ::read(g_signal_pipe[0], &c, 1);
     (void)n;
     g_quit_requested = true;
-    // exit, not quit: quit leaves only the application's own loop and does
-    // nothing before it runs, so a modal box of the start (the question in an
-    // empty data folder) would keep the program waiting; exit ends every
-    // running loop, and the start then goes on to its shutdown.
-    QCoreApplication::exit(0);
+    // quit ends only the application's own loop (and does nothing before it
+    // runs): a modal box of the start (the question in an empty data folder)
+    // runs a loop of its own and is closed here, so that the start goes on to
+    // its shutdown instead of waiting.
+    for (int n = 0; n < 8; ++n) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || !modal->close()) break;
+    }
+    QCoreApplication::quit();
   });
   struct sigaction sa {};
   sa.sa_handler = OnSignal;

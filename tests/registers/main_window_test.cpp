@@ -246,18 +246,21 @@ TEST_F(MainWindowTest, CreateFilesQuestionAnswersNoOnEnter) {
   platform::Host* recording = platform::SetHost(&qt);
   QString defaultButton;
   bool answered = false;
-  std::function<void()> answer = [&] {
+  // A timer of this test's own: it polls until the box is up, and goes with
+  // the test, so that no call of it is left to fire in a later test.
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) {
-      QTimer::singleShot(10, answer);
-      return;
-    }
+    if (box == nullptr || !box->isVisible()) return;
+    poll.stop();
     if (box->defaultButton() != nullptr) defaultButton = box->defaultButton()->text();
     QTest::keyClick(box->windowHandle(), Qt::Key_Return);
     answered = true;
-  };
-  QTimer::singleShot(0, answer);
+  });
+  poll.start();
   form.createFilesItem->trigger();
+  poll.stop();
   platform::SetHost(recording);
   EXPECT_TRUE(answered);
   EXPECT_EQ(defaultButton, QStringLiteral("Nej"));
