@@ -24,8 +24,10 @@ using registers::CounterLevel;
 using registers::CounterStack;
 using registers::TCountForm;
 
-// The counter's clock in these tests: it moves only when a test moves it.
-std::chrono::steady_clock::time_point g_now{std::chrono::hours(1)};
+// The counter's clock in these tests: it moves only when a test moves it. It
+// starts years ahead of the real steady clock, which counts from the boot, so
+// that a refresh another test made on the real clock always lies behind it.
+std::chrono::steady_clock::time_point g_now{std::chrono::hours(24 * 365 * 10)};
 std::chrono::steady_clock::time_point TestClock() {
   return g_now;
 }
@@ -40,6 +42,9 @@ class CounterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(registers::CounterRefreshMs, 50);
+    // A counter without a window keeps the abort flag as the last one left
+    // it: a search cancelled in an earlier test must not stop these.
+    registers::CounterAbort = false;
     previousClock_ = registers::CounterClock;
     registers::CounterClock = &TestClock;
   }
