@@ -24,8 +24,8 @@ namespace shell {
 
 inline constexpr char kHintFieldName[] = "HintField";
 
-// The part before the first '|', and the part after it; the whole text when
-// it holds no '|'.
+// The text before the first '|' (the short hint), and the text after it (the
+// long hint); the whole text when it holds no '|'.
 QString ShortHint(const QString& hint);
 QString LongHint(const QString& hint);
 

@@ -331,6 +331,18 @@ TEST_F(GiroPrintTest, ATextBoxFallsBackThroughTheSixFonts) {
   EXPECT_TRUE(Texts().empty());
 }
 
+// Lays the label setting out as a sheet of `columns` x `rows` cells, each as
+// large as its pitch (tenths of a millimetre).
+void UseSheet(config::TEtikettInstRec& s, int left, int top, int colpitch, int rowpitch,
+              int columns, int rows) {
+  s.vanstermarg = static_cast<decltype(s.vanstermarg)>(left);
+  s.topmarginal = static_cast<decltype(s.topmarginal)>(top);
+  s.kolumndelning = s.etikettbredd = static_cast<std::uint16_t>(colpitch);
+  s.raddelning = s.etiketthojd = static_cast<std::uint16_t>(rowpitch);
+  s.antalkolumn = static_cast<std::uint16_t>(columns);
+  s.antalrader = static_cast<std::uint16_t>(rows);
+}
+
 // A form goes only where it fits whole. Each copy is found by its payee
 // (bank giro, "Elverket" in font B, 12 points, centred in the box 1150, 420,
 // 850 x 180: 8 characters of 50 pixels at 600 dpi are 169 tenths of a
@@ -379,12 +391,7 @@ TEST_F(GiroPrintTest, EachCopyGoesWhereTheWholeFormFits) {
     printer.drawings.clear();
     printer.page_width = c.page_width;
     config::TEtikettInstRec& s = config::EtikettInst;
-    s.vanstermarg = c.left;
-    s.topmarginal = c.top;
-    s.kolumndelning = s.etikettbredd = static_cast<std::uint16_t>(c.colpitch);
-    s.raddelning = s.etiketthojd = static_cast<std::uint16_t>(c.rowpitch);
-    s.antalkolumn = static_cast<std::uint16_t>(c.columns);
-    s.antalrader = static_cast<std::uint16_t>(c.rows);
+    UseSheet(s, c.left, c.top, c.colpitch, c.rowpitch, c.columns, c.rows);
     ASSERT_TRUE(PrintGiroCopies(bankgiro, static_cast<int>(c.places.size()), nullptr));
     std::vector<std::vector<int>> placed, expected;
     for (const Drawing* d : Drawn("Elverket")) placed.push_back({d->page, d->x, d->y});
@@ -424,12 +431,7 @@ TEST_F(GiroPrintTest, ASettingTooSmallForTheFormIsRefused) {
     host.boxes.clear();
     printer.page_width = c.page_width;
     config::TEtikettInstRec& s = config::EtikettInst;
-    s.vanstermarg = c.left;
-    s.topmarginal = c.top;
-    s.kolumndelning = s.etikettbredd = static_cast<std::uint16_t>(c.colpitch);
-    s.raddelning = s.etiketthojd = static_cast<std::uint16_t>(c.rowpitch);
-    s.antalkolumn = static_cast<std::uint16_t>(c.columns);
-    s.antalrader = static_cast<std::uint16_t>(c.rows);
+    UseSheet(s, c.left, c.top, c.colpitch, c.rowpitch, c.columns, c.rows);
     EXPECT_FALSE(PrintGiroCopies(c.kind, 2, nullptr));
     EXPECT_TRUE(Texts().empty());
     ASSERT_EQ(host.boxes.size(), 1u);
