@@ -288,7 +288,7 @@ std::string VerdictText(const SearchLog& log, const CartonVerdict& v) {
 }
 
 bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, SearchLog* log,
-                       int threads) {
+                       int threads, int /*max_parcels*/) {
   if (threads == kAllCores) threads = static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, kMaxSearchThreads);
   if (log != nullptr) *log = SearchLog{};

@@ -120,6 +120,25 @@ struct CartonVerdict {
   std::int32_t maxlast = 0;
 };
 
+// One parcel of a split shipment (packing/split.h). Item numbers are those of the search's item
+// list (SearchLog::items, 1-based in PlacedBox::item).
+struct Parcel {
+  std::int32_t rec = 0;  // the outer carton's record number
+  PaketRec carton{};     // the outer carton as read
+  // counts[i]: the copies of SearchLog::items[i] that go into this parcel.
+  std::vector<std::int32_t> counts;
+  // Where each of its boxes goes, at real size (PlacedBox::real). `copy`
+  // numbers the copies of an item over the whole shipment (1..antal), so
+  // each copy number of each item is in exactly one parcel.
+  std::vector<PlacedBox> placements;
+  PackMethod method = PackMethod::kGrid;
+  double innervolume = 0.0;     // litres, its boxes together
+  double airvolume = 0.0;       // litres, the carton's volume less innervolume
+  std::int64_t contents_g = 0;  // known weights of its boxes
+  std::int64_t gross_g = 0;     // contents_g plus the carton's own weight
+  std::int64_t unweighed = 0;   // its cartons (boxes and the outer) without weight
+};
+
 // What a search leaves for the picture window, the packing slip and
 // `bolviken-pack --explain`, beside SkickaBuf, PaketBuf and the grid:
 //  - items: the search's item list; `item_recs` the carton record number of
@@ -141,6 +160,10 @@ struct SearchLog {
   std::int32_t total = 0;  // boxes to place: the items' counts together
   std::int64_t contents_g = 0;
   std::int64_t unweighed = 0;
+  // When no single carton held the shipment and the search split it: the
+  // parcels in order (the first one's carton is SkickaBuf.prec, PaketBuf and
+  // the grid's packing). Empty for a single carton or none.
+  std::vector<Parcel> parcels;
 };
 
 // The reason of a verdict as the clerk reads it (Windows-1252): "för liten
@@ -192,8 +215,17 @@ constexpr int kMaxCandidates = 2000;
 // first poll this thread passes on to the window that answers it.
 constexpr int kAllCores = 0;
 constexpr int kMaxSearchThreads = 64;
+//
+// When no single carton holds the shipment and `max_parcels` is not 1, the
+// search splits it over at most `max_parcels` parcels (kNoParcelCap: as many
+// as it takes; packing/split.h), answers true with the split in
+// log->parcels, and SkickaBuf holds the first parcel's carton in prec, the
+// parcels' outer volumes together less the inner volume in airvolume and
+// their gross weights together in bruttovikt.
+constexpr int kNoParcelCap = 0;
 bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid,
-                       SearchLog* log = nullptr, int threads = kAllCores);
+                       SearchLog* log = nullptr, int threads = kAllCores,
+                       int max_parcels = kNoParcelCap);
 
 // Weighs shipment `s` as the search does: innervikt from its list's cartons
 // (each carton's weight times its count), bruttovikt with the outer carton
