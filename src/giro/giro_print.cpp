@@ -215,18 +215,23 @@ GiroFormSize GiroFormExtent(Tgirotyp kind) {
 
 // How many of the setting's `count` columns (`across`) or rows hold a whole
 // form: none when there are several and their pitch is smaller than the
-// form; otherwise those whose form ends on the page.
+// form; otherwise the first and those after it whose form ends on the page.
+// The first always counts: the clerk lays the pre-printed form there, and a
+// sheet-wide form on a printer whose printable area starts a few millimetres
+// in (the PDF printer's 5 mm) would otherwise never print at all; what runs
+// past the edge is the empty end of its widest field.
 int FormsAcross(const config::TEtikettInstRec& s, int count, GiroFormSize form, double pageWidth,
                 double pageHeight, bool across) {
+  if (count < 1) return 0;
   const int pitch = across ? s.kolumndelning : s.raddelning;
   const int need = across ? form.width : form.height;
   if (count > 1 && pitch < need) return 0;
-  for (int n = count; n >= 1; --n) {
+  for (int n = count; n >= 2; --n) {
     const labels::CellRect last = across ? labels::CellOf(s, 1, n) : labels::CellOf(s, n, 1);
     const double end = across ? last.left + need : -last.top + need;
     if (end <= (across ? pageWidth : pageHeight) + kUnprintableEdge) return n;
   }
-  return 0;
+  return 1;
 }
 
 Win1252String GiroSettingRefusal() {

@@ -113,12 +113,12 @@ void PrintGiroForm(Tgirotyp kind);
 // take from its cell's top left corner (the largest dx + w and dy + h of its
 // kind: plus giro 1920 x 830, post giro 2050 x 755, bank giro 2040 x 725),
 // up to the next cell across and down, and up to the page's edge (give or
-// take the strip a printer cannot reach) for the last column and row. When
-// the setting's column or row pitch is smaller than the form, or not even the
-// first cell's form ends on the page, nothing is printed: the job is
-// abandoned without a page and an information box names label setting 10
-// (by default "Giroblanketter", one form per sheet). Otherwise the job uses
-// only the columns and rows whose forms end on the page, so that a copy that
+// take the strip a printer cannot reach) for the columns and rows after the
+// first. When the setting has several columns (or rows) closer than the
+// form, nothing is printed: the job is abandoned without a page and an
+// information box names label setting 10 (by default "Giroblanketter", one
+// form per sheet). Otherwise the job uses the first column and row, and of
+// the others only those whose forms end on the page, so that a copy that
 // would run off the page goes to the next row or sheet.
 bool PrintGiroCopies(Tgirotyp kind, int copies, QWidget* owner);
 

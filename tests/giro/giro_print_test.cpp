@@ -370,6 +370,19 @@ TEST_F(GiroPrintTest, EachCopyGoesWhereTheWholeFormFits) {
        1,
        1,
        {{1, 1515, -496}, {2, 1515, -496}, {3, 1515, -496}}},
+      // Setting 10 on A4 in the PDF printer, whose printable area is 200 mm
+      // wide (4724 pixels, 2000): the form would end at 25 + 2040 = 2065,
+      // past 2000 + 50, but the first cell is where the clerk lays the
+      // form, so each copy still gets its sheet.
+      {"setting 10 on a printable area narrower than the form",
+       4724,
+       25,
+       10,
+       1850,
+       1018,
+       1,
+       1,
+       {{1, 1515, -496}, {2, 1515, -496}}},
       // A page 3048 wide and 2878 high with 2 x 3 cells of 2100 x 1100: the
       // second column begins on the page (2125) but its form would end at
       // 4165; the third row begins at 2210 but its form would end at 2935,
@@ -420,9 +433,6 @@ TEST_F(GiroPrintTest, ASettingTooSmallForTheFormIsRefused) {
       {"a 2 x 5 sheet", bankgiro, 4800, 0, 0, 1050, 594, 2, 5},
       // Setting 7, "Löpande 1x8": one column, but rows 380 apart.
       {"one column of rows closer than the form", postgiro, 4800, 80, -30, 1810, 380, 1, 8},
-      // Setting 10 on a page 4500 pixels (1905) wide: the label (1850) is
-      // on it, but the form would end at 25 + 2040 = 2065, past 1905 + 50.
-      {"a page narrower than the form", bankgiro, 4500, 25, 10, 1850, 1018, 1, 1},
   };
   GiroBuf.Mottagare = "Elverket";
   for (const Case& c : cases) {

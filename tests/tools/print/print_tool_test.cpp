@@ -588,9 +588,9 @@ TEST_F(PrintToolTest, ALabelSettingWithoutCopiesPrintsOneAndSaysSo) {
   }
   r = RunTool("giro --data-dir " + data_ +
               " --kind bankgiro --key Elverket_A1 --setting 10 --out " + pdf);
-  // The tool ends without asking; whether the bank giro form then fits the
-  // setting's cell is the giro printing's own concern (its tests).
-  EXPECT_TRUE(r.status == 0 || r.status == 2) << r.out << r.err;
+  // Setting 10 holds one bank giro form per sheet, also in the PDF
+  // printer's narrower printable area.
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_THAT(r.err, HasSubstr("label setting 10 "));
   EXPECT_THAT(r.err, HasSubstr("asks for 0 copies of each label; 1 is printed"));
 }
