@@ -44,17 +44,6 @@ void TEEtikettRegForm::DoTheDialog(bool add, int ix, std::int32_t rec) {
   DoTheDialogJob1(add, rec);
   const int ret = platform::host().ShowModal(dlg);
   DoTheDialogJob2(add, ix, ret, rec);
-  // A new label the file did not take (its record was given back) has no
-  // line: the one just added for it goes, and the engine's reason is shown.
-  if (add && ret == QDialog::Accepted && !isam::IsamSuccess) {
-    for (int i = LineCount() - 1; i >= 0; --i)
-      if (LineRec(i).rec == rec) delete ERegListBox->takeItem(i);
-    shell::MyMsg = ("etiketten sparades ej: " + shell::IntRight(isam::IsamError, 5) + " " +
-                    shell::msgtext(isam::IsamError).bytes())
-                       .substr(0, 160);
-    shell::MsgNr(1);
-    UpdateStatusMsg();
-  }
 }
 
 void TEEtikettRegForm::FixtSelect(isam::FixtRtnTypes FixtRtn, std::string_view sStri,

@@ -23,6 +23,7 @@ class TEEtikettRegForm : public regform::TERegFormDlg {
   bool StartPrint() override;
   void StopPrint() override;
   void DoThePrint(int i, int n) override;
+  std::string NotStoredWhat() const override { return "etiketten"; }
   void DoTheDialog(bool add, int ix, std::int32_t rec) override;
   void FixtSelect(isam::FixtRtnTypes FixtRtn, std::string_view sStri, std::int32_t& Rc, bool& Exst,
                   bool& FileEnd) override;

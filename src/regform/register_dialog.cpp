@@ -13,6 +13,7 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "config/konfig.h"
+#include "isam/engine.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
 #include "report/writer.h"
@@ -243,6 +244,16 @@ void TERegFormDlg::DoTheDialogJob1(bool add, std::int32_t rec) {
 void TERegFormDlg::DoTheDialogJob2(bool add, int ix, int ret, std::int32_t& rec) {
   if (!add || ret == QDialog::Accepted) AddRecSelect(add, rec);
   if (ret != QDialog::Accepted) return;
+  if (add && !isam::IsamSuccess) {
+    if (isam::IsamError != 0) {
+      shell::MyMsg = (NotStoredWhat() + " sparades ej: " + shell::IntRight(isam::IsamError, 5) +
+                      " " + shell::msgtext(isam::IsamError).bytes())
+                         .substr(0, 160);
+      shell::MsgNr(1);
+    }
+    UpdateStatusMsg();
+    return;
+  }
   if (!add && ix >= 0 && ix < LineCount()) delete ERegListBox->takeItem(ix);
   int row = AddLine(FormRegStr(), rec);
   QListWidgetItem* item = ERegListBox->item(row);

@@ -63,8 +63,14 @@ class TERegFormDlg : public QDialog {
                             bool recs) = 0;
 
   // Called by every register's DoTheDialog before and after its record dialog.
+  // A new record the file does not take gets no line: the status line says
+  // "<NotStoredWhat()> sparades ej: " with the engine's error number and text
+  // (unless the register's own hook refused it with a message of its own,
+  // leaving no engine error), and the list stays as it was.
   void DoTheDialogJob1(bool add, std::int32_t rec);
   void DoTheDialogJob2(bool add, int ix, int ret, std::int32_t& rec);
+  // What a record of the register is called in that message.
+  virtual std::string NotStoredWhat() const { return "posten"; }
 
   // Button and list handlers.
   void ERegFrameDlgnewbtnClick() { EditEntry(true); }

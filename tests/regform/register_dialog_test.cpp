@@ -1,5 +1,6 @@
 #include "regform/register_dialog.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include "base/codepage.h"
 #include "base/messages.h"
 #include "config/konfig.h"
+#include "isam/engine.h"
 #include "platform/printing/printer.h"
 #include "platform/printing/recording_printer.h"
 #include "registers/tool_tip_colour.h"
@@ -77,6 +79,17 @@ class TestRegister : public TERegFormDlg {
   }
   void AddRecSelect(bool recs, std::int32_t& dRec) override {
     calls.push_back("AddRecSelect:" + std::to_string(recs));
+    if (refuse_error >= 0) {
+      // The file refuses the new record and gives its number back.
+      isam::IsamSuccess = false;
+      isam::IsamError = refuse_error;
+      dRec = 0;
+      if (refuse_error == 0) {
+        shell::MyMsg = "Maxantalet [2000] uppn\xE5tt. Kan ej addera!";
+        shell::MsgNr(shell::kStatus + shell::kOwnText);
+      }
+      return;
+    }
     if (recs) dRec = file.empty() ? 1 : file.rbegin()->first + 1;
     file[dRec] = current;
     isam::IsamSuccess = true;
@@ -103,6 +116,9 @@ class TestRegister : public TERegFormDlg {
   std::vector<std::string> calls;
   int dialog_answer = QDialog::Accepted;
   std::string dialog_text;
+  // At 0 or above, AddRecSelect fails with that engine error (0: the hook's
+  // own refusal, which has shown its message already).
+  int refuse_error = -1;
 
  private:
   bool full_;
@@ -182,6 +198,34 @@ TEST_F(RegFormTest, AddSelectsOnlyTheNewLineAndCancelStoresNothing) {
   EXPECT_EQ(reg.calls, (std::vector<std::string>{"CheckBeforeAdding", "DoTheDialog"}));
   EXPECT_EQ(reg.LineCount(), 3);
   EXPECT_EQ(reg.file.size(), 3u);
+}
+
+// A new record the file does not take gets no line, and the list keeps its
+// selection; the status line gives the engine's reason, or keeps the hook's
+// own message when the hook refused it itself.
+TEST_F(RegFormTest, ARecordTheFileRefusesGetsNoLine) {
+  struct Case {
+    const char* what;
+    int error;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"the engine refuses", 10230, "posten sparades ej: 10230 "},
+      {"the hook refuses with its own message", 0, "Maxantalet [2000]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRegister reg({{1, "0001"}, {3, "0003"}});
+    reg.Select({1});
+    reg.dialog_text = "0002";
+    reg.refuse_error = c.error;
+    reg.ERegFrameDlgnewbtnClick();
+    EXPECT_EQ(reg.Lines(), (std::vector<std::string>{"0001", "0003"}));
+    EXPECT_EQ(reg.SelectedCount(), 1);
+    EXPECT_TRUE(reg.LineSelected(1));
+    EXPECT_EQ(reg.file.size(), 2u);
+    EXPECT_THAT(reg.StatusText().toStdString(), ::testing::StartsWith(c.status));
+  }
 }
 
 TEST_F(RegFormTest, ChangeEditsTheFirstSelectedLineAndCancelStillRewrites) {
