@@ -739,6 +739,49 @@ TEST_F(PackingSlipToolTest, TheSlipListsTheLayersBottomUpAndWhyNotSmaller) {
   }
 }
 
+// The carton list prints as the register window prints it: the sides and
+// the volume in columns after the names, and a carton's weight, load and
+// rules on a line of their own below it; cartons without them one line each.
+TEST_F(PackingSlipToolTest, TheCartonListPrintsItsColumnsAndWeights) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  registers::OpenPackFiles(false);
+  ASSERT_TRUE(registers::FilesOpen);
+  packing::ClearPaketBuf();
+  packing::PaketBuf.pnamn = "tung";
+  packing::PaketBuf.box.len = 50, packing::PaketBuf.box.width = 40,
+  packing::PaketBuf.box.height = 30;
+  packing::DeriveBox(packing::PaketBuf.box);
+  packing::PaketBuf.vikt = 900;
+  packing::PaketBuf.maxlast = 15000;
+  packing::PaketBuf.flaggor = packing::kFlagNotOuter | packing::kFlagUpright;
+  std::int32_t rec = 0;
+  registers::PaketAdd(true, rec);
+  ASSERT_TRUE(isam::IsamSuccess);
+  registers::ClosePackFiles();
+
+  const std::string pdf = home_.path() + "/kartonger.pdf";
+  const Result r = RunTool("list --data-dir " + data_ + " --register paket --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("7 lines printed"));
+  const std::vector<std::string> lines = ReadLines(pdf);
+  auto first = std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("0001 ", 0) == 0; });
+  ASSERT_NE(first, lines.end());
+  const std::vector<std::string> expected = {
+      "0001 liten 20 \u00d7 20 \u00d7 20 cm 8.00 L",
+      "0002 platt 100 \u00d7 60 \u00d7 10 cm 60.00 L",
+      "0003 stor 60 \u00d7 40 \u00d7 40 cm 96.00 L",
+      "0004 Sko 30 \u00d7 20 \u00d7 10 cm 6.00 L",
+      "0005 Kub 20 \u00d7 20 \u00d7 20 cm 8.00 L",
+      "0006 l\u00e5da 20 \u00d7 20 \u00d7 60 cm 24.00 L",
+      "0007 tung 50 \u00d7 40 \u00d7 30 cm 60.00 L",
+      "vikt 900 g maxlast 15,0 kg ej ytterkartong, denna sida upp",
+  };
+  ASSERT_GE(lines.end() - first, std::ptrdiff_t(expected.size()));
+  EXPECT_EQ(std::vector<std::string>(first, first + std::ptrdiff_t(expected.size())), expected);
+}
+
 TEST_F(PackingSlipToolTest, ASlipWithoutACartonAndTheRefusals) {
   const std::string pdf = home_.path() + "/ingen.pdf";
   Result r = RunTool("packing --data-dir " + data_ + " --shipment 2 --out " + pdf);
