@@ -609,6 +609,30 @@ TEST_F(PrintToolTest, TheGiroRegistersListsPrintTheirLines) {
   EXPECT_THAT(text, HasSubstr("123-4566........ Elverket_A1"));
 }
 
+// Files written before weights: each carton prints its one line, as before.
+TEST_F(PrintToolTest, OldCartonFilesPrintOneLineACarton) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  for (const char* f : {"paket.DAT", "paket.IX", "skicka.DAT", "skicka.IX"})
+    fs::copy_file(std::string(BOLVIKEN_TEST_DATA) + "/pack_old/" + f, data_ + "/" + f);
+  const std::string pdf = home_.path() + "/gamla.pdf";
+  const Result r = RunTool("list --data-dir " + data_ + " --register paket --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> lines = ReadLines(pdf);
+  auto first = std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("0001 ", 0) == 0; });
+  ASSERT_NE(first, lines.end());
+  const std::vector<std::string> expected = {"0001 Liten 30 \u00d7 20 \u00d7 10 cm 6.00 L",
+                                             "0002 Mellan 40 \u00d7 30 \u00d7 20 cm 24.00 L",
+                                             "0003 Stor 60 \u00d7 40 \u00d7 40 cm 96.00 L",
+                                             "0004 Sko 33 \u00d7 22 \u00d7 12 cm 8.71 L",
+                                             "0005 Bok 25 \u00d7 18 \u00d7 4 cm 1.80 L"};
+  ASSERT_GT(lines.end() - first, std::ptrdiff_t(expected.size()));
+  EXPECT_EQ(std::vector<std::string>(first, first + std::ptrdiff_t(expected.size())), expected);
+  // Then the page's foot, no line of weights.
+  EXPECT_THAT(first[std::ptrdiff_t(expected.size())], HasSubstr("www.example.com"));
+}
+
 // Stores a carton of those inner dimensions; answers its record number.
 std::int32_t StoreCarton(const char* name, int l, int w, int h) {
   packing::ClearPaketBuf();
