@@ -51,6 +51,14 @@ constexpr int kLenEnd = 6;
 constexpr int kWidthEnd = kLenEnd + 7;
 constexpr int kHeightEnd = kWidthEnd + 7;
 constexpr int kVolumeEnd = kHeightEnd + 12;
+// The second line of a carton with a weight, a load or a rule, from the
+// name column: "vikt" and the grams ending at kWeightEnd, "g"; "maxlast" at
+// kLoadCol and its kilograms ending at kLoadEnd, "kg"; the rules at kRulesCol.
+// 78 columns in all, which a portrait page holds in the list's font.
+constexpr int kWeightEnd = kNameCol + 12;
+constexpr int kLoadCol = kWeightEnd + 4;
+constexpr int kLoadEnd = kLoadCol + 15;
+constexpr int kRulesCol = kLoadEnd + 5;
 // "x", the multiplication sign in Windows-1252.
 constexpr const char* kTimes = "\xD7";
 
@@ -74,7 +82,14 @@ bool TPaketRegForm::StartPrint() {
 
 void TPaketRegForm::DoThePrint(int i, int n) {
   report::ShowCount(i, n);
-  report::NeedRoom("", 1);
+  const std::int32_t weight = packing::CartonWeight(PaketBuf);
+  const std::int32_t load = packing::CartonMaxLoad(PaketBuf);
+  std::string rules;
+  if (!packing::OuterCarton(PaketBuf)) rules = "ej ytterkartong";
+  if (packing::Upright(PaketBuf)) rules += rules.empty() ? "denna sida upp" : ", denna sida upp";
+  const bool second = weight > 0 || load > 0 || !rules.empty();
+  // A carton's two lines stay together in one page column.
+  report::NeedRoom("", second ? 2 : 1);
   const packing::BoxRec& b = PaketBuf.box;
   const int end = kNameCol + nameCols_;
   report::PrintAt(kNumberCol, PaketBuf.Lnr.view());
@@ -87,6 +102,19 @@ void TPaketRegForm::DoThePrint(int i, int n) {
   report::PrintAt(end + kHeightEnd + 1, "cm");
   report::PrintAt(end + kVolumeEnd, shell::RealZero2(b.volume, 0), true);
   report::PrintAt(end + kVolumeEnd + 1, "L");
+  report::PrintLn("");
+  if (!second) return;
+  if (weight > 0) {
+    report::PrintAt(kNameCol, "vikt");
+    report::PrintAt(kWeightEnd, shell::IntZero(weight, 0), true);
+    report::PrintAt(kWeightEnd + 1, "g");
+  }
+  if (load > 0) {
+    report::PrintAt(kLoadCol, "maxlast");
+    report::PrintAt(kLoadEnd, packing::KgText(load), true);
+    report::PrintAt(kLoadEnd + 1, "kg");
+  }
+  report::PrintAt(kRulesCol, rules);
   report::PrintLn("");
 }
 

@@ -72,7 +72,12 @@ class TPaketRegForm : public TPackRegister<PaketOps> {
   // width and height ("40 x 30 x 20 cm" with the multiplication sign) and
   // its volume in litres ("24.00 L"), each in a column of its own; the
   // numbers right-aligned. The name column is as wide as the widest name
-  // printed. (A column for the weight can follow the volume's.)
+  // printed. A carton with a weight, a maximum load or a rule gets a second
+  // line under its name, in columns of their own: "vikt 350 g" (grams, as
+  // the dialog takes it), "maxlast 15,0 kg" and the rules in words ("ej
+  // ytterkartong", "denna sida upp"); a carton without any prints its one
+  // line as cartons always did. (Beside the volume they would run off a
+  // portrait page.)
   bool StartPrint() override;
   void DoThePrint(int i, int n) override;
 

@@ -82,6 +82,24 @@ std::string ReadGiro(const unsigned char* rec, std::int32_t, std::vector<std::st
   return "";
 }
 
+// The weights and flags of a carton or a shipment: damage there is cleared
+// to "not known" rather than costing the record.
+std::string MendPaket(unsigned char* rec) {
+  packing::PaketRec r;
+  std::memcpy(&r, rec, sizeof r);
+  std::string damage = packing::CartonDamage(r);
+  if (packing::MendCarton(r)) std::memcpy(rec, &r, sizeof r);
+  return damage;
+}
+
+std::string MendSkicka(unsigned char* rec) {
+  packing::SkickaRec r;
+  std::memcpy(&r, rec, sizeof r);
+  std::string damage = packing::ShipmentDamage(r);
+  if (packing::MendShipment(r)) std::memcpy(rec, &r, sizeof r);
+  return damage;
+}
+
 // One index of key length `length`, no duplicates.
 isam::KeyDescriptions NameKeys(int length) {
   isam::KeyDescriptions kd{};
@@ -144,6 +162,7 @@ struct Held {
 
 void Fail(RegisterRepairReport& r, std::int32_t error, const std::string& what) {
   r.error = error;
+  r.mended.clear();  // the old files stay as they were: nothing was cleared
   r.errorText = what + ": " + shell::msgtext(error).bytes();
 }
 
@@ -251,6 +270,13 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
       continue;
     }
     for (int k = 1; k <= reg.nrOfKeys; ++k) taken[k].insert(keys[k - 1]);
+    if (reg.mend) {
+      const std::string damage = reg.mend(reinterpret_cast<unsigned char*>(rec.data()));
+      if (!damage.empty()) {
+        rep.mended.push_back("post " + std::to_string(no) + ": " + damage +
+                             ", rensat till ok\xE4nt");
+      }
+    }
     kept[std::int32_t(no)] = {rec, std::move(keys)};
   }
 
@@ -340,8 +366,8 @@ void RepairOne(const std::string& dir, const RepairRegister& reg, const std::str
 
 const std::vector<RepairRegister>& PackRepairTable() {
   static const std::vector<RepairRegister> table = {
-      {"paket", int(sizeof(packing::PaketRec)), 1, LnrKeys(), ReadPaket},
-      {"skicka", int(sizeof(packing::SkickaRec)), 1, LnrKeys(), ReadSkicka},
+      {"paket", int(sizeof(packing::PaketRec)), 1, LnrKeys(), ReadPaket, false, MendPaket},
+      {"skicka", int(sizeof(packing::SkickaRec)), 1, LnrKeys(), ReadSkicka, false, MendSkicka},
   };
   return table;
 }
@@ -357,6 +383,12 @@ const std::vector<RepairRegister>& RegisterRepairTable() {
     return t;
   }();
   return table;
+}
+
+std::string RecordDamage(const RepairRegister& reg, const unsigned char* rec) {
+  if (!reg.mend) return "";
+  std::string copy(reinterpret_cast<const char*>(rec), std::size_t(reg.recLength));
+  return reg.mend(reinterpret_cast<unsigned char*>(copy.data()));
 }
 
 bool RepairReport::ok() const {
@@ -380,10 +412,14 @@ std::string RepairReport::Text() const {
     } else {
       s += std::to_string(r.slotsRead) + " platser l\xE4sta, " + std::to_string(r.rebuilt) +
            " poster byggda, " + std::to_string(r.deleted) + " raderade, " +
-           std::to_string(r.setAside.size()) + " lagda undan\n";
+           std::to_string(r.setAside.size()) + " lagda undan";
+      // A repair that mended nothing reports as it always did.
+      if (!r.mended.empty()) s += ", " + std::to_string(r.mended.size()) + " lagade";
+      s += "\n";
     }
     if (r.journalHeld) s += "  journalen h\xF6ll en avbruten \xE4ndring\n";
     for (const auto& line : r.setAside) s += "  " + line + "\n";
+    for (const auto& line : r.mended) s += "  " + line + "\n";
     if (!r.copy.empty()) s += "  kopia: " + r.copy + "\n";
     if (!r.aside.empty()) s += "  undan: " + r.aside + "\n";
   }

@@ -17,7 +17,11 @@
 //     beside the old one, every rebuilt record at its old record number (the
 //     shipments refer to cartons by record number; the running number `Lnr`
 //     is the record number), the slots between them deleted; the integrity
-//     checker with references must call it sound.
+//     checker with references must call it sound. A rebuilt record whose
+//     clearable fields are damaged (a carton's or a shipment's weights and
+//     flags, see packing/records.h) is mended first: those fields are cleared
+//     to "not known" and the record keeps its number, its key and every other
+//     byte.
 //  4. The old journal is deleted, the new index and data files take the old
 //     names. Records set aside go into a fileblock without indexes,
 //     BASE-undan-YYYYMMDD-HHMMSS, in the order they were found.
@@ -53,7 +57,16 @@ struct RepairRegister {
       read;
   // No files at all is no failure: the register is made when first used.
   bool optional = false;
+  // Clears, in a sound record's bytes, the fields whose damage costs only
+  // their own value, and answers what was damaged (Swedish, "" when
+  // nothing was). Empty for a register without such fields.
+  std::function<std::string(unsigned char* rec)> mend = nullptr;
 };
+
+// What is damaged in record `rec` (recLength bytes) of `reg` that repair
+// would clear (the answer of `reg.mend` on a copy); "" when nothing is or the
+// register has no such fields. For checks that change nothing.
+std::string RecordDamage(const RepairRegister& reg, const unsigned char* rec);
 
 // The packing program's registers: cartons "paket" and shipments "skicka".
 const std::vector<RepairRegister>& PackRepairTable();
@@ -72,6 +85,7 @@ struct RegisterRepairReport {
   std::int32_t rebuilt = 0;           // live records in the new fileblock
   std::int32_t deleted = 0;           // deleted slots
   std::vector<std::string> setAside;  // one line per record set aside
+  std::vector<std::string> mended;    // one line per rebuilt record whose fields were cleared
   bool journalHeld = false;           // the old journal held an interrupted change
   std::string copy;                   // base name of the copies
   std::string aside;                  // base name of the set-aside fileblock, "" when none

@@ -8,15 +8,14 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "config/konfig.h"
 #include "config/printer_settings.h"
@@ -24,6 +23,7 @@
 
 #include "registers/pack_files.h"
 #include "registers/pack_fixture.h"
+#include "registers/pdf_words.h"
 #include "support/temp_home.h"
 
 namespace registers {
@@ -119,32 +119,19 @@ TEST_F(PaketRegisterTest, WithoutTheShipmentFileNothingIsDeleted) {
   EXPECT_EQ(reg.StatusText(), QString::fromUtf8("Sändningarna kan ej läsas. Kan ej radera!"));
 }
 
-// A word of a PDF page as pdftotext -bbox reads it, in points from the top left.
-struct PdfWord {
-  std::string text;  // UTF-8
-  double x0, y0, x1;
-};
-
-std::vector<PdfWord> ReadPdfWords(const QString& pdf) {
-  QProcess proc;
-  proc.start(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
-  EXPECT_TRUE(proc.waitForFinished(30000));
-  const QString html = QString::fromUtf8(proc.readAllStandardOutput());
-  static const QRegularExpression re(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
-  std::vector<PdfWord> words;
-  for (auto it = re.globalMatch(html); it.hasNext();) {
-    const auto m = it.next();
-    words.push_back({m.captured(4).toStdString(), m.captured(1).toDouble(),
-                     m.captured(2).toDouble(), m.captured(3).toDouble()});
-  }
-  return words;
+std::vector<std::string> Texts(const std::vector<PdfWord>& line) {
+  std::vector<std::string> texts;
+  for (const PdfWord& w : line) texts.push_back(w.text);
+  return texts;
 }
 
 // The printed carton list read back from the PDF: every carton's number,
 // name, sides and volume in columns after the name, each number column
-// right-aligned, no side running into the widest name; the file named after
-// the register and the date, not after the main window's build stamp.
+// right-aligned, no side running into the widest name; a carton with a
+// weight, a load or a rule has them on a line of its own below, in columns,
+// and a carton without any (as every carton stored before them) prints its
+// one line as it always did; the file named after the register and the
+// date, not after the main window's build stamp.
 TEST_F(PaketRegisterTest, PrintedListShowsMeasurementsAndVolumeInColumns) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty())
     GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
@@ -152,6 +139,17 @@ TEST_F(PaketRegisterTest, PrintedListShowsMeasurementsAndVolumeInColumns) {
   AddCarton("Liten", 10, 10, 10);
   AddCarton(widest.c_str(), 120, 80, 100);
   AddCarton("Mellan", 30, 20, 5);
+  // Cartons with weights, loads and rules, stored as the dialog stores them.
+  auto weighed = [this](const char* name, std::int32_t vikt, std::int32_t maxlast,
+                        std::uint8_t flaggor) {
+    const std::int32_t rec = AddCarton(name, 40, 30, 20);
+    PaketBuf.vikt = vikt, PaketBuf.maxlast = maxlast, PaketBuf.flaggor = flaggor;
+    PaketPut(rec);
+    EXPECT_TRUE(isam::IsamSuccess);
+  };
+  weighed("Tung", 12500, 15000, packing::kFlagNotOuter | packing::kFlagUpright);
+  weighed("L\xE4tt", 350, 0, packing::kFlagUpright);
+  weighed("Bara maxlast", 0, 2500, 0);
 
   test_support::TempHome home;
   platform::MemoryStatus m;
@@ -175,46 +173,77 @@ TEST_F(PaketRegisterTest, PrintedListShowsMeasurementsAndVolumeInColumns) {
   ASSERT_NE(qt, nullptr);
   const QString pdf = QString::fromStdString(qt->LastPdfFile());
   EXPECT_EQ(QFileInfo(pdf).fileName(), QStringLiteral("Kartonger 2026-12-14 15.30.00.pdf"));
-  const std::vector<PdfWord> words = ReadPdfWords(pdf);
+  const std::vector<std::vector<PdfWord>> lines = PdfLines(ReadPdfWords(pdf));
   config::KonfigExit();
   config::SetPrinterHooks(nullptr);
 
+  const std::vector<std::string> box = {"40", "\xC3\x97", "30",    "\xC3\x97",
+                                        "20", "cm",       "24.00", "L"};
   const struct Row {
     const char* number;
     std::string name;
     std::vector<std::string> rest;
+    std::vector<std::string> below;  // the line below, when the carton has one
   } rows[] = {
-      {"0001", "Liten", {"10", "\xC3\x97", "10", "\xC3\x97", "10", "cm", "1.00", "L"}},
-      {"0002", widest, {"120", "\xC3\x97", "80", "\xC3\x97", "100", "cm", "960.00", "L"}},
-      {"0003", "Mellan", {"30", "\xC3\x97", "20", "\xC3\x97", "5", "cm", "3.00", "L"}},
+      {"0001", "Liten", {"10", "\xC3\x97", "10", "\xC3\x97", "10", "cm", "1.00", "L"}, {}},
+      {"0002", widest, {"120", "\xC3\x97", "80", "\xC3\x97", "100", "cm", "960.00", "L"}, {}},
+      {"0003", "Mellan", {"30", "\xC3\x97", "20", "\xC3\x97", "5", "cm", "3.00", "L"}, {}},
+      {"0004",
+       "Tung",
+       box,
+       {"vikt", "12500", "g", "maxlast", "15,0", "kg", "ej", "ytterkartong,", "denna", "sida",
+        "upp"}},
+      {"0005", "L\xC3\xA4tt", box, {"vikt", "350", "g", "denna", "sida", "upp"}},
+      {"0006", "Bara maxlast", box, {"maxlast", "2,5", "kg"}},
   };
-  // Each carton's words on its line, left to right.
-  std::vector<std::vector<PdfWord>> lines;
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.number);
-    auto at = std::find_if(words.begin(), words.end(),
-                           [&](const PdfWord& w) { return w.text == r.number; });
-    ASSERT_NE(at, words.end());
-    std::vector<PdfWord> line;
-    for (const PdfWord& w : words) {
-      if (std::abs(w.y0 - at->y0) < 2) line.push_back(w);
+  // Each carton's line, and the line below it: its weights, or the next carton.
+  std::vector<std::vector<PdfWord>> cartonLines;
+  std::map<std::string, std::vector<PdfWord>> belowLines;
+  for (std::size_t r = 0; r < std::size(rows); ++r) {
+    const Row& row = rows[r];
+    SCOPED_TRACE(row.number);
+    auto at = std::find_if(lines.begin(), lines.end(), [&](const std::vector<PdfWord>& l) {
+      return l.front().text == row.number;
+    });
+    ASSERT_NE(at, lines.end());
+    std::vector<std::string> expected = {row.number};
+    // A name of several words reads as several.
+    for (const QString& w : QString::fromStdString(row.name).split(' '))
+      expected.push_back(w.toStdString());
+    expected.insert(expected.end(), row.rest.begin(), row.rest.end());
+    ASSERT_EQ(Texts(*at), expected);
+    cartonLines.push_back(*at);
+    ASSERT_NE(at + 1, lines.end());
+    if (row.below.empty()) {
+      if (r + 1 < std::size(rows)) {
+        EXPECT_EQ(at[1].front().text, rows[r + 1].number);
+      }
+    } else {
+      EXPECT_EQ(Texts(at[1]), row.below);
+      belowLines[row.number] = at[1];
     }
-    std::sort(line.begin(), line.end(),
-              [](const PdfWord& a, const PdfWord& b) { return a.x0 < b.x0; });
-    std::vector<std::string> texts;
-    for (const PdfWord& w : line) texts.push_back(w.text);
-    std::vector<std::string> expected = {r.number, r.name};
-    expected.insert(expected.end(), r.rest.begin(), r.rest.end());
-    ASSERT_EQ(texts, expected);
-    lines.push_back(line);
   }
   // Names start in one column; the numbers (sides and volume) end in theirs.
-  for (const auto& line : lines) EXPECT_NEAR(line[1].x0, lines[0][1].x0, 0.5);
-  for (const std::size_t col : {2u, 4u, 6u, 8u}) {
-    for (const auto& line : lines) EXPECT_NEAR(line[col].x1, lines[0][col].x1, 0.5) << col;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& line = cartonLines[i];
+    EXPECT_NEAR(line[1].x0, cartonLines[0][1].x0, 0.5);
+    for (const std::size_t col : {2u, 4u, 6u, 8u}) {
+      EXPECT_NEAR(line[col].x1, cartonLines[0][col].x1, 0.5) << col;
+    }
   }
   // The widest name ends before the first side begins, with room between.
-  EXPECT_LT(lines[1][1].x1 + 5, lines[1][2].x0);
+  EXPECT_LT(cartonLines[1][1].x1 + 5, cartonLines[1][2].x0);
+  // The lines below start under the names; weights, loads and rules each
+  // keep a column, the numbers right-aligned.
+  const auto& tung = belowLines["0004"];
+  const auto& latt = belowLines["0005"];
+  const auto& load = belowLines["0006"];
+  EXPECT_NEAR(tung[0].x0, cartonLines[0][1].x0, 0.5);
+  EXPECT_NEAR(latt[1].x1, tung[1].x1, 0.5);  // the grams
+  EXPECT_NEAR(load[0].x0, tung[3].x0, 0.5);  // "maxlast"
+  EXPECT_NEAR(load[1].x1, tung[4].x1, 0.5);  // the kilograms
+  EXPECT_NEAR(latt[3].x0, tung[6].x0, 0.5);  // the rules
+  EXPECT_LT(tung[5].x1 + 5, tung[6].x0);
 }
 
 }  // namespace

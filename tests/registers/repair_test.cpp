@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 
 #include "base/text.h"
@@ -284,6 +285,87 @@ TEST_F(RepairTest, UnsoundCutOffAndStrayRecordsAreSetAsideAndKept) {
     }
     isam::CloseFileBlock(fb);
   }
+}
+
+// Damage in a carton's or a shipment's weights and flags costs only those
+// fields: they are cleared to "not known" and the record is rebuilt at its
+// number with every other byte; sound weights stay as they were. A record
+// unsound for another reason is set aside with its bytes as found.
+TEST_F(RepairTest, DamagedWeightsAreClearedNotSetAside) {
+  UseDir("d");
+  FillRegisters();
+  auto cartons = LiveCartons();
+  auto shipments = LiveShipments();
+  auto carton = [](std::string& bytes, const std::function<void(PaketRec&)>& change) {
+    PaketRec r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    change(r);
+    std::memcpy(bytes.data(), &r, sizeof r);
+  };
+  auto shipment = [](std::string& bytes, const std::function<void(SkickaRec&)>& change) {
+    SkickaRec r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    change(r);
+    std::memcpy(bytes.data(), &r, sizeof r);
+  };
+  // Each damaged record as written, and as repair must leave it.
+  std::map<std::int32_t, std::string> damagedCartons = cartons, damagedShipments = shipments;
+  carton(damagedCartons[1], [](PaketRec& r) {
+    r.vikt = 350, r.maxlast = 15000, r.flaggor = packing::kFlagUpright;  // sound
+  });
+  carton(damagedCartons[3], [](PaketRec& r) {
+    r.vikt = -1, r.maxlast = 2000, r.flaggor = packing::kFlagNotOuter | 0x40;
+  });
+  carton(damagedCartons[4],
+         [](PaketRec& r) { r.maxlast = std::numeric_limits<std::int32_t>::min(); });
+  shipment(damagedShipments[2],
+           [](SkickaRec& r) { r.innervikt = 1000, r.bruttovikt = -5, r.utanvikt = 1; });
+  cartons[1] = damagedCartons[1];
+  cartons[3] = damagedCartons[3];
+  carton(cartons[3], [](PaketRec& r) { r.vikt = 0, r.flaggor = packing::kFlagNotOuter; });
+  carton(cartons[4], [](PaketRec& r) { r.maxlast = 0; });
+  shipment(shipments[2], [](SkickaRec& r) { r.innervikt = r.bruttovikt = r.utanvikt = 0; });
+  // A fifth carton with damaged weights whose running number is wrong too.
+  std::string stray = damagedCartons[3];
+  stray[offsetof(PaketRec, Lnr) + 4] = '9';
+
+  auto write = [&](const char* base, std::size_t length,
+                   const std::map<std::int32_t, std::string>& records) {
+    std::string bytes = ReadFile(File(std::string(base) + ".DAT"));
+    for (const auto& [no, rec] : records) bytes.replace(no * length, length, rec);
+    WriteFile(File(std::string(base) + ".DAT"), bytes);
+  };
+  write("paket", sizeof(PaketRec), damagedCartons);
+  write("skicka", sizeof(SkickaRec), damagedShipments);
+  // Record 2 is free; the stray takes its slot as a live record.
+  write("paket", sizeof(PaketRec), {{2, stray}});
+
+  const RepairReport report = RepairRegisters(Dir(), PackRepairTable(), RepairTime());
+  ASSERT_TRUE(report.ok()) << report.Text();
+  EXPECT_EQ(report.Text(),
+            "paket: 4 platser l\xE4sta, 3 poster byggda, 0 raderade, 1 lagda undan, 2 lagade\n"
+            "  post 2: l\xF6pnumret st\xE4mmer inte med posten\n"
+            "  post 3: vikten \xE4r negativ, ok\xE4nda flaggor, rensat till ok\xE4nt\n"
+            "  post 4: maxlasten \xE4r negativ, rensat till ok\xE4nt\n"
+            "  kopia: paket-kopia-20240408-100000\n"
+            "  undan: paket-undan-20240408-100000\n"
+            "skicka: 2 platser l\xE4sta, 2 poster byggda, 0 raderade, 0 lagda undan, 1 lagade\n"
+            "  post 2: vikten \xE4r negativ, rensat till ok\xE4nt\n"
+            "  kopia: skicka-kopia-20240408-100000\n");
+  ExpectRegister("paket", cartons);
+  ExpectRegister("skicka", shipments);
+  isam::FileBlock* fb = nullptr;
+  isam::OpenFileBlock(fb, File(report.registers[0].aside));
+  ASSERT_TRUE(isam::IsamSuccess);
+  std::string rec(sizeof(PaketRec), '\0');
+  isam::GetRec(fb, 1, rec.data());
+  EXPECT_TRUE(rec == stray) << "set aside as found, not mended";
+  isam::CloseFileBlock(fb);
+
+  // Repaired once, nothing is left to mend.
+  const RepairReport again = RepairRegisters(Dir(), PackRepairTable(), RepairTime());
+  ASSERT_TRUE(again.ok()) << again.Text();
+  for (const auto& r : again.registers) EXPECT_TRUE(r.mended.empty()) << r.base;
 }
 
 // A register whose key is a name: the second record with a name already

@@ -3,7 +3,8 @@
 // (data directory, '/', base name, no extension).
 //
 //   check NAME [--refs]        integrity report; exit 0 only when sound
-//   dump NAME                  data header, free chain, key headers
+//   dump NAME                  data header, free chain, key headers; for the
+//                              carton and shipment registers each live record
 //   keys NAME [INDEX]          every entry in key order: record number TAB key
 //   find NAME INDEX KEY        the record number; exit 1 when not found
 //   recover NAME               open (replaying a holding journal) and close
@@ -20,6 +21,8 @@
 // the engine's error number and the catalog text and exit with 2.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -31,6 +34,9 @@
 #include "exchange_commands.h"
 #include "isam/access.h"
 #include "isam/checker.h"
+#include "isam/format.h"
+#include "packing/records.h"
+#include "registers/repair.h"
 
 namespace {
 
@@ -86,6 +92,82 @@ int Number(const std::string& s, const char* what) {
 
 void Ensure(const std::string& what) {
   if (!IsamSuccess) EngineFailure(what);
+}
+
+// The carton or shipment register that fileblock `name` holds, or nullptr:
+// known by its base name ("paket", "skicka", or a copy or set-aside
+// fileblock that repair names after them, "paket-kopia-...") and by the
+// record length of its data file, so that no other file's records are read
+// as cartons.
+const registers::RepairRegister* PackRegister(const std::string& name, int recLength) {
+  std::string data = name.substr(0, name.find(';'));
+  const std::size_t slash = data.find_last_of('/');
+  if (slash != std::string::npos) data.erase(0, slash + 1);
+  for (const registers::RepairRegister& reg : registers::PackRepairTable()) {
+    const std::string base = reg.base;
+    const bool named = data == base || data.rfind(base + "-", 0) == 0;
+    if (named && reg.recLength == recLength) return &reg;
+  }
+  return nullptr;
+}
+
+// The damaged weights and flags of a carton or shipment register's live
+// records, read from its data file as the checker reads the rest: one
+// error each, which repair clears.
+void CheckPackRecords(const std::string& name, CheckReport* report) {
+  FileNames names;
+  if (!BuildFileNames(name, &names)) return;
+  std::ifstream in(names.data, std::ios::binary);
+  unsigned char raw[kDataHeaderSize] = {};
+  if (!in.read(reinterpret_cast<char*>(raw), sizeof raw)) return;
+  const DataHeader h = UnpackDataHeader(raw);
+  const registers::RepairRegister* reg = PackRegister(name, h.RecLength);
+  if (!reg) return;
+  std::string rec(std::size_t(h.RecLength), '\0');
+  for (std::int32_t no = 1; no <= h.AllocatedRecs; ++no) {
+    in.seekg(std::streamoff(no) * h.RecLength);
+    if (!in.read(rec.data(), h.RecLength)) break;  // the checker reports the file's length
+    auto* p = reinterpret_cast<const unsigned char*>(rec.data());
+    if (GetDword(p) != 0) continue;  // a deleted record
+    const std::string damage = registers::RecordDamage(*reg, p);
+    if (damage.empty()) continue;
+    report->findings.push_back({true, "DAT", 0, no, 0, Utf8(Win1252View(damage))});
+  }
+}
+
+// The text of a fixed field, as UTF-8.
+template <std::size_t N>
+std::string Text(const ShortString<N>& s) {
+  return Utf8(Win1252View(s.view()));
+}
+
+// A carton's or a shipment's own fields, one line for each live record.
+void DumpPackRecord(const registers::RepairRegister& reg, std::int32_t no, const char* bytes) {
+  if (std::string_view(reg.base) == "paket") {
+    packing::PaketRec p;
+    std::memcpy(&p, bytes, sizeof p);
+    std::string flags;
+    auto flag = [&flags](const std::string& what) {
+      flags += (flags.empty() ? " (" : ", ") + what;
+    };
+    if (p.flaggor & packing::kFlagNotOuter) flag("ej ytterkartong");
+    if (p.flaggor & packing::kFlagUpright) flag("denna sida upp");
+    if (p.flaggor & ~packing::kKnownCartonFlags) flag("ok\xC3\xA4nda bitar");
+    if (!flags.empty()) flags += ")";
+    std::printf(
+        "carton %d: Lnr %s, pnamn \"%s\", %d x %d x %d cm, vikt %d g, maxlast %d g, flaggor "
+        "%d%s\n",
+        no, Text(p.Lnr).c_str(), Text(p.pnamn).c_str(), p.box.len, p.box.width, p.box.height,
+        p.vikt, p.maxlast, p.flaggor, flags.c_str());
+    return;
+  }
+  packing::SkickaRec s;
+  std::memcpy(&s, bytes, sizeof s);
+  std::printf(
+      "shipment %d: Lnr %s, Date \"%s\", npakets %d, prec %d, packning %d, innervikt %d g, "
+      "bruttovikt %d g, utanvikt %d\n",
+      no, Text(s.Lnr).c_str(), Text(s.Date).c_str(), s.npakets, s.prec, s.packning, s.innervikt,
+      s.bruttovikt, s.utanvikt);
 }
 
 // Splits a script line into words; "double quotes" keep blanks in a key.
@@ -176,6 +258,14 @@ class Tool {
           k, x.KeyLength, x.AllowDuplicates, x.Length, x.PageKeys, x.RootPage, x.Allocated,
           x.FreeCount, x.FirstFree, x.KeysStored);
     }
+    if (const registers::RepairRegister* reg = PackRegister(name_, d.Length)) {
+      for (std::int32_t no = 1; no <= d.Allocated; ++no) {
+        GetRec(fb_, no, rec.data());
+        if (!IsamSuccess) EngineFailure("record " + std::to_string(no));
+        if (GetDword(reinterpret_cast<const unsigned char*>(rec.data())) != 0) continue;
+        DumpPackRecord(*reg, no, rec.data());
+      }
+    }
     return kExitOk;
   }
 
@@ -251,6 +341,7 @@ class Tool {
 
   int Check(bool refs) {
     CheckReport r = CheckFileBlock(name_, refs);
+    CheckPackRecords(name_, &r);
     std::fputs(r.Text().c_str(), stdout);
     return r.sound() ? kExitOk : kExitNo;
   }
@@ -265,8 +356,12 @@ const char kHelp[] =
     "A register's fileblock NAME is its data directory, / and its base name\n"
     "(e.g. ~/Documents/BolvikenW6/data/paket for paket.DAT, .IX and .DIA).\n"
     "\n"
-    "  check NAME [--refs]             integrity report (0 sound, 1 damaged)\n"
-    "  dump NAME                       data header, free chain, key headers\n"
+    "  check NAME [--refs]             integrity report (0 sound, 1 damaged); of a\n"
+    "                                  carton or shipment register also damaged\n"
+    "                                  weights and flags, which repair clears\n"
+    "  dump NAME                       data header, free chain, key headers; of a\n"
+    "                                  carton or shipment register every live record\n"
+    "                                  with its weights and flags\n"
     "  keys NAME [INDEX]               the entries of an index in key order\n"
     "  find NAME INDEX KEY             the record number of KEY (1: not found)\n"
     "  recover NAME                    replay a journal left by a crash\n"

@@ -388,10 +388,13 @@ int PrintList(const Args& a) {
   PdfOut pdf(a.out, config::RapportInst.skrivare);
   // The register window's list print, every line selected; the label
   // register's own print makes label sheets, so its list is printed by the
-  // base's list hooks here.
+  // base's list hooks here. The carton register prints its own columns (and
+  // a carton's weights), as its window does.
   using Base = regform::TERegFormDlg;
+  const bool own = a.reg == "paket";
   const int n = reg->LineCount();
-  if (!reg->Base::StartPrint()) {
+  if (own) reg->ERegListBox->selectAll();  // its name column fits the selected names
+  if (!(own ? reg->StartPrint() : reg->Base::StartPrint())) {
     reg->Base::StopPrint();
     throw Failure{kExitFailure, "no printer"};
   }
@@ -399,7 +402,11 @@ int PrintList(const Args& a) {
     std::int32_t rec = reg->LineRec(i).rec;
     bool exst = false, end = false;
     reg->FixtSelect(isam::RcRtn, reg->LineText(i).substr(0, 30), rec, exst, end);
-    if (exst) reg->Base::DoThePrint(i + 1, n);
+    if (!exst) continue;
+    if (own)
+      reg->DoThePrint(i + 1, n);
+    else
+      reg->Base::DoThePrint(i + 1, n);
   }
   reg->Base::StopPrint();
   reg.reset();

@@ -1,6 +1,8 @@
 // The command-line tool end to end: its commands, exit statuses, UTF-8 keys
 // stored as Windows-1252, scripts on one open fileblock, the replay of a
-// holding journal and the report on a damaged fileblock.
+// holding journal and the report on a damaged fileblock; the carton and
+// shipment registers' own fields in the dump and the check, and their
+// damage cleared by the repair.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,9 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "isam/engine.h"
+#include "packing/records.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -25,11 +29,13 @@ struct Result {
 
 class ToolTest : public ::testing::Test {
  protected:
-  // Runs the tool with `args` (shell words) and `input` on standard input.
-  Result Run(const std::string& args, const std::string& input = "") {
+  // Runs the tool (or, with `isamTool` false, the command `args` names) with
+  // `args` (shell words) and `input` on standard input.
+  Result Run(const std::string& args, const std::string& input = "", bool isamTool = true) {
     std::string in = dir_ + "/stdin";
     std::ofstream(in) << input;
-    std::string cmd = std::string(BOLVIKEN_ISAM_TOOL) + " " + args + " <" + in + " 2>&1";
+    std::string cmd =
+        (isamTool ? std::string(BOLVIKEN_ISAM_TOOL) + " " : "") + args + " <" + in + " 2>&1";
     Result r;
     FILE* p = ::popen(cmd.c_str(), "r");
     char buf[4096];
@@ -148,6 +154,111 @@ TEST_F(ToolTest, AFileblockOpenInOneProcessIsRefusedToAnother) {
   }
   isam::ExitIsam();
   EXPECT_EQ(Run("add " + n + " a").status, 0) << "free again once closed";
+}
+
+// Patches record `no` of fileblock `name`'s data file through its record type.
+template <typename Rec>
+void Patch(const std::string& name, std::int32_t no, const std::function<void(Rec&)>& change) {
+  std::fstream f(name + ".DAT", std::ios::in | std::ios::out | std::ios::binary);
+  Rec r;
+  f.seekg(std::streamoff(no) * sizeof r);
+  f.read(reinterpret_cast<char*>(&r), sizeof r);
+  change(r);
+  f.seekp(std::streamoff(no) * sizeof r);
+  f.write(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+// The carton and shipment registers show their weights and flags in the
+// dump; the check names a record whose weights or flags are damaged, and
+// only in those registers (another fileblock with the same record length
+// holds no cartons); the repair clears the damage and keeps the record.
+TEST_F(ToolTest, CartonAndShipmentWeightsAreDumpedCheckedAndMended) {
+  using packing::PaketRec;
+  using packing::SkickaRec;
+  const std::string paket = dir_ + "/paket", skicka = dir_ + "/skicka", other = dir_ + "/other";
+  ASSERT_EQ(Run("create " + paket + " 352 4").status, 0);
+  ASSERT_EQ(Run("create " + skicka + " 8680 4").status, 0);
+  ASSERT_EQ(Run("create " + other + " 352 4").status, 0);
+  for (const char* key : {"0001", "0002", "0003"}) {
+    ASSERT_EQ(Run("add " + paket + " " + key).status, 0);
+    ASSERT_EQ(Run("add " + other + " " + key).status, 0);
+  }
+  ASSERT_EQ(Run("add " + skicka + " 0001").status, 0);
+  ASSERT_EQ(Run("delete " + paket + " 3 0003").status, 0);  // a deleted carton is not listed
+  auto carton = [](const char* lnr, const char* name, std::int32_t vikt, std::int32_t maxlast,
+                   std::uint8_t flaggor) {
+    return [=](PaketRec& r) {
+      r.Lnr = lnr;
+      r.pnamn = name;
+      r.box.len = 30, r.box.width = 20, r.box.height = 10;
+      r.vikt = vikt, r.maxlast = maxlast, r.flaggor = flaggor;
+    };
+  };
+  // Carton 1 sound, with every field; carton 2 ("Låda") damaged.
+  for (const std::string& n : {paket, other}) {
+    Patch<PaketRec>(n, 1, carton("0001", "Sko", 350, 15000, packing::kFlagUpright));
+    Patch<PaketRec>(n, 2,
+                    carton("0002",
+                           "L\xE5"
+                           "da",
+                           -1, 2000, packing::kFlagNotOuter | 0x40));
+  }
+  Patch<SkickaRec>(skicka, 1, [](SkickaRec& r) {
+    r.Lnr = "0001";
+    r.Date = "2026-12-14";
+    r.prec = 1;
+    r.innervikt = 1000, r.bruttovikt = -5, r.utanvikt = 1;
+  });
+
+  Result r = Run("dump " + paket);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, ::testing::EndsWith(
+                         "KeysStored 2\n"
+                         "carton 1: Lnr 0001, pnamn \"Sko\", 30 x 20 x 10 cm, vikt 350 g, "
+                         "maxlast 15000 g, flaggor 2 (denna sida upp)\n"
+                         "carton 2: Lnr 0002, pnamn \"L\u00e5da\", 30 x 20 x 10 cm, vikt -1 g, "
+                         "maxlast 2000 g, flaggor 65 (ej ytterkartong, ok\u00e4nda bitar)\n"));
+  r = Run("dump " + skicka);
+  EXPECT_THAT(r.out, ::testing::EndsWith("shipment 1: Lnr 0001, Date \"2026-12-14\", npakets 0, "
+                                         "prec 1, packning 0, innervikt 1000 g, bruttovikt -5 g, "
+                                         "utanvikt 1\n"));
+  EXPECT_THAT(Run("dump " + other).out, ::testing::Not(::testing::HasSubstr("carton")));
+
+  const struct {
+    std::string name;
+    int status;
+    std::string out;
+  } checks[] = {
+      {paket, 1,
+       "error DAT record 2: vikten \u00e4r negativ, ok\u00e4nda flaggor\n"
+       "damaged: 2 records, index 1: 2 entries, 1 errors, 0 warnings\n"},
+      {skicka, 1,
+       "error DAT record 1: vikten \u00e4r negativ\n"
+       "damaged: 1 records, index 1: 1 entries, 1 errors, 0 warnings\n"},
+      {other, 0, "sound: 3 records, index 1: 3 entries, 0 errors, 0 warnings\n"},
+  };
+  for (const auto& c : checks) {
+    SCOPED_TRACE(c.name);
+    r = Run("check " + c.name + " --refs");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    // A script's check line reports the same.
+    EXPECT_EQ(Run("script " + c.name, "check\n").out, c.out);
+  }
+
+  r = Run(std::string(BOLVIKEN_PACK_TOOL) + " repair --data-dir " + dir_, "", false);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("  post 2: vikten \u00e4r negativ, ok\u00e4nda flaggor, "
+                                          "rensat till ok\u00e4nt\n"));
+  for (const std::string& n : {paket, skicka}) {
+    r = Run("check " + n + " --refs");
+    EXPECT_EQ(r.status, 0) << r.out;
+  }
+  EXPECT_THAT(Run("dump " + paket).out,
+              ::testing::HasSubstr("carton 2: Lnr 0002, pnamn \"L\u00e5da\", 30 x 20 x 10 cm, "
+                                   "vikt 0 g, maxlast 2000 g, flaggor 1 (ej ytterkartong)\n"));
+  EXPECT_THAT(Run("dump " + skicka).out,
+              ::testing::HasSubstr("innervikt 0 g, bruttovikt 0 g, utanvikt 0\n"));
 }
 
 }  // namespace

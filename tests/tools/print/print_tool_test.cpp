@@ -609,6 +609,30 @@ TEST_F(PrintToolTest, TheGiroRegistersListsPrintTheirLines) {
   EXPECT_THAT(text, HasSubstr("123-4566........ Elverket_A1"));
 }
 
+// Files written before weights: each carton prints its one line, as before.
+TEST_F(PrintToolTest, OldCartonFilesPrintOneLineACarton) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  for (const char* f : {"paket.DAT", "paket.IX", "skicka.DAT", "skicka.IX"})
+    fs::copy_file(std::string(BOLVIKEN_TEST_DATA) + "/pack_old/" + f, data_ + "/" + f);
+  const std::string pdf = home_.path() + "/gamla.pdf";
+  const Result r = RunTool("list --data-dir " + data_ + " --register paket --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> lines = ReadLines(pdf);
+  auto first = std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("0001 ", 0) == 0; });
+  ASSERT_NE(first, lines.end());
+  const std::vector<std::string> expected = {"0001 Liten 30 \u00d7 20 \u00d7 10 cm 6.00 L",
+                                             "0002 Mellan 40 \u00d7 30 \u00d7 20 cm 24.00 L",
+                                             "0003 Stor 60 \u00d7 40 \u00d7 40 cm 96.00 L",
+                                             "0004 Sko 33 \u00d7 22 \u00d7 12 cm 8.71 L",
+                                             "0005 Bok 25 \u00d7 18 \u00d7 4 cm 1.80 L"};
+  ASSERT_GT(lines.end() - first, std::ptrdiff_t(expected.size()));
+  EXPECT_EQ(std::vector<std::string>(first, first + std::ptrdiff_t(expected.size())), expected);
+  // Then the page's foot, no line of weights.
+  EXPECT_THAT(first[std::ptrdiff_t(expected.size())], HasSubstr("www.example.com"));
+}
+
 // Stores a carton of those inner dimensions; answers its record number.
 std::int32_t StoreCarton(const char* name, int l, int w, int h) {
   packing::ClearPaketBuf();
@@ -737,6 +761,49 @@ TEST_F(PackingSlipToolTest, TheSlipListsTheLayersBottomUpAndWhyNotSmaller) {
     EXPECT_NE(found, std::string::npos) << reason;
     if (found != std::string::npos) from = found;
   }
+}
+
+// The carton list prints as the register window prints it: the sides and
+// the volume in columns after the names, and a carton's weight, load and
+// rules on a line of their own below it; cartons without them one line each.
+TEST_F(PackingSlipToolTest, TheCartonListPrintsItsColumnsAndWeights) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  registers::OpenPackFiles(false);
+  ASSERT_TRUE(registers::FilesOpen);
+  packing::ClearPaketBuf();
+  packing::PaketBuf.pnamn = "tung";
+  packing::PaketBuf.box.len = 50, packing::PaketBuf.box.width = 40,
+  packing::PaketBuf.box.height = 30;
+  packing::DeriveBox(packing::PaketBuf.box);
+  packing::PaketBuf.vikt = 900;
+  packing::PaketBuf.maxlast = 15000;
+  packing::PaketBuf.flaggor = packing::kFlagNotOuter | packing::kFlagUpright;
+  std::int32_t rec = 0;
+  registers::PaketAdd(true, rec);
+  ASSERT_TRUE(isam::IsamSuccess);
+  registers::ClosePackFiles();
+
+  const std::string pdf = home_.path() + "/kartonger.pdf";
+  const Result r = RunTool("list --data-dir " + data_ + " --register paket --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("7 lines printed"));
+  const std::vector<std::string> lines = ReadLines(pdf);
+  auto first = std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("0001 ", 0) == 0; });
+  ASSERT_NE(first, lines.end());
+  const std::vector<std::string> expected = {
+      "0001 liten 20 \u00d7 20 \u00d7 20 cm 8.00 L",
+      "0002 platt 100 \u00d7 60 \u00d7 10 cm 60.00 L",
+      "0003 stor 60 \u00d7 40 \u00d7 40 cm 96.00 L",
+      "0004 Sko 30 \u00d7 20 \u00d7 10 cm 6.00 L",
+      "0005 Kub 20 \u00d7 20 \u00d7 20 cm 8.00 L",
+      "0006 l\u00e5da 20 \u00d7 20 \u00d7 60 cm 24.00 L",
+      "0007 tung 50 \u00d7 40 \u00d7 30 cm 60.00 L",
+      "vikt 900 g maxlast 15,0 kg ej ytterkartong, denna sida upp",
+  };
+  ASSERT_GE(lines.end() - first, std::ptrdiff_t(expected.size()));
+  EXPECT_EQ(std::vector<std::string>(first, first + std::ptrdiff_t(expected.size())), expected);
 }
 
 TEST_F(PackingSlipToolTest, ASlipWithoutACartonAndTheRefusals) {
