@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "base/text.h"
 
@@ -16,6 +17,7 @@ namespace {
 struct Piece {
   std::int16_t item = 0;
   std::int16_t copy = 0;
+  std::int32_t index = 0;  // its place in the list of every copy
   BoxRec box{};
   std::int64_t volume = 0;
   std::int32_t longest = 0, shortest = 0;
@@ -99,9 +101,15 @@ std::int64_t Overlap(std::int32_t a0, std::int32_t a1, std::int32_t b0, std::int
   return std::max<std::int64_t>(0, std::int64_t{std::min(a1, b1)} - std::max(a0, b0));
 }
 
-// Places pieces one after another in one carton. The boxes placed are also
-// kept in a coarse floor plan of kBuckets x kBuckets buckets, so that finding
-// where a box comes to rest looks only at the boxes above its own floor area.
+// Places pieces one after another in one carton. Every box placed keeps the
+// rectangle of a coarse kBuckets x kBuckets floor plan its floor area covers;
+// finding where a box comes to rest, or what it touches, looks only at the
+// boxes whose rectangles meet the place's own (and the buckets next to it),
+// and each such box counts one unit of work. With few boxes they are simply
+// run through; with many, each bucket lists the boxes over it. Either way the
+// same boxes are looked at and the same work is counted, and what is made of
+// them (the highest top, the support, the surface touching) does not depend
+// on the order they are looked at in.
 // Every candidate corner keeps its ground: the top of the highest box over
 // that corner (0 on the floor); a box set down there rests at least that
 // high, which lets the rules that want a low place stop early.
@@ -117,11 +125,16 @@ class Attempter {
   // the first that found no place (or the work ran out: `out_of_work`).
   std::size_t Run(const std::vector<Piece>& pieces, Rule rule, std::vector<PlacedBox>* boxes) {
     out_of_work = false;
+    last_check = *work_;
     placed_.clear();
-    stamp_.clear();
-    for (auto& b : buckets_) b.clear();
+    rects_.clear();
+    if (bucketed_) {
+      for (auto& b : buckets_) b.clear();
+      stamp_.clear();
+      bucketed_ = false;
+    }
     points_.clear();
-    seen_.clear();
+    seen_.Clear();
     boxes->clear();
     AddPoint(0, 0);
     for (std::size_t n = 0; n < pieces.size(); ++n) {
@@ -131,15 +144,33 @@ class Attempter {
   }
 
   bool out_of_work = false;
+  // The work left right after the last candidate place was counted (the
+  // work at the start when none was): an attempt run again with at least as
+  // much work as it took to that point runs as it did.
+  std::int64_t last_check = 0;
 
  private:
   static constexpr int kBuckets = 16;
+  // Up to this many boxes placed, ForNear runs through all of them.
+  static constexpr std::size_t kListedFrom = 48;
   // The rule that judges by touch looks at this many of the lowest corners.
   static constexpr std::size_t kTouchCorners = 48;
 
   struct Corner {
     std::int32_t x = 0, y = 0;
     std::int32_t ground = 0;
+  };
+  // The corners lowest first: by ground, then y, then x. No two corners share
+  // x and y, so the order is total.
+  static bool Before(const Corner& p, const Corner& r) {
+    if (p.ground != r.ground) return p.ground < r.ground;
+    if (p.y != r.y) return p.y < r.y;
+    return p.x < r.x;
+  }
+
+  // The buckets a box's floor area covers, or a place looks into.
+  struct Span {
+    std::int32_t l0, l1, w0, w1;
   };
 
   int BucketL(std::int32_t x) const { return std::clamp(x / bl_, 0, kBuckets - 1); }
@@ -149,16 +180,35 @@ class Attempter {
   // area [x0, x1) x [y0, y1) (and the boxes next to it); counts the work.
   template <typename F>
   void ForNear(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1, F f) {
+    const Span q{BucketL(x0 - 1), BucketL(x1), BucketW(y0 - 1), BucketW(y1)};
+    if (!bucketed_) {
+      const std::size_t n = placed_.size();
+      for (std::size_t b = 0; b < n; ++b) {
+        const Span& r = rects_[b];
+        if (r.l0 > q.l1 || r.l1 < q.l0 || r.w0 > q.w1 || r.w1 < q.w0) continue;
+        --*work_;
+        f(placed_[b]);
+      }
+      return;
+    }
     ++tick_;
-    const int l0 = BucketL(x0 - 1), l1 = BucketL(x1), w0 = BucketW(y0 - 1), w1 = BucketW(y1);
-    for (int i = l0; i <= l1; ++i) {
-      for (int j = w0; j <= w1; ++j) {
+    for (int i = q.l0; i <= q.l1; ++i) {
+      for (int j = q.w0; j <= q.w1; ++j) {
         for (const int b : buckets_[static_cast<std::size_t>(i * kBuckets + j)]) {
           if (stamp_[static_cast<std::size_t>(b)] == tick_) continue;
           stamp_[static_cast<std::size_t>(b)] = tick_;
           --*work_;
           f(placed_[static_cast<std::size_t>(b)]);
         }
+      }
+    }
+  }
+
+  void Bucket(int index) {
+    const Span& r = rects_[static_cast<std::size_t>(index)];
+    for (int i = r.l0; i <= r.l1; ++i) {
+      for (int j = r.w0; j <= r.w1; ++j) {
+        buckets_[static_cast<std::size_t>(i * kBuckets + j)].push_back(index);
       }
     }
   }
@@ -175,7 +225,7 @@ class Attempter {
     if (x >= outer_.len || y >= outer_.width) return;
     const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
                               static_cast<std::uint32_t>(y);
-    if (!seen_.insert(key).second) return;
+    if (!seen_.Insert(key)) return;
     const std::int32_t g = GroundAt(x, y);
     if (g < outer_.height) points_.push_back({x, y, g});
   }
@@ -206,22 +256,20 @@ class Attempter {
         lowest = std::min(lowest, lie.h);
       }
     }
-    // The corners lowest first.
-    order_.resize(points_.size());
-    for (std::size_t q = 0; q < points_.size(); ++q) order_[q] = q;
-    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-      const Corner& p = points_[a];
-      const Corner& r = points_[b];
-      if (p.ground != r.ground) return p.ground < r.ground;
-      if (p.y != r.y) return p.y < r.y;
-      return p.x < r.x;
-    });
+    // The corners lowest first. They were in order after the last box but
+    // for the few it raised and the few it added: an insertion sort.
+    for (std::size_t i = 1; i < points_.size(); ++i) {
+      if (!Before(points_[i], points_[i - 1])) continue;
+      const Corner c = points_[i];
+      std::size_t j = i;
+      for (; j > 0 && Before(c, points_[j - 1]); --j) points_[j] = points_[j - 1];
+      points_[j] = c;
+    }
     *work_ -= static_cast<std::int64_t>(points_.size());
 
     Choice best;
     std::size_t looked = 0;
-    for (const std::size_t q : order_) {
-      const Corner p = points_[q];
+    for (const Corner& p : points_) {
       if (best.found) {
         if (rule == Rule::kLowBase && p.ground > best.z) break;
         if (rule == Rule::kLowTop && p.ground + lowest > best.score[0]) break;
@@ -236,6 +284,7 @@ class Attempter {
           out_of_work = true;
           return false;
         }
+        last_check = *work_;
         // Where it comes to rest, and how much of its base rests there.
         std::int32_t z = 0;
         std::int64_t resting = 0;
@@ -278,11 +327,14 @@ class Attempter {
     const Placed box{best.x, best.x + lie.l, best.y, best.y + lie.w, best.z, best.z + lie.h};
     const int index = static_cast<int>(placed_.size());
     placed_.push_back(box);
-    stamp_.push_back(0);
-    for (int i = BucketL(box.x0); i <= BucketL(box.x1 - 1); ++i) {
-      for (int j = BucketW(box.y0); j <= BucketW(box.y1 - 1); ++j) {
-        buckets_[static_cast<std::size_t>(i * kBuckets + j)].push_back(index);
-      }
+    rects_.push_back({BucketL(box.x0), BucketL(box.x1 - 1), BucketW(box.y0), BucketW(box.y1 - 1)});
+    if (bucketed_) {
+      stamp_.push_back(0);
+      Bucket(index);
+    } else if (placed_.size() >= kListedFrom) {
+      bucketed_ = true;
+      stamp_.assign(placed_.size(), 0);
+      for (int b = 0; b <= index; ++b) Bucket(b);
     }
     // Corners under the new box stand higher now; full ones go.
     std::size_t kept = 0;
@@ -334,22 +386,140 @@ class Attempter {
     return surface > 0 ? static_cast<double>(touch) / static_cast<double>(surface) : 0.0;
   }
 
+  // The corners ever added in this attempt, by (x, y): open addressing, all
+  // emptied at once by moving on to a new generation.
+  class PointSet {
+   public:
+    void Clear() {
+      size_ = 0;
+      if (++now_ == 0) {
+        std::fill(gen_.begin(), gen_.end(), 0u);
+        now_ = 1;
+      }
+    }
+    // Answers whether `key` was new.
+    bool Insert(std::uint64_t key) {
+      if (2 * (size_ + 1) > keys_.size()) Grow();
+      std::size_t i = Home(key);
+      while (gen_[i] == now_) {
+        if (keys_[i] == key) return false;
+        i = (i + 1) & (keys_.size() - 1);
+      }
+      gen_[i] = now_;
+      keys_[i] = key;
+      ++size_;
+      return true;
+    }
+
+   private:
+    std::size_t Home(std::uint64_t key) const {
+      return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (keys_.size() - 1);
+    }
+    void Grow() {
+      std::vector<std::uint64_t> keys;
+      for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (gen_[i] == now_) keys.push_back(keys_[i]);
+      }
+      const std::size_t cap = std::max<std::size_t>(64, keys_.size() * 2);
+      keys_.assign(cap, 0);
+      gen_.assign(cap, 0);
+      now_ = 1;
+      size_ = 0;
+      for (const std::uint64_t k : keys) Insert(k);
+    }
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> gen_;
+    std::uint32_t now_ = 1;
+    std::size_t size_ = 0;
+  };
+
   const BoxRec& outer_;
   std::int64_t* work_;
   std::int32_t bl_, bw_;  // a bucket's sides, cm
   std::vector<Placed> placed_;
+  std::vector<Span> rects_;  // per box: the buckets its floor area covers
+  bool bucketed_ = false;    // the buckets list the boxes (kListedFrom or more)
   std::array<std::vector<int>, kBuckets * kBuckets> buckets_;
   std::vector<std::uint32_t> stamp_;  // per box: the last ForNear that saw it
   std::uint32_t tick_ = 0;
-  std::vector<Corner> points_;
-  std::vector<std::size_t> order_;
-  std::unordered_set<std::uint64_t> seen_;
+  std::vector<Corner> points_;  // kept lowest first (Before) from box to box
+  PointSet seen_;
+};
+
+// The attempts already made in one carton that failed, by rule and by the
+// boxes they placed and the one they could not: an attempt depends on nothing
+// but its rule and the sides (and "upright") of its pieces in order, up to and
+// including the first that finds no place, so a later attempt whose pieces
+// begin alike fails at the same piece after the same work. A tree per rule,
+// one level per piece, each edge the kind of the piece (pieces alike in
+// sides and "upright" are of one kind).
+class AttemptMemo {
+ public:
+  struct Failed {
+    std::size_t placed = 0;    // the pieces placed before the one that found no place
+    std::int64_t work = 0;     // the work the attempt took
+    std::int64_t checked = 0;  // the work it had taken at its last check
+  };
+
+  explicit AttemptMemo(std::span<const Piece> pieces) {
+    kind_.reserve(pieces.size());
+    for (const Piece& p : pieces) {
+      std::size_t k = 0;
+      while (k < kind_.size() && !Alike(pieces[k], p)) ++k;
+      kind_.push_back(k < kind_.size() ? kind_[k] : static_cast<std::uint32_t>(kind_.size()));
+    }
+    for (int r = 0; r < 3; ++r) nodes_.push_back({});
+  }
+
+  // The failed attempt under `rule` whose pieces begin as `order`'s do.
+  const Failed* Find(Rule rule, const std::vector<Piece>& order) const {
+    std::uint32_t node = static_cast<std::uint32_t>(rule);
+    for (const Piece& p : order) {
+      const auto e = edges_.find(Edge(node, Kind(p)));
+      if (e == edges_.end()) return nullptr;
+      node = e->second;
+      if (nodes_[node].failed) return &*nodes_[node].failed;
+    }
+    return nullptr;
+  }
+
+  // Keeps the attempt under `rule` with `order` that placed `f.placed`
+  // pieces and could not place the next.
+  void Add(Rule rule, const std::vector<Piece>& order, const Failed& f) {
+    std::uint32_t node = static_cast<std::uint32_t>(rule);
+    for (std::size_t q = 0; q <= f.placed && q < order.size(); ++q) {
+      const auto [e, added] =
+          edges_.try_emplace(Edge(node, Kind(order[q])), static_cast<std::uint32_t>(nodes_.size()));
+      if (added) nodes_.push_back({});
+      node = e->second;
+    }
+    nodes_[node].failed = f;
+  }
+
+ private:
+  struct Node {
+    std::optional<Failed> failed;
+  };
+  static bool Alike(const Piece& a, const Piece& b) {
+    return a.box.len == b.box.len && a.box.width == b.box.width && a.box.height == b.box.height &&
+           a.upright == b.upright;
+  }
+  // A piece's kind: pieces are numbered in list order, item by item and copy
+  // by copy; the kinds were worked out once for the list.
+  std::uint32_t Kind(const Piece& p) const { return kind_[static_cast<std::size_t>(p.index)]; }
+  static std::uint64_t Edge(std::uint32_t node, std::uint32_t kind) {
+    return (static_cast<std::uint64_t>(node) << 32) | kind;
+  }
+
+  std::vector<std::uint32_t> kind_;  // by the piece's place in the list
+  std::vector<Node> nodes_;          // 0..2: the roots, one per rule
+  std::unordered_map<std::uint64_t, std::uint32_t> edges_;
 };
 
 }  // namespace
 
 bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& progress,
-               DenseResult* out) {
+               DenseResult* out, std::int64_t budget) {
   *out = DenseResult{};
   const auto room = SortedSides(outer.len, outer.width, outer.height);
   if (room[0] <= 0 || room[2] > kDenseMaxSide) return false;
@@ -377,6 +547,7 @@ bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& p
       Piece p;
       p.item = static_cast<std::int16_t>(i + 1);
       p.copy = static_cast<std::int16_t>(k);
+      p.index = static_cast<std::int32_t>(pieces.size());
       p.box = b;
       p.volume = std::int64_t{sides[0]} * sides[1] * sides[2];
       p.longest = sides[2];
@@ -388,27 +559,30 @@ bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& p
   }
   if (pieces.empty()) return true;
 
-  std::int64_t work = kDenseWork;
+  std::int64_t work = budget;
   Attempter attempter(outer, &work);
+  AttemptMemo memo(pieces);
   std::vector<PlacedBox> boxes;
   // The fixed attempts, then shuffled ones while the work lasts: each
   // piece's volume counted at 70..130 %, the rules in turn. The shuffles
   // come from a fixed seed, so a carton gets the same answer every time.
   std::minstd_rand shuffle(18);
+  std::vector<Piece> order;
+  std::vector<std::pair<std::int64_t, std::size_t>> keys;
   for (int a = 0; a < kMaxAttempts; ++a) {
-    std::vector<Piece> order;
     Rule rule = Rule::kLowTop;
     if (a < static_cast<int>(kAttempts.size())) {
       const Attempt& at = kAttempts[static_cast<std::size_t>(a)];
       order = Sorted(pieces, at.order);
       rule = at.rule;
     } else {
-      std::vector<std::pair<std::int64_t, std::size_t>> keys;
+      keys.clear();
       for (std::size_t q = 0; q < pieces.size(); ++q) {
         keys.push_back({pieces[q].volume * static_cast<std::int64_t>(70 + shuffle() % 61), q});
       }
       std::stable_sort(keys.begin(), keys.end(),
                        [](const auto& x, const auto& y) { return x.first > y.first; });
+      order.clear();
       for (const auto& kq : keys) order.push_back(pieces[kq.second]);
       rule = static_cast<Rule>(a % 3);
     }
@@ -418,16 +592,28 @@ bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& p
                                      shell::IntRight(static_cast<std::int64_t>(pieces.size()), 3) +
                                      " kartonger");
     }
-    const std::size_t n = attempter.Run(order, rule, &boxes);
-    if (n == order.size()) {
-      out->boxes = boxes;
-      out->placed = static_cast<std::int32_t>(n);
-      out->unplaced_item = 0;
-      return true;
+    // An attempt that begins as one that failed fails alike, unless the work
+    // would now run out before its last check: that one is run to see where.
+    std::size_t n = 0;
+    bool outOfWork = false;
+    const AttemptMemo::Failed* seen = memo.Find(rule, order);
+    if (seen != nullptr && work - seen->checked >= 0) {
+      n = seen->placed;
+      work -= seen->work;
+    } else {
+      const std::int64_t before = work;
+      n = attempter.Run(order, rule, &boxes);
+      outOfWork = attempter.out_of_work;
+      if (n == order.size()) {
+        out->boxes = boxes;
+        out->placed = static_cast<std::int32_t>(n);
+        out->unplaced_item = 0;
+        return true;
+      }
+      if (!outOfWork) memo.Add(rule, order, {n, before - work, before - attempter.last_check});
     }
     // The attempt that placed most tells which box would not go in.
-    if (!attempter.out_of_work &&
-        (static_cast<std::int32_t>(n) > out->placed || out->unplaced_item == 0)) {
+    if (!outOfWork && (static_cast<std::int32_t>(n) > out->placed || out->unplaced_item == 0)) {
       out->placed = static_cast<std::int32_t>(n);
       out->unplaced_item = order[n].item;
     }
@@ -435,7 +621,7 @@ bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& p
       out->aborted = true;
       return false;
     }
-    if (attempter.out_of_work) break;
+    if (outOfWork) break;
   }
   return false;
 }

@@ -60,9 +60,10 @@ struct DenseResult {
 // trial; an upright item only in the ways that keep its height upward) into
 // a carton of inner size `outer`; answers whether every box found
 // a place. `progress` gets line 4 between attempts when its refresh is due,
-// and is asked after every attempt whether the user cancelled.
+// and is asked after every attempt whether the user cancelled. `budget` is the
+// work allowed (tests give less, to reach its end quickly).
 bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& progress,
-               DenseResult* out);
+               DenseResult* out, std::int64_t budget = kDenseWork);
 
 // Draws a packing with real places into the grid, for the picture: zeroes the
 // grid, then fills for each box the cells nearest its real extent (at least

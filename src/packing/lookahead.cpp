@@ -1,5 +1,7 @@
 #include "packing/lookahead.h"
 
+#include <deque>
+#include <thread>
 #include <utility>
 
 namespace packing {
@@ -43,6 +45,75 @@ class RecordingProgress : public Progress {
 };
 
 }  // namespace
+
+// The process's worker threads. A thread started for a pool stays once its
+// work is done, parked until the next pool needs one; so many threads are
+// kept as pools ever used at once. The crew is never destroyed: a parked
+// thread waits on it until the process ends.
+class WorkerCrew {
+ public:
+  static WorkerCrew& Get() {
+    static WorkerCrew* const crew = new WorkerCrew;
+    return *crew;
+  }
+
+  // Runs pool->Work(w) for w = 0..threads-1, on parked threads first.
+  void Start(TrialPool* pool, int threads) {
+    std::unique_lock lock(mutex_);
+    for (int w = 0; w < threads; ++w) jobs_.push_back({pool, w});
+    pool->working_ += threads;
+    try {
+      while (static_cast<int>(jobs_.size()) > idle_) {
+        std::thread(&WorkerCrew::Park, this).detach();
+        ++idle_;  // counted at once: it takes a job as soon as it runs
+      }
+    } catch (...) {
+      // The jobs no thread takes are not run.
+      const auto before = jobs_.size();
+      std::erase_if(jobs_, [&](const Job& j) { return j.pool == pool; });
+      pool->working_ -= static_cast<int>(before - jobs_.size());
+      work_.notify_all();
+      throw;
+    }
+    work_.notify_all();
+  }
+
+  // Returns once no thread works for `pool` any more.
+  void WaitDone(TrialPool* pool) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return pool->working_ == 0; });
+  }
+
+ private:
+  struct Job {
+    TrialPool* pool;
+    int worker;
+  };
+
+  void Park() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return !jobs_.empty(); });
+      const Job job = jobs_.front();
+      jobs_.pop_front();
+      --idle_;
+      lock.unlock();
+      job.pool->Work(job.worker);
+      lock.lock();
+      ++idle_;
+      // The pool may go as soon as this is seen: nothing of it is touched
+      // after.
+      --job.pool->working_;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // parked threads: a job came
+  std::condition_variable done_;  // pools: a thread finished its work
+  std::deque<Job> jobs_;
+  int idle_ = 0;  // threads parked or starting, less the jobs they took
+};
 
 TraceDivergence ReplayTrace(const ProgressTrace& trace, Progress& window, bool* lastDue) {
   std::size_t line = 0;
@@ -114,8 +185,7 @@ TrialPool::TrialPool(int threads, int count, int ahead, Task task)
       ahead_(ahead < 1 ? 1 : ahead),
       slots_(static_cast<std::size_t>(count < 0 ? 0 : count)) {
   try {
-    threads_.reserve(static_cast<std::size_t>(threads));
-    for (int w = 0; w < threads; ++w) threads_.emplace_back([this, w] { Work(w); });
+    WorkerCrew::Get().Start(this, threads);
   } catch (...) {
     Stop();  // the workers already started must end before the pool goes
     throw;
@@ -191,9 +261,7 @@ void TrialPool::Stop() {
   }
   claimable_.notify_all();
   finished_.notify_all();
-  for (std::jthread& t : threads_) {
-    if (t.joinable()) t.join();
-  }
+  WorkerCrew::Get().WaitDone(this);
 }
 
 }  // namespace packing

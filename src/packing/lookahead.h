@@ -17,9 +17,12 @@
 // without passing them on, gives the differing call the window's answer, and
 // from there on is the window.
 //
-// `TrialPool` holds the worker threads: they take candidate indices in
+// `TrialPool` runs the worker threads: they take candidate indices in
 // order, at most `ahead` beyond the first one the main thread has not yet
-// released, each recording into its own trace. Workers touch no global
+// released, each recording into its own trace. The threads themselves are
+// the process's: a pool borrows them and hands them back when it stops, so
+// that a process searching for one shipment after another (`bolviken-pack
+// batch`) starts its threads once, not once per search. Workers touch no global
 // state; what a task reads was prepared on the main thread before the pool
 // started, and what it writes is its own slot.
 #pragma once
@@ -32,7 +35,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "packing/trial.h"
@@ -116,8 +118,9 @@ class TrialPool {
   // failed (Wait answers nullptr) and the caller does that index itself.
   using Task = std::function<void(int index, int worker, Progress& progress)>;
 
-  // Starts `threads` workers over indices 0..count-1. Throws what starting a
-  // thread throws (std::system_error) or std::bad_alloc.
+  // Starts `threads` workers over indices 0..count-1, on threads parked from
+  // earlier pools where there are any. Throws what starting a thread throws
+  // (std::system_error) or std::bad_alloc.
   TrialPool(int threads, int count, int ahead, Task task);
   ~TrialPool();
   TrialPool(const TrialPool&) = delete;
@@ -140,6 +143,7 @@ class TrialPool {
   }
 
  private:
+  friend class WorkerCrew;
   struct Slot {
     ProgressTrace trace;
     bool done = false;
@@ -159,7 +163,7 @@ class TrialPool {
   int next_ = 0;      // the next index a worker takes
   int released_ = 0;  // indices below this are released
   bool stopped_ = false;
-  std::vector<std::jthread> threads_;
+  int working_ = 0;  // threads still in Work for this pool (guarded by the crew's mutex)
 };
 
 }  // namespace packing

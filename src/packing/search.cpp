@@ -179,7 +179,6 @@ class TrialsAhead {
       : jobs_(jobs),
         outcomes_(jobs.size()),
         grids_(jobs.size()),
-        spaces_(static_cast<std::size_t>(threads)),
         pool_(threads, static_cast<int>(jobs.size()), 4 * threads,
               [this](int index, int worker, Progress& progress) { Run(index, worker, progress); }) {
   }
@@ -189,12 +188,15 @@ class TrialsAhead {
   std::unique_ptr<PackGrid>& grid(int index) { return grids_[static_cast<std::size_t>(index)]; }
 
  private:
+  // Each worker thread keeps its Packer and grid from search to search (the
+  // threads are the process's, packing/lookahead.h), so that a process that
+  // searches for shipment after shipment does not zero them again for each.
   struct Space {
     std::unique_ptr<Packer> packer;
     std::unique_ptr<PackGrid> grid;
   };
-  void Run(int index, int worker, Progress& progress) {
-    Space& space = spaces_[static_cast<std::size_t>(worker)];
+  void Run(int index, int /*worker*/, Progress& progress) {
+    thread_local Space space;
     if (!space.packer) space.packer = std::make_unique<Packer>();
     if (!space.grid) space.grid = std::make_unique<PackGrid>();
     const auto i = static_cast<std::size_t>(index);
@@ -205,7 +207,6 @@ class TrialsAhead {
   const std::vector<CandidateJob>& jobs_;
   std::vector<CandidateOutcome> outcomes_;        // index i: written by one worker, then read
   std::vector<std::unique_ptr<PackGrid>> grids_;  // by the caller after Wait(i)
-  std::vector<Space> spaces_;                     // one per worker
   TrialPool pool_;                                // last: it stops before the rest goes
 };
 

@@ -136,7 +136,8 @@ TImportDlg::TImportDlg(QWidget* owner, const exchange::ImportPlan& plan, const Q
     }
   }
   if (!plan.refused.empty()) {
-    text += Tr("\nVägras (rättas i filen och importeras igen):\n");
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += Tr("Vägras (rättas i filen och importeras igen):\n");
     for (const exchange::Refusal& r : plan.refused) {
       text += Tr("  rad ") + QString::number(r.line) + Tr(": ") + Tr(r.reason) + QLatin1Char('\n');
     }

@@ -386,6 +386,35 @@ TEST(TrialPoolTest, WorkThatThrowsIsReportedAsFailed) {
   EXPECT_NE(pool.Wait(2), nullptr);
 }
 
+// Threads that ever ran work of a pool: each counts itself the first time.
+std::atomic<int> threadsSeen{0};
+struct SeenThread {
+  SeenThread() { ++threadsSeen; }
+};
+thread_local SeenThread seenHere;
+
+// A pool borrows the process's threads and hands them back: pool after pool
+// runs on the same few threads, however many pools there are (a search per
+// shipment in `bolviken-pack batch`), and a pool's work is done by the time
+// it is gone.
+TEST(TrialPoolTest, PoolAfterPoolRunsOnTheSameThreads) {
+  const int before = threadsSeen.load();
+  for (int n = 0; n < 20; ++n) {
+    std::atomic<int> done{0};
+    {
+      packing::TrialPool pool(2, 6, 6, [&](int, int, packing::Progress&) {
+        (void)&seenHere;
+        ++done;
+      });
+      ASSERT_NE(pool.Wait(5), nullptr);
+    }
+    ASSERT_EQ(done.load(), 6);
+  }
+  // Threads started anew for each pool would be 40; the threads parked by
+  // earlier pools of this process are fewer than 20.
+  EXPECT_LT(threadsSeen.load() - before, 20);
+}
+
 // The window answers otherwise than a worker did: the replay stops right
 // there, and the run again passes on only what the window has not seen.
 TEST(TraceReplayTest, PartsAtTheFirstDifferentAnswerAndResumesThere) {

@@ -100,6 +100,9 @@ TEST_F(ExchangeWindowTest, ImportShowsWhatItAddsAndRefusesThenStoresOnClick) {
   form.importCartonsItem->trigger();
   EXPECT_EQ(summary, "0 kartonger l\xC3\xA4ggs till, 2 fanns redan, 1 rad v\xC3\xA4gras.");
   EXPECT_FALSE(importEnabled);
+  // Nothing to add: the refusals head the details, with no blank line above.
+  EXPECT_EQ(details.rfind("V\xC3\xA4gras (r\xC3\xA4ttas i filen och importeras igen):\n", 0), 0u)
+      << details;
 
   // Shipments name the cartons just imported.
   Script(Write("s.csv", "Nr;Adress 1;Kartong;Antal\n1;Anna;Sko;2\n1;Anna;Stor;1\n"),

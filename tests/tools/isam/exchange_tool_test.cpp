@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/temp_home.h"
@@ -108,6 +111,125 @@ TEST_F(ExchangeToolTest, ImportStoresAllOrNothingAndExportWritesTheRegister) {
   EXPECT_NE(ReadAll(tmp_.Path("ut.csv")).find(";Anna;;;;0002;Stor;1;;;108;0\r\n"),
             std::string::npos)
       << ReadAll(tmp_.Path("ut.csv"));
+}
+
+// One cell of a sheet LibreOffice wrote as flat XML: its value type
+// ("float", "string"; empty for an empty cell), its value when a number,
+// and its text.
+struct Cell {
+  std::string type, value, text;
+  bool operator==(const Cell&) const = default;
+};
+
+std::string XmlText(std::string s) {
+  const std::pair<const char*, const char*> entities[] = {
+      {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+  for (const auto& [from, to] : entities) {
+    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += 1) {
+      s.replace(at, std::string_view(from).size(), to);
+    }
+  }
+  return s;
+}
+
+std::string Attribute(const std::string& tag, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  const std::size_t at = tag.find(key);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size();
+  return tag.substr(from, tag.find('"', from) - from);
+}
+
+// The rows of the first sheet of a flat XML spreadsheet, each row's cells in
+// order (repeated empty cells once each, trailing ones dropped).
+std::vector<std::vector<Cell>> SheetRows(const std::string& xml) {
+  std::vector<std::vector<Cell>> rows;
+  std::size_t at = xml.find("<table:table ");
+  const std::size_t end = xml.find("</table:table>", at);
+  while ((at = xml.find("<table:table-row", at)) < end) {
+    const std::size_t rowEnd = xml.find("</table:table-row>", at);
+    std::vector<Cell> row;
+    for (std::size_t c = at; (c = xml.find("<table:table-cell", c)) < rowEnd;) {
+      const std::size_t tagEnd = xml.find('>', c);
+      const std::string tag = xml.substr(c, tagEnd - c + 1);
+      Cell cell{Attribute(tag, "office:value-type"), Attribute(tag, "office:value"), ""};
+      std::size_t next = tagEnd + 1;
+      if (tag.ends_with("/>") == false) {
+        const std::size_t close = xml.find("</table:table-cell>", tagEnd);
+        for (std::size_t p = tagEnd; (p = xml.find("<text:p>", p)) < close;) {
+          p += 8;
+          cell.text += XmlText(xml.substr(p, xml.find("</text:p>", p) - p));
+        }
+        next = close;
+      }
+      const std::string repeated = Attribute(tag, "table:number-columns-repeated");
+      for (int n = repeated.empty() ? 1 : std::stoi(repeated); n > 0; --n) row.push_back(cell);
+      c = next;
+    }
+    while (!row.empty() && row.back() == Cell{}) row.pop_back();
+    rows.push_back(std::move(row));
+    at = rowEnd;
+  }
+  return rows;
+}
+
+// The exported file opens in LibreOffice Calc as the cells it stands for,
+// read as its import dialog offers it in a Swedish locale (";" between
+// fields, UTF-8, Swedish numbers): names holding ";", quotes and å/ä/ö whole
+// in one cell each, numbers with a decimal comma as numbers. Runs only where
+// LibreOffice is installed (Debian `libreoffice-calc-nogui`).
+TEST_F(ExchangeToolTest, ExportOpensAsCellsInLibreOfficeCalc) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  }
+  const std::string list = Write("in.csv",
+                                 "Namn;L\xC3\xA4ngd;Bredd;H\xC3\xB6jd;Vikt (g);Maxlast (kg);"
+                                 "Ytterkartong;Denna sida upp\r\n"
+                                 "\"Sk\xC3\xA5p; stort\";40;30;20;1250;12,5;ja;nej\r\n"
+                                 "\"Ett \"\"bra\"\" \xC3\xA4mne\";25;20;15;;;nej;ja\r\n"
+                                 "\xC3\x96l-back;35;25;30;300;;ja;nej\r\n");
+  Result r = Isam("import --data-dir " + data_ + " --register paket --in " + list);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string exported = tmp_.Path("kartonger.csv");
+  r = Isam("export --data-dir " + data_ + " --register paket --out " + exported);
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  // A profile of its own, so that no setting of the machine's user counts.
+  const std::string cmd = "cd " + tmp_.path() + " && HOME=" + tmp_.path() +
+                          " timeout 300 soffice --headless -env:UserInstallation=file://" +
+                          tmp_.Path("profile") +
+                          " '--infilter=Text - txt - csv (StarCalc):59,34,76,1,,1053'"
+                          " --convert-to fods --outdir " +
+                          tmp_.Path("calc") + " " + exported + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto rows = SheetRows(ReadAll(tmp_.Path("calc/kartonger.fods")));
+
+  auto text = [](const std::string& t) { return Cell{"string", "", t}; };
+  auto number = [](const std::string& v) { return Cell{"float", v, ""}; };
+  const Cell empty{};
+  const std::vector<std::vector<Cell>> want = {
+      {text("Nr"), text("Namn"), text("L\xC3\xA4ngd (cm)"), text("Bredd (cm)"),
+       text("H\xC3\xB6jd (cm)"), text("Volym (l)"), text("Vikt (g)"), text("Maxlast (kg)"),
+       text("Ytterkartong"), text("Denna sida upp")},
+      {number("1"), text("Sk\xC3\xA5p; stort"), number("40"), number("30"), number("20"),
+       number("24"), number("1250"), number("12.5"), text("ja"), text("nej")},
+      {number("2"), text("Ett \"bra\" \xC3\xA4mne"), number("25"), number("20"), number("15"),
+       number("7.5"), empty, empty, text("nej"), text("ja")},
+      {number("3"), text("\xC3\x96l-back"), number("35"), number("25"), number("30"),
+       number("26.25"), number("300"), empty, text("ja"), text("nej")},
+  };
+  ASSERT_EQ(rows.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), want[i].size()) << "row " << i + 1;
+    for (std::size_t c = 0; c < want[i].size(); ++c) {
+      EXPECT_EQ(rows[i][c].type, want[i][c].type) << "row " << i + 1 << ", column " << c + 1;
+      EXPECT_EQ(rows[i][c].value, want[i][c].value) << "row " << i + 1 << ", column " << c + 1;
+      // A number's text is as the profile's locale shows it: its value counts.
+      if (want[i][c].type != "float") {
+        EXPECT_EQ(rows[i][c].text, want[i][c].text) << "row " << i + 1 << ", column " << c + 1;
+      }
+    }
+  }
 }
 
 TEST_F(ExchangeToolTest, WrongUseExitsWithTwo) {
