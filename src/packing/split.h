@@ -8,6 +8,28 @@
 // weights, the maximum loads, the outer-carton flags and the upright rule.
 // The split works within a fixed budget of work, so that its answer for a
 // given shipment and register never depends on the machine's speed.
+//
+// The method (packing/split.cpp). Copies of one inner carton are alike, so a
+// parcel is a count per item; whether a parcel packs into a carton is asked
+// of the very packing a single carton gets (the whole item list with the
+// parcel's counts), and every answer is remembered. Before anything is
+// tried: a box that no outer carton takes on its own (its size in a way it
+// may lie, its weight within the load) leaves no split, and the volume of
+// the largest carton and the highest load give the fewest parcels possible.
+// A split is built parcel by parcel: when the rest goes into one carton (the
+// smallest of the three smallest that could hold it), that is the last
+// parcel; otherwise the carton that takes most of the rest by volume and
+// load is filled with the kinds in order, as many as volume and load allow,
+// cut back (by halving) to the longest part that packs, then topped up with
+// later kinds; a fill that leaves one of its kinds until last is tried too
+// when it could hold more. Each parcel is then put into the smallest carton
+// that holds it. Four orders of the kinds (by volume, longest side, largest
+// face, weight) each give a split while work is left and the fewest possible
+// has not been reached; the best (fewest parcels, then least volume) is kept,
+// and boxes of its last parcel are moved into the others until it empties or
+// no box moves. The work is counted in boxes packed (six grid orders each)
+// and a fixed charge each time the dense packer runs; past kSplitWork only
+// the first split is built, with the fewest trials it needs.
 #pragma once
 
 #include <cstdint>
