@@ -17,19 +17,21 @@
 // may lie, its weight within the load) leaves no split, and the volume of
 // the largest carton and the highest load give the fewest parcels possible.
 // A split is built parcel by parcel: when the rest goes into one carton (the
-// smallest of the three smallest that could hold it), that is the last
+// smallest of a few that it fills to nine tenths at most), that is the last
 // parcel; otherwise the carton that takes most of the rest by volume and
-// load is filled with the kinds in order, as many as volume and load allow,
-// cut back (by halving) to the longest part that packs, then topped up with
-// later kinds; a fill that leaves one of its kinds until last is tried too
-// when it could hold more. Each parcel is then put into the smallest carton
-// that holds it. Four orders of the kinds (by volume, longest side, largest
-// face, weight) each give a split while work is left and the fewest possible
-// has not been reached; the best (fewest parcels, then least volume) is kept,
-// and boxes of its last parcel are moved into the others until it empties or
-// no box moves. The work is counted in boxes packed (six grid orders each)
-// and a fixed charge each time the dense packer runs; past kSplitWork only
-// the first split is built, with the fewest trials it needs.
+// load (of equals the largest) is filled with the kinds in order, as many as
+// volume and load allow, cut back (by halving) to the longest part that
+// packs, then topped up with later kinds; a fill that leaves one of its
+// kinds (never the first) until last is tried too when it could hold more.
+// Then boxes of the last parcel are moved into the others (into their
+// cartons, or the largest) until it empties or no box moves, and each
+// parcel goes into the smallest carton that holds it (halving over the
+// smaller cartons). Four orders of the kinds (by volume, longest side,
+// largest face, weight) each give a split while work is left; the best
+// (fewest parcels, then least volume) is kept. The work is counted in boxes
+// packed (six grid orders each) and a fixed charge each time the dense
+// packer runs; past kSplitWork only the first split is built, with the
+// fewest trials it needs.
 #pragma once
 
 #include <cstdint>
