@@ -22,6 +22,7 @@
 #include "packing/dense.h"
 #include "packing/lookahead.h"
 #include "packing/realise.h"
+#include "packing/split_detail.h"
 
 namespace packing {
 
@@ -212,6 +213,26 @@ class TrialsAhead {
 
 }  // namespace
 
+CartonTry TryCarton(std::span<const PackItem> items, std::int32_t rec, const PaketRec& carton,
+                    bool dense, int pos, int count, Packer& packer, PackGrid& grid,
+                    Progress& progress) {
+  CandidateJob job;
+  job.pos = pos;
+  job.count = count;
+  job.rec = rec;
+  job.carton = &carton;
+  job.items = items;
+  for (const PackItem& item : items) {
+    const int n = item.antal > 0 ? item.antal : 0;
+    job.sum += item.box.volume * n;
+    job.log_total += n;
+  }
+  job.dense = dense;
+  job.keep_log = true;
+  const CandidateOutcome out = TryCandidate(job, packer, grid, progress);
+  return {out.ok, out.cancelled, out.verdict};
+}
+
 void WeighShipment(CartonSelect& cartons, SkickaRec& s) {
   std::int64_t contents = 0, missing = 0;
   bool any = false;
@@ -289,7 +310,7 @@ std::string VerdictText(const SearchLog& log, const CartonVerdict& v) {
 }
 
 bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, SearchLog* log,
-                       int threads, int /*max_parcels*/) {
+                       int threads, int max_parcels) {
   if (threads == kAllCores) threads = static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, kMaxSearchThreads);
   if (log != nullptr) *log = SearchLog{};
@@ -395,6 +416,8 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
   std::int32_t found = 0;
   bool ok = false;
   bool denseFound = false;
+  // When no single carton held the shipment: its split, if it has one.
+  std::vector<Parcel> parcels;
   if (countsFit) {
     // The shipment's count and inner volume.
     SkickaBuf.npakets = static_cast<std::int16_t>(total);
@@ -584,6 +607,17 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       TryCandidate(behind, *packer, grid, quietly);
       assert(quietly.matched());
     }
+    // No carton holds it all, and nobody cancelled: over several parcels.
+    if (!ok && !cancelled && itemsUsed > 0 && total > 0 && max_parcels != 1) {
+      try {
+        if (split_detail::FindSplit(cartons, used, dense, max_parcels, ui, *packer, grid,
+                                    &parcels) != split_detail::SplitOutcome::kSplit) {
+          parcels.clear();
+        }
+      } catch (const std::bad_alloc&) {
+        parcels.clear();
+      }
+    }
   }
 
   // The cartons passed over for their kind or load join the account in
@@ -623,6 +657,21 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
   }
 
   // Outcome.
+  if (!parcels.empty()) {
+    split_detail::SetShipmentOf(parcels, contentsG, unweighed, weighed);
+    PaketBuf = parcels.front().carton;
+    const bool anyDense = std::any_of(parcels.begin(), parcels.end(), [](const Parcel& p) {
+      return p.method == PackMethod::kDense;
+    });
+    if (log != nullptr) log->parcels = std::move(parcels);
+    std::int32_t elapsed = shell::NowSecs() - start;
+    while (elapsed < 0) elapsed += 86400;
+    shell::MyMsg =
+        "Packtiden= " + shell::SecsText(4, elapsed) + (anyDense ? " (t\xE4t packning)" : "");
+    ui.ShowStatus(shell::MyMsg.view());
+    ui.CloseCounter();
+    return true;
+  }
   if (found < 1) {
     shell::MyMsg = kNotFound;
     ui.ShowStatus(shell::MyMsg.view());

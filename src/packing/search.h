@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -226,6 +227,24 @@ constexpr int kNoParcelCap = 0;
 bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid,
                        SearchLog* log = nullptr, int threads = kAllCores,
                        int max_parcels = kNoParcelCap);
+
+// One carton tried as the search tries a candidate: the grid trial in up to
+// six orientation orders, each that places every box checked at real size,
+// then, where none holds and `dense` is set, the dense packer. Writes line 3
+// as "Testar Paket pos [count] ..." and the trials' lines through
+// `progress`, and leaves the packing found (or the last trial's) in `grid`,
+// the real places in its placements. `verdict` is filled as the search's log
+// keeps it (total = the copies of `items` together). Items whose antal is 0
+// place nothing, so a parcel of a split packs the shipment's whole item list
+// with its own counts and its placements index that list.
+struct CartonTry {
+  bool ok = false;         // a sound packing was found
+  bool cancelled = false;  // the trials saw the cancel
+  CartonVerdict verdict;
+};
+CartonTry TryCarton(std::span<const PackItem> items, std::int32_t rec, const PaketRec& carton,
+                    bool dense, int pos, int count, Packer& packer, PackGrid& grid,
+                    Progress& progress);
 
 // Weighs shipment `s` as the search does: innervikt from its list's cartons
 // (each carton's weight times its count), bruttovikt with the outer carton
