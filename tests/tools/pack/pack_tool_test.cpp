@@ -340,7 +340,10 @@ TEST_F(PackToolTest, SearchWithWeightsLoadsAndUprightBoxes) {
   const auto plain = RunTool("search --cartons " + Path("plain.txt") + " --item 1*2 --explain");
   const auto same = RunTool("search --cartons " + Path("same.txt") + " --item 1*2 --explain");
   EXPECT_EQ(plain.status, 0) << plain.out;
-  EXPECT_EQ(plain.out, same.out);
+  // The search's time is the clock's: two runs may read it a second apart.
+  const std::regex time("Packtiden= [0-9:]+");
+  EXPECT_EQ(std::regex_replace(plain.out, time, "Packtiden="),
+            std::regex_replace(same.out, time, "Packtiden="));
   EXPECT_EQ(plain.out.find("weight:"), std::string::npos);
 
   const struct {
