@@ -590,8 +590,10 @@ SplitOutcome Splitter::Run(std::vector<Parcel>* out) {
     maxLoad = std::max(maxLoad, o.load);
   }
   const std::int64_t cc = Cc(all), g = Grams(all);
-  std::int64_t bound = maxCc > 0 ? (cc + maxCc - 1) / maxCc : 1;
-  if (maxLoad != kNoLoad && maxLoad > 0) bound = std::max(bound, (g + maxLoad - 1) / maxLoad);
+  // Rounded up without adding: the sums saturate on damaged sizes.
+  auto ceilDiv = [](std::int64_t a, std::int64_t b) { return a / b + (a % b != 0 ? 1 : 0); };
+  std::int64_t bound = maxCc > 0 ? ceilDiv(cc, maxCc) : 1;
+  if (maxLoad != kNoLoad && maxLoad > 0) bound = std::max(bound, ceilDiv(g, maxLoad));
   bound = std::max<std::int64_t>(bound, 1);
   shown_ = static_cast<int>(std::min<std::int64_t>(bound, 9999));
   const std::size_t limit = cap_ == kNoParcelCap ? std::numeric_limits<std::size_t>::max()

@@ -790,7 +790,7 @@ TEST_F(PackingSlipToolTest, TheCartonListPrintsItsColumnsAndWeights) {
   const std::string pdf = home_.path() + "/kartonger.pdf";
   const Result r = RunTool("list --data-dir " + data_ + " --register paket --out " + pdf);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_THAT(r.out, HasSubstr("7 lines printed"));
+  EXPECT_THAT(r.out, HasSubstr("8 lines printed"));
   const std::vector<std::string> lines = ReadLines(pdf);
   auto first = std::find_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.rfind("0001 ", 0) == 0; });
@@ -802,7 +802,9 @@ TEST_F(PackingSlipToolTest, TheCartonListPrintsItsColumnsAndWeights) {
       "0004 Sko 30 \u00d7 20 \u00d7 10 cm 6.00 L",
       "0005 Kub 20 \u00d7 20 \u00d7 20 cm 8.00 L",
       "0006 l\u00e5da 20 \u00d7 20 \u00d7 60 cm 24.00 L",
-      "0007 tung 50 \u00d7 40 \u00d7 30 cm 60.00 L",
+      "0007 st\u00e5ng 150 \u00d7 10 \u00d7 10 cm 15.00 L",
+      "ej ytterkartong",
+      "0008 tung 50 \u00d7 40 \u00d7 30 cm 60.00 L",
       "vikt 900 g maxlast 15,0 kg ej ytterkartong, denna sida upp",
   };
   ASSERT_GE(lines.end() - first, std::ptrdiff_t(expected.size()));
