@@ -261,14 +261,17 @@ void OpenPackFiles(bool create) {
   Open(Paket(), "paket", create, g_paket_state);
   FilesOpen = g_paket_open;
   packing::ClearPaketBuf();
-  // The parcel file may be missing (no split stored yet); its open leaves
-  // the result state as the carton file's open left it.
+  // The parcel file is made with the first split stored, so it may be
+  // missing; its open leaves the result state as the carton file's open
+  // left it.
   const bool success = isam::IsamSuccess;
   const auto error = isam::IsamError;
+  const auto dosError = isam::IsamDosError;
   CloseKolli();
-  OpenKolli(create);
+  OpenKolli(false);
   isam::IsamSuccess = success;
   isam::IsamError = error;
+  isam::IsamDosError = dosError;
   SkickaParcels.reset();
 }
 

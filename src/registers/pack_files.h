@@ -53,9 +53,8 @@ bool PackInit();
 // Exit: buffers released, engine stopped when it started, slots written back.
 void PackExit();
 // Opens the shipment file, then the carton file, then the parcel file; with
-// `create`, a register none of whose three files exists is created first.
-// The parcel file, made only for split shipments, may be missing: it is
-// then made when a split is first stored. A register whose files
+// `create`, a register none of whose three files exists is created first
+// (the parcel file is not: it is made when the first split is stored). A register whose files
 // are there but cannot be opened (a lost or damaged index, a damaged header)
 // is never created over: its records stay for the repair.
 void OpenPackFiles(bool create);

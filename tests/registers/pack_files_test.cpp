@@ -406,6 +406,7 @@ TEST_F(PackFilesTest, StoredParcelsMustAddUpToTheList) {
 // the shipment deletes its parcels.
 TEST_F(PackFilesTest, ParcelsAreReplacedKeptInUseAndDeletedWithTheirShipment) {
   OpenPackFiles(true);
+  EXPECT_FALSE(PackFileExists("kolli"));  // made with the first split
   const std::int32_t inner = AddCarton("inner");
   const std::int32_t first = AddCarton("forsta");
   const std::int32_t second = AddCarton("andra");
