@@ -16,7 +16,18 @@
 //   bench_pack_quality [--cases FILE] [--seed N] [--shipments N]
 //
 // --cases writes the register, the shipments and the three answers as JSON,
-// for comparing with another packer (bench/compare).
+// for comparing with another packer (bench/compare). These searches look for
+// a single carton only (as a split is never offered to them).
+//
+// Then oversize orders: orders from the same register that no single carton
+// holds (1.2 to 6 times the largest carton's volume, five to twelve kinds of
+// box), split by the search with its defaults (the dense packer, no cap on
+// parcels). It prints the parcels and the outer volume of each and in all,
+// the CPU time, and the time of one order of 1000 boxes; every split is
+// checked (tests/packing/split_check.h). --split-cases FILE writes the
+// register, those orders and the search's parcels as JSON
+// (bench/compare/split.sh).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -31,6 +42,7 @@
 #include "packing/search.h"
 #include "packing/trial.h"
 #include "packing_checker.h"
+#include "split_check.h"
 
 namespace {
 
@@ -161,7 +173,8 @@ Answer Search(const std::vector<Entry>& entries, bool dense, packing::CartonList
   packing::NullSearchUi quiet;
   packing::SearchLog log;
   const double t0 = CpuSeconds();
-  const bool found = packing::SearchOuterCarton(reg, quiet, grid, &log);
+  const bool found =
+      packing::SearchOuterCarton(reg, quiet, grid, &log, packing::kAllCores, /*max_parcels=*/1);
   *cpu += CpuSeconds() - t0;
   if (!found) return {};
   Answer a{packing::SkickaBuf.prec, packing::PaketBuf.box.volume, log.cartons.back().method, true};
@@ -175,22 +188,90 @@ Answer Search(const std::vector<Entry>& entries, bool dense, packing::CartonList
   return a;
 }
 
+// An order that no single carton of the register holds: `kinds` kinds of
+// box no longer than 45 cm, their counts raised in turn until the boxes
+// together have `factor` times the largest carton's volume.
+std::vector<Entry> MakeOversize(std::mt19937& rng, const std::vector<Carton>& reg, int kinds,
+                                double factor) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::int64_t largest = 0;
+  for (const Carton& c : reg)
+    largest = std::max<std::int64_t>(largest, std::int64_t{c.l} * c.w * c.h);
+  std::vector<Entry> out;
+  while (static_cast<int>(out.size()) < kinds) {
+    const Carton& c = reg[static_cast<std::size_t>(pick(0, static_cast<int>(reg.size()) - 1))];
+    if (std::max({c.l, c.w, c.h}) > 45) continue;
+    bool twice = false;
+    for (const Entry& e : out) twice = twice || e.rec == c.rec;
+    if (!twice) out.push_back({c.rec, 0});
+  }
+  std::int64_t cc = 0;
+  const auto want = static_cast<std::int64_t>(factor * static_cast<double>(largest));
+  while (cc < want) {
+    Entry& e = out[static_cast<std::size_t>(pick(0, kinds - 1))];
+    const Carton& c = reg[static_cast<std::size_t>(e.rec - 1)];
+    const int more = pick(1, 4);
+    e.count += more;
+    cc += std::int64_t{c.l} * c.w * c.h * more;
+  }
+  std::erase_if(out, [](const Entry& e) { return e.count == 0; });
+  return out;
+}
+
+struct SplitAnswer {
+  std::vector<int> recs;  // the parcels' cartons
+  double volume = 0;      // litres, the parcels' outer volumes together
+  double cpu = 0;
+};
+
+SplitAnswer Split(const std::vector<Entry>& entries, packing::CartonList& reg,
+                  packing::PackGrid& grid) {
+  Ship(entries, true);
+  packing::NullSearchUi quiet;
+  packing::SearchLog log;
+  const double t0 = CpuSeconds();
+  const bool found = packing::SearchOuterCarton(reg, quiet, grid, &log);
+  SplitAnswer a;
+  a.cpu = CpuSeconds() - t0;
+  if (!found) return a;
+  if (log.parcels.empty()) {  // one carton held it after all
+    a.recs = {packing::SkickaBuf.prec};
+    a.volume = packing::PaketBuf.box.volume;
+    return a;
+  }
+  for (const packing::Parcel& p : log.parcels) {
+    a.recs.push_back(p.rec);
+    a.volume += p.carton.box.volume;
+  }
+  const std::string fault = packing_test::CheckSplit(log);
+  if (!fault.empty()) {
+    ++failures;
+    std::printf("  split does not hold: %s\n", fault.c_str());
+  }
+  return a;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* casesPath = nullptr;
+  const char* splitPath = nullptr;
   unsigned seed = 18;
   int shipments = 60;
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "--cases" && i + 1 < argc) {
       casesPath = argv[++i];
+    } else if (opt == "--split-cases" && i + 1 < argc) {
+      splitPath = argv[++i];
     } else if (opt == "--seed" && i + 1 < argc) {
       seed = static_cast<unsigned>(std::stoul(argv[++i]));
     } else if (opt == "--shipments" && i + 1 < argc) {
       shipments = std::stoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: bench_pack_quality [--cases FILE] [--seed N] [--shipments N]\n");
+      std::fprintf(stderr,
+                   "usage: bench_pack_quality [--cases FILE] [--split-cases FILE] [--seed N] "
+                   "[--shipments N]\n");
       return 2;
     }
   }
@@ -325,6 +406,82 @@ int main(int argc, char** argv) {
     if (!out) {
       std::fprintf(stderr, "cannot write %s\n", casesPath);
       return 2;
+    }
+  }
+
+  // Oversize orders, split.
+  {
+    std::mt19937 big(seed + 2);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(big); };
+    struct SplitRow {
+      std::vector<Entry> entries;
+      SplitAnswer answer;
+      int boxes = 0;
+    };
+    std::vector<SplitRow> splits;
+    const int failuresBefore = failures;
+    double cpu = 0, worst = 0, volume = 0;
+    int parcels = 0, none = 0;
+    std::printf("oversize orders, split (dense packer, no cap):\n");
+    for (int s = 0; s < 20; ++s) {
+      SplitRow row;
+      row.entries = MakeOversize(big, cartons, pick(5, 12), 1.2 + 0.25 * pick(0, 19));
+      for (const Entry& e : row.entries) row.boxes += e.count;
+      row.answer = Split(row.entries, reg, *grid);
+      cpu += row.answer.cpu;
+      worst = std::max(worst, row.answer.cpu);
+      if (row.answer.recs.empty()) {
+        ++none;
+      } else {
+        parcels += static_cast<int>(row.answer.recs.size());
+        volume += row.answer.volume;
+      }
+      std::printf("  order %2d: %3d boxes, %2zu parcels, %7.1f L, %.2f s\n", s + 1, row.boxes,
+                  row.answer.recs.size(), row.answer.volume, row.answer.cpu);
+      splits.push_back(std::move(row));
+    }
+    std::printf(
+        "  in all: %d parcels, %.1f L, %d orders without a split; CPU %.2f s, at most "
+        "%.2f s an order\n",
+        parcels, volume, none, cpu, worst);
+    // One order of 1000 boxes of the kinds of an oversize order.
+    std::vector<Entry> thousand = MakeOversize(big, cartons, 10, 1.2);
+    for (std::size_t k = 0; k < thousand.size(); ++k) {
+      thousand[k].count =
+          static_cast<int>(1000 / thousand.size() + (k < 1000 % thousand.size() ? 1 : 0));
+    }
+    const SplitAnswer t = Split(thousand, reg, *grid);
+    std::printf("  an order of 1000 boxes: %zu parcels, %.1f L, %.2f s CPU\n", t.recs.size(),
+                t.volume, t.cpu);
+    std::printf("  splits checked: %d that do not hold\n", failures - failuresBefore);
+
+    if (splitPath != nullptr) {
+      std::ofstream out(splitPath);
+      out << "{\"cartons\": [";
+      for (std::size_t i = 0; i < cartons.size(); ++i) {
+        const Carton& c = cartons[i];
+        out << (i ? ", " : "") << "{\"rec\": " << c.rec << ", \"len\": " << c.l
+            << ", \"width\": " << c.w << ", \"height\": " << c.h << "}";
+      }
+      out << "],\n \"orders\": [";
+      for (std::size_t s = 0; s < splits.size(); ++s) {
+        const SplitRow& r = splits[s];
+        out << (s ? ",\n  " : "\n  ") << "{\"items\": [";
+        for (std::size_t e = 0; e < r.entries.size(); ++e) {
+          out << (e ? ", " : "") << "{\"rec\": " << r.entries[e].rec
+              << ", \"count\": " << r.entries[e].count << "}";
+        }
+        out << "], \"parcels\": [";
+        for (std::size_t k = 0; k < r.answer.recs.size(); ++k) {
+          out << (k ? ", " : "") << r.answer.recs[k];
+        }
+        out << "], \"cpu\": " << r.answer.cpu << "}";
+      }
+      out << "]}\n";
+      if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", splitPath);
+        return 2;
+      }
     }
   }
   return failures == 0 ? 0 : 1;

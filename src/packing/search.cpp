@@ -34,9 +34,6 @@ constexpr std::string_view kLineCandidates = "V\xE4nta! S\xF6ker Paketkartong.."
 constexpr std::string_view kNotFound = "Kan ej finna n\xE5gon Paketkartong stor nog i registret!";
 constexpr std::string_view kNoMemory = "Minnesbrist vid variabeltilldelning!";
 
-// The split is not yet offered: its hook is in place, its tests first.
-constexpr bool kSplitting = false;
-
 constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
@@ -610,7 +607,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       assert(quietly.matched());
     }
     // No carton holds it all, and nobody cancelled: over several parcels.
-    if (!ok && !cancelled && itemsUsed > 0 && total > 0 && max_parcels != 1 && kSplitting) {
+    if (!ok && !cancelled && itemsUsed > 0 && total > 0 && max_parcels != 1) {
       try {
         if (split_detail::FindSplit(cartons, used, dense, max_parcels, ui, *packer, grid,
                                     &parcels) != split_detail::SplitOutcome::kSplit) {

@@ -163,6 +163,9 @@ namespace {
 
 constexpr std::string_view kLineSplit = "V\xE4nta! Delar upp i kolli..";
 constexpr std::int64_t kNoLoad = std::numeric_limits<std::int64_t>::max();
+// The fullest a carton is tried for the whole rest of a split (boxes' volume
+// over the carton's).
+constexpr double kWholeFill = 0.9;
 
 // An outer carton of the register as the split sees it.
 struct Outer {
@@ -399,13 +402,21 @@ Counts Splitter::Fill(int c, const Counts& rem, const std::vector<int>& order) {
   std::int64_t bestCc = Cc(best);
   const Counts plain = Optimistic(c, rem, order, -1);
   // Leaving a kind the plain fill takes until last can fill the carton
-  // better (a large box that leaves a gap no other box closes); the kinds
-  // taken last first.
+  // better (a box that leaves a gap no other box closes); the kinds taken
+  // last first. Never the first kind taken: the largest boxes left for the
+  // last parcels pack worst of all.
+  int first = -1;
+  for (int i : order) {
+    if (plain[static_cast<std::size_t>(i)] > 0) {
+      first = i;
+      break;
+    }
+  }
   int variants = 0;
   for (auto it = order.rbegin(); it != order.rend() && variants < 4; ++it) {
     if (Spent() || cancelled_) break;
     const auto ii = static_cast<std::size_t>(*it);
-    if (plain[ii] == 0) continue;
+    if (plain[ii] == 0 || *it == first) continue;
     ++variants;
     if (Cc(Optimistic(c, rem, order, *it)) <= bestCc) continue;
     Counts take = FillIn(c, rem, order, *it);
@@ -425,11 +436,21 @@ std::optional<Plan> Splitter::Construct(const std::vector<int>& order, std::size
   while (!Empty(rem)) {
     if (cancelled_ || plan.size() >= limit) return std::nullopt;
     pos_ = static_cast<int>(plan.size()) + 1;
-    // The rest in one carton, the smallest that holds it.
+    // The rest in one carton, the smallest that holds it; of a rest of more
+    // than a few boxes, among the cartons it fills to kWholeFill at most
+    // (fuller ones seldom pack, and the shrinking below still tries them).
     int whole = -1;
     int tries = 0;
-    for (int c = m - 1; c >= 0 && tries < (Spent() ? 1 : 3); --c) {
+    std::int64_t boxes = 0;
+    for (std::int32_t k : rem) boxes += k;
+    const std::int64_t restCc = Cc(rem);
+    for (int c = m - 1; c >= 0 && tries < (Spent() ? 1 : 4); --c) {
       if (!Admissible(c, rem)) continue;
+      if (boxes > 3 &&
+          static_cast<double>(restCc) >
+              kWholeFill * static_cast<double>(outers_[static_cast<std::size_t>(c)].cc)) {
+        continue;
+      }
       ++tries;
       if (Packs(c, rem)) {
         whole = c;
@@ -443,7 +464,8 @@ std::optional<Plan> Splitter::Construct(const std::vector<int>& order, std::size
       break;
     }
     // Otherwise the carton that takes most of what is left (optimistically),
-    // of equals the smallest; filled as far as the trials allow.
+    // of equals the largest (shrinking finds the smallest that holds what it
+    // got); filled as far as the trials allow.
     Counts take;
     int chosen = -1;
     std::vector<bool> barred(static_cast<std::size_t>(m), false);
@@ -453,7 +475,7 @@ std::optional<Plan> Splitter::Construct(const std::vector<int>& order, std::size
       for (int c = 0; c < m; ++c) {
         if (barred[static_cast<std::size_t>(c)]) continue;
         const std::int64_t cc = Cc(Optimistic(c, rem, order, -1));
-        if (cc > most || (cc == most && cc > 0)) {
+        if (cc > most) {
           most = cc;
           chosen = c;
         }
@@ -475,17 +497,38 @@ void Splitter::Shrink(Plan& plan) {
   const int m = static_cast<int>(outers_.size());
   for (std::size_t k = 0; k < plan.size() && !cancelled_; ++k) {
     pos_ = static_cast<int>(k) + 1;
-    int tries = 0;
-    for (int c = m - 1; c > plan.carton[k] && !cancelled_; --c) {
+    std::int64_t boxes = 0;
+    for (std::int32_t n : plan.counts[k]) boxes += n;
+    const std::int64_t cc = Cc(plan.counts[k]);
+    // The smaller cartons that might hold it, smallest first; of more than
+    // a few boxes only those it fills to kWholeFill at most.
+    std::vector<int> smaller;
+    for (int c = m - 1; c > plan.carton[k]; --c) {
       if (outers_[static_cast<std::size_t>(c)].cc >=
           outers_[static_cast<std::size_t>(plan.carton[k])].cc) {
         break;
       }
       if (!Admissible(c, plan.counts[k])) continue;
-      if (++tries > (Spent() ? 2 : 8)) break;
-      if (Packs(c, plan.counts[k])) {
-        plan.carton[k] = c;
-        break;
+      if (boxes > 3 &&
+          static_cast<double>(cc) >
+              kWholeFill * static_cast<double>(outers_[static_cast<std::size_t>(c)].cc)) {
+        continue;
+      }
+      smaller.push_back(c);
+    }
+    // Halving: a larger carton holds what a smaller one does, as a rule;
+    // every answer taken is a packing found, so an exception costs volume,
+    // never soundness.
+    std::size_t lo = 0, hi = smaller.size();  // smaller[hi..] is known to hold it (the carton)
+    int probes = 0;
+    while (lo < hi && !cancelled_ && probes < (Spent() ? 3 : 10)) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      ++probes;
+      if (Packs(smaller[mid], plan.counts[k])) {
+        hi = mid;
+        plan.carton[k] = smaller[mid];
+      } else {
+        lo = mid + 1;
       }
     }
   }
@@ -498,15 +541,24 @@ void Splitter::EmptyLast(Plan& plan) {
   for (std::size_t i = 0; i < items_.size(); ++i) {
     while (plan.counts[last][i] > 0 && !Spent() && !cancelled_) {
       bool moved = false;
-      for (std::size_t k = 0; k < last && !moved; ++k) {
-        Counts more = plan.counts[k];
-        ++more[i];
-        if (!Admissible(plan.carton[k], more)) continue;
-        if (Packs(plan.carton[k], more)) {
-          plan.counts[k] = std::move(more);
-          --plan.counts[last][i];
-          moved = true;
+      // Into another parcel's carton, or failing that into the largest
+      // carton with that parcel's boxes (shrinking later takes back what
+      // volume it can).
+      for (const bool larger : {false, true}) {
+        for (std::size_t k = 0; k < last && !moved && !Spent(); ++k) {
+          const int c = larger ? 0 : plan.carton[k];
+          if (larger && plan.carton[k] == 0) continue;
+          Counts more = plan.counts[k];
+          ++more[i];
+          if (!Admissible(c, more)) continue;
+          if (Packs(c, more)) {
+            plan.counts[k] = std::move(more);
+            plan.carton[k] = c;
+            --plan.counts[last][i];
+            moved = true;
+          }
         }
+        if (moved) break;
       }
       if (!moved) break;
     }
@@ -572,10 +624,18 @@ SplitOutcome Splitter::Run(std::vector<Parcel>* out) {
   };
   std::optional<Plan> best;
   for (std::size_t k = 0; k < orders.size(); ++k) {
-    if (k > 0 && (Spent() || (best && static_cast<std::int64_t>(best->size()) <= bound))) break;
+    if (k > 0 && Spent()) break;
     std::optional<Plan> plan = Construct(orders[k], best ? best->size() : limit);
     if (cancelled_) return SplitOutcome::kCancelled;
     if (!plan) continue;
+    // Fewer parcels first: the last one emptied into the others while
+    // boxes move; then each parcel into the smallest carton that holds it.
+    while (static_cast<std::int64_t>(plan->size()) > bound && !Spent()) {
+      const std::size_t before = plan->size();
+      EmptyLast(*plan);
+      if (cancelled_) return SplitOutcome::kCancelled;
+      if (plan->size() == before) break;
+    }
     Shrink(*plan);
     if (cancelled_) return SplitOutcome::kCancelled;
     if (!best || Better(*plan, *best)) {
@@ -584,15 +644,6 @@ SplitOutcome Splitter::Run(std::vector<Parcel>* out) {
     }
   }
   if (!best) return SplitOutcome::kNone;
-  while (static_cast<std::int64_t>(best->size()) > bound && !Spent()) {
-    Plan fewer = *best;
-    EmptyLast(fewer);
-    if (cancelled_) return SplitOutcome::kCancelled;
-    if (fewer.size() == best->size()) break;
-    Shrink(fewer);
-    if (cancelled_) return SplitOutcome::kCancelled;
-    best = std::move(fewer);
-  }
 
   // The parcels, largest carton first, each packed as it will be shown (the
   // first last, so that the grid ends with its packing).

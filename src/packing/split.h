@@ -8,6 +8,30 @@
 // weights, the maximum loads, the outer-carton flags and the upright rule.
 // The split works within a fixed budget of work, so that its answer for a
 // given shipment and register never depends on the machine's speed.
+//
+// The method (packing/split.cpp). Copies of one inner carton are alike, so a
+// parcel is a count per item; whether a parcel packs into a carton is asked
+// of the very packing a single carton gets (the whole item list with the
+// parcel's counts), and every answer is remembered. Before anything is
+// tried: a box that no outer carton takes on its own (its size in a way it
+// may lie, its weight within the load) leaves no split, and the volume of
+// the largest carton and the highest load give the fewest parcels possible.
+// A split is built parcel by parcel: when the rest goes into one carton (the
+// smallest of a few that it fills to nine tenths at most), that is the last
+// parcel; otherwise the carton that takes most of the rest by volume and
+// load (of equals the largest) is filled with the kinds in order, as many as
+// volume and load allow, cut back (by halving) to the longest part that
+// packs, then topped up with later kinds; a fill that leaves one of its
+// kinds (never the first) until last is tried too when it could hold more.
+// Then boxes of the last parcel are moved into the others (into their
+// cartons, or the largest) until it empties or no box moves, and each
+// parcel goes into the smallest carton that holds it (halving over the
+// smaller cartons). Four orders of the kinds (by volume, longest side,
+// largest face, weight) each give a split while work is left; the best
+// (fewest parcels, then least volume) is kept. The work is counted in boxes
+// packed (six grid orders each) and a fixed charge each time the dense
+// packer runs; past kSplitWork only the first split is built, with the
+// fewest trials it needs.
 #pragma once
 
 #include <cstdint>

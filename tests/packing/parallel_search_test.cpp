@@ -322,7 +322,9 @@ TEST_F(ParallelSearchTest, NothingFoundLeavesTheLastTrialInTheGrid) {
   for (int r = 1; r <= 10; ++r) {
     s.register_.Put(r, packing_test::Carton("k" + std::to_string(r), 20 + r, 20, 20));
   }
-  s.register_.Put(11, packing_test::Carton("pinne", 99, 2, 2));
+  packing::PaketRec stick = packing_test::Carton("pinne", 99, 2, 2);
+  stick.flaggor = packing::kFlagNotOuter;  // so no parcel of a split holds it either
+  s.register_.Put(11, stick);
   s.entries = {{1, 1}, {11, 1}};  // the stick fits no carton
   for (const bool dense : {false, true}) {
     SCOPED_TRACE(dense ? "dense" : "grid only");

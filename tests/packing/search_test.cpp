@@ -17,6 +17,7 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "packing_checker.h"
+#include "split_check.h"
 #include "support/recording_host.h"
 #include "trial_fixtures.h"
 
@@ -89,7 +90,11 @@ class SearchTest : public ::testing::Test {
       SkickaBuf.pakets[i].antal = entries[i].antal;
     }
   }
-  bool Search() { return packing::SearchOuterCarton(cartons_, ui_, *grid_); }
+  // `max_parcels` 1: one carton or none, as before shipments were split.
+  bool Search(int max_parcels = packing::kNoParcelCap) {
+    return packing::SearchOuterCarton(cartons_, ui_, *grid_, nullptr, packing::kAllCores,
+                                      max_parcels);
+  }
 
   test_support::RecordingHost host_;
   packing::CartonList cartons_;
@@ -134,7 +139,7 @@ TEST_F(SearchTest, ChoosesTheSmallestCartonInWhichTheTrialSucceeds) {
     Add(9, "borta", 10, 10, 10);
     cartons_.records[8]->DataStatus = -1;  // record 9 deleted
     Ship(c.entries);
-    const bool ok = Search();
+    const bool ok = Search(1);
     EXPECT_EQ(ok, c.chosen != 0);
     EXPECT_EQ(SkickaBuf.prec, c.chosen);
     EXPECT_EQ(SkickaBuf.npakets, c.npakets);
@@ -164,7 +169,7 @@ TEST_F(SearchTest, CandidateOrderWithTies) {
   // is no candidate), and too long for every carton.
   Add(7, "pinne", 99, 1, 1);
   Ship({{7, 2}});
-  EXPECT_FALSE(Search());
+  EXPECT_FALSE(Search(1));
   std::vector<std::string> order;
   for (const auto& [line, text] : ui_.lines) {
     if (line == 3 && text.rfind("Testar Paket ", 0) == 0 &&
@@ -571,7 +576,7 @@ TEST_F(SearchTest, WhereTheGridPackingHoldsTheDensePackerChangesNothing) {
 TEST_F(SearchTest, EveryChosenPackingHoldsOnGeneratedShipments) {
   std::mt19937 rng(418);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  int byGrid = 0, byDense = 0;
+  int byGrid = 0, byDense = 0, split = 0;
   for (int n = 0; n < 150; ++n) {
     SetUp();
     cartons_ = {};
@@ -587,11 +592,18 @@ TEST_F(SearchTest, EveryChosenPackingHoldsOnGeneratedShipments) {
     packing::SearchLog log;
     SCOPED_TRACE("shipment " + std::to_string(n));
     if (!packing::SearchOuterCarton(cartons_, ui_, *grid_, &log)) continue;
+    if (!log.parcels.empty()) {
+      // No single carton held it: every parcel of the split holds.
+      ASSERT_EQ(packing_test::CheckSplit(log), "");
+      ++split;
+      continue;
+    }
     ASSERT_EQ(packing_test::CheckPacking(PaketBuf.box, log.items, grid_->placements()), "");
     (log.cartons.back().method == packing::PackMethod::kDense ? byDense : byGrid)++;
   }
   EXPECT_GT(byGrid, 20);
   EXPECT_GT(byDense, 5);
+  EXPECT_GT(split, 0);
 }
 
 }  // namespace
@@ -673,7 +685,8 @@ TEST_F(SearchTest, WeightsLoadsOuterCartonsAndUprightBoxes) {
     for (bool dense : {false, true}) {
       packing::SetDensePacking(SkickaBuf, dense);
       packing::SearchLog log;
-      const bool ok = packing::SearchOuterCarton(cartons_, ui_, *grid_, &log);
+      const bool ok =
+          packing::SearchOuterCarton(cartons_, ui_, *grid_, &log, packing::kAllCores, 1);
       EXPECT_EQ(ok, c.chosen != 0) << "dense " << dense;
       EXPECT_EQ(SkickaBuf.prec, c.chosen);
       std::vector<std::string> verdicts;
@@ -763,6 +776,10 @@ TEST_F(SearchTest, UprightBoxesStandInEveryChosenPacking) {
     packing::SearchLog log;
     SCOPED_TRACE("shipment " + std::to_string(n));
     if (!packing::SearchOuterCarton(cartons_, ui_, *grid_, &log)) continue;
+    if (!log.parcels.empty()) {
+      ASSERT_EQ(packing_test::CheckSplit(log), "");
+      continue;
+    }
     ++found;
     ASSERT_EQ(packing_test::CheckPacking(PaketBuf.box, log.items, grid_->placements()), "");
     for (const packing::PlacedBox& b : grid_->placements()) {

@@ -136,12 +136,12 @@ class PackingSlipTest : public PackFilesFixture {
     PackFilesFixture::TearDown();
   }
 
-  // The search on the register for SkickaBuf.
+  // The search on the register for SkickaBuf, for one carton or none.
   PackingOutcome Search() {
     PaketFileSelect cartons;
     packing::NullSearchUi ui;
     packing::SearchLog log;
-    const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
+    const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log, packing::kAllCores, 1);
     return TakeOutcome(found, *grid, std::move(log));
   }
 

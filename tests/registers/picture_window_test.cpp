@@ -85,7 +85,8 @@ registers::PackingOutcome SearchOutcome(bool fits) {
   auto grid = std::make_unique<packing::PackGrid>();
   packing::NullSearchUi ui;
   packing::SearchLog log;
-  const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
+  // One carton or none: 30 "Kub" are no single carton's.
+  const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log, packing::kAllCores, 1);
   return registers::TakeOutcome(found, *grid, std::move(log));
 }
 

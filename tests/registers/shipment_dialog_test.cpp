@@ -212,6 +212,8 @@ TEST_F(SkickaDialogTest, SearchFindsDrawsAndShowsTheOuterCarton) {
   const std::int32_t inner = AddCarton("kub", 10, 10, 10);   // 1 L
   AddCarton("stor", 40, 40, 40);                             // 64 L
   const std::int32_t mid = AddCarton("mellan", 30, 20, 10);  // 6 L
+  // No outer carton holds it, so no split of the shipment either.
+  const std::int32_t stick = AddCarton("pinne", 99, 2, 2, packing::kFlagNotOuter);
   SkickaBuf.pakets[0] = {inner, 2};
   SkickaBuf.pakets[1] = {2, 0};
   SkickaBuf.pakets[2] = {3, 0};
@@ -237,7 +239,7 @@ TEST_F(SkickaDialogTest, SearchFindsDrawsAndShowsTheOuterCarton) {
   // A search that finds nothing: the message, no outer carton, no picture
   // window and no earlier packing left in the picture, and found-carton
   // fields that no longer claim a carton (so OK cannot store an old air).
-  SkickaBuf.pakets[0].antal = 100;
+  SkickaBuf.pakets[0] = {stick, 1};
   d.searchClick();
   EXPECT_EQ(d.StatusText(),
             QString::fromUtf8("Kan ej finna någon Paketkartong stor nog i registret!"));
@@ -614,8 +616,8 @@ TEST_F(SkickaDialogTest, EnterPressesTheFocusedButton) {
 // The search's outcome stays in the status line: a hint shows over it while
 // the mouse is on a control and the outcome is back when the mouse leaves.
 TEST_F(SkickaDialogTest, SearchOutcomeOutlivesTheHints) {
-  AddCarton("kub", 10, 10, 10);
-  SkickaBuf.pakets[0] = {1, 100};  // no carton large enough
+  AddCarton("kub", 10, 10, 10, packing::kFlagNotOuter);
+  SkickaBuf.pakets[0] = {1, 100};  // no outer carton at all
   TSkickaDlgForm d(nullptr, true);
   ShowActive(d);
   QWindow* w = d.windowHandle();

@@ -7,7 +7,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "base/codepage.h"
@@ -160,6 +162,31 @@ Order ReadOrder(const json& j, packing::CartonList& reg, OrderCartons& cartons) 
   return o;
 }
 
+// The placements of one carton's packing, item = the order's 1-based item.
+json Placements(const packing::SearchLog& log, std::span<const packing::PlacedBox> boxes) {
+  json placed = json::array();
+  for (const packing::PlacedBox& b : boxes) {
+    if (b.item < 1 || std::size_t(b.item) > log.item_entries.size()) continue;
+    placed.push_back({{"item", log.item_entries[std::size_t(b.item - 1)]},
+                      {"copy", b.copy},
+                      {"x", b.at_len},
+                      {"y", b.at_width},
+                      {"z", b.at_height},
+                      {"l", b.size_len},
+                      {"w", b.size_width},
+                      {"h", b.size_height}});
+  }
+  return placed;
+}
+
+json CartonOf(std::int32_t nr, const packing::PaketRec& p) {
+  return {{"nr", nr},
+          {"name", Utf8(p.pnamn)},
+          {"l", p.box.len},
+          {"w", p.box.width},
+          {"h", p.box.height}};
+}
+
 json Answer(const json& id, const Order& o, OrderCartons& cartons, packing::PackGrid& grid) {
   std::memset(&packing::SkickaBuf, 0, sizeof packing::SkickaBuf);
   packing::ClearPaketBuf();
@@ -176,28 +203,33 @@ json Answer(const json& id, const Order& o, OrderCartons& cartons, packing::Pack
     out["carton"] = nullptr;
     return out;
   }
+  if (!log.parcels.empty()) {
+    // No single carton holds the order: "carton" null, and the parcels, each
+    // with its carton, volume, air, gross weight and placements; the order's
+    // volume, air and weight are those of all parcels together.
+    out["carton"] = nullptr;
+    json parcels = json::array();
+    double volume = 0.0;
+    for (const packing::Parcel& p : log.parcels) {
+      volume += p.carton.box.volume;
+      parcels.push_back({{"carton", CartonOf(p.rec, p.carton)},
+                         {"volume_l", p.carton.box.volume},
+                         {"air_l", p.airvolume},
+                         {"weight_g", packing::SkickaBuf.bruttovikt > 0 ? p.gross_g : 0},
+                         {"placements", Placements(log, p.placements)}});
+    }
+    out["volume_l"] = volume;
+    out["air_l"] = packing::SkickaBuf.airvolume;
+    out["weight_g"] = packing::SkickaBuf.bruttovikt;
+    out["parcels"] = std::move(parcels);
+    return out;
+  }
   const packing::PaketRec& p = packing::PaketBuf;
-  out["carton"] = {{"nr", packing::SkickaBuf.prec},
-                   {"name", Utf8(p.pnamn)},
-                   {"l", p.box.len},
-                   {"w", p.box.width},
-                   {"h", p.box.height}};
+  out["carton"] = CartonOf(packing::SkickaBuf.prec, p);
   out["volume_l"] = p.box.volume;
   out["air_l"] = packing::SkickaBuf.airvolume;
   out["weight_g"] = packing::SkickaBuf.bruttovikt;
-  json placed = json::array();
-  for (const packing::PlacedBox& b : grid.placements()) {
-    if (b.item < 1 || std::size_t(b.item) > log.item_entries.size()) continue;
-    placed.push_back({{"item", log.item_entries[std::size_t(b.item - 1)]},
-                      {"copy", b.copy},
-                      {"x", b.at_len},
-                      {"y", b.at_width},
-                      {"z", b.at_height},
-                      {"l", b.size_len},
-                      {"w", b.size_width},
-                      {"h", b.size_height}});
-  }
-  out["placements"] = std::move(placed);
+  out["placements"] = Placements(log, grid.placements());
   return out;
 }
 

@@ -5,10 +5,10 @@
 //                       [--grid FILE] [--png FILE] [--png3d FILE [--view V]]
 //   bolviken-pack search --cartons FILE --item NR*COUNT... [--png FILE]
 //                        [--png3d FILE [--view V]] [--explain] [--placements]
-//                        [--plain]
+//                        [--plain] [--max-parcels N]
 //   bolviken-pack search --data-dir DIR --shipment N [--png FILE]
 //                        [--png3d FILE [--view V]] [--explain] [--placements]
-//                        [--plain]
+//                        [--plain] [--max-parcels N]
 //   bolviken-pack repair --data-dir DIR
 //   bolviken-pack batch (--data-dir DIR | --cartons FILE) [--in FILE] [--out FILE]
 //
@@ -42,6 +42,14 @@
 // carton's length, width and height, in the order the boxes were placed.
 // --plain searches with the grid trial only, as a shipment whose "tät
 // packning" is off (with --data-dir, whatever the shipment says).
+// When no single carton holds the items, the search splits them over
+// several parcels: it then prints "parcels: N" and, per parcel,
+//   parcel K carton NR "name" LxWxH cm
+// followed by that parcel's "placed" lines (always, as above; every copy is
+// in exactly one parcel), then the parcels' volume, air and weights
+// together. --max-parcels N splits into at most N parcels (1: one carton or
+// none, as before splits; the default is no cap). The pictures show the
+// first parcel.
 // `repair` rebuilds the registers of DIR (cartons, shipments, labels and the
 // two giro registers) from their record slots (registers/repair.h): the old
 // files are copied aside, records that cannot be rebuilt are set aside, and
@@ -103,8 +111,10 @@ const char kUsage[] =
     "                          [--png3d FILE [--view V]]\n"
     "       bolviken-pack search --cartons FILE --item NR*COUNT[@GRAMS]... [--png FILE]\n"
     "                          [--png3d FILE [--view V]] [--explain] [--placements] [--plain]\n"
+    "                          [--max-parcels N]\n"
     "       bolviken-pack search --data-dir DIR --shipment N [--png FILE]\n"
     "                          [--png3d FILE [--view V]] [--explain] [--placements] [--plain]\n"
+    "                          [--max-parcels N]\n"
     "       bolviken-pack repair --data-dir DIR\n"
     "       bolviken-pack batch (--data-dir DIR | --cartons FILE) [--in FILE] [--out FILE]\n";
 
@@ -186,6 +196,7 @@ struct Args {
   bool explain = false;
   bool placements = false;
   bool plain = false;
+  int max_parcels = packing::kNoParcelCap;
 };
 
 Args ParseArgs(int argc, char** argv) {
@@ -229,6 +240,8 @@ Args ParseArgs(int argc, char** argv) {
       a.placements = true;
     } else if (opt == "--plain" && a.command == "search") {
       a.plain = true;
+    } else if (opt == "--max-parcels" && a.command == "search") {
+      a.max_parcels = static_cast<int>(IntIn(value(i), 1, 9999, "--max-parcels"));
     } else {
       throw UsageError{"unknown option \"" + opt + "\" for " + a.command};
     }
@@ -364,6 +377,29 @@ void PrintPlacements(const packing::SearchLog& log, const packing::PackGrid& gri
   }
 }
 
+// A split: "parcels: N", then each parcel's carton and where its boxes go.
+void PrintParcels(const packing::SearchLog& log) {
+  std::cout << "parcels: " << log.parcels.size() << "\n";
+  for (std::size_t k = 0; k < log.parcels.size(); ++k) {
+    const packing::Parcel& p = log.parcels[k];
+    std::cout << "parcel " << k + 1 << " carton " << shell::IntZero(p.rec, 4) << " \""
+              << Utf8(p.carton.pnamn) << "\" " << Dims(p.carton.box) << " cm\n";
+    for (const packing::PlacedBox& b : p.placements) {
+      if (b.item < 1 || static_cast<std::size_t>(b.item) > log.item_entries.size()) continue;
+      std::cout << "placed " << log.item_entries[static_cast<std::size_t>(b.item - 1)] << " "
+                << b.copy << " at " << b.at_len << " " << b.at_width << " " << b.at_height
+                << " size " << b.size_len << " " << b.size_width << " " << b.size_height << "\n";
+    }
+  }
+}
+
+// The parcels' outer volumes together, litres.
+double ParcelsVolume(const packing::SearchLog& log) {
+  double v = 0.0;
+  for (const packing::Parcel& p : log.parcels) v += p.carton.box.volume;
+  return v;
+}
+
 // The weights of a shipment whose carton was found, when some carton of
 // it has a weight; a shipment without weights prints what it printed before.
 void PrintWeight(const packing::SkickaRec& s) {
@@ -474,11 +510,18 @@ int RunSearch(const Args& a) {
   auto grid = std::make_unique<packing::PackGrid>();
   packing::NullSearchUi ui;
   packing::SearchLog log;
-  const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
+  const bool found =
+      packing::SearchOuterCarton(cartons, ui, *grid, &log, packing::kAllCores, a.max_parcels);
   const auto& s = packing::SkickaBuf;
   std::cout << "inner cartons: " << s.npakets << ", " << shell::RealZero2(s.innervolume, 0)
             << " l\n";
-  if (found) {
+  const bool split = found && !log.parcels.empty();
+  if (split) {
+    PrintParcels(log);
+    std::cout << "volume: " << shell::RealZero2(ParcelsVolume(log), 0) << " l\n"
+              << "air: " << shell::RealZero2(s.airvolume, 0) << " l\n";
+    PrintWeight(s);
+  } else if (found) {
     const auto& p = packing::PaketBuf;
     std::cout << "carton: " << Utf8(p.Lnr) << " \"" << Utf8(p.pnamn) << "\" " << Dims(p.box)
               << " cm\n"
@@ -488,7 +531,7 @@ int RunSearch(const Args& a) {
   }
   std::cout << Utf8(shell::MyMsg) << "\n";
   if (a.explain) PrintExplanation(log);
-  if (found && a.placements) PrintPlacements(log, *grid);
+  if (found && !split && a.placements) PrintPlacements(log, *grid);
   if (found) {
     if (const int failed = Outputs(a, *grid, packing::PaketBuf, log.items); failed >= 0)
       return failed;
@@ -549,7 +592,9 @@ int RunSearchDataDir(const Args& a) {
   registers::PaketFileSelect cartons;
   packing::NullSearchUi ui;
   packing::SearchLog log;
-  const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
+  const bool found =
+      packing::SearchOuterCarton(cartons, ui, *grid, &log, packing::kAllCores, a.max_parcels);
+  const bool split = found && !log.parcels.empty();
   // The fields of the shipment dialog, in its number forms.
   const auto& s = packing::SkickaBuf;
   std::cout << "nummer: " << Utf8(s.Lnr) << "\n"
@@ -559,7 +604,12 @@ int RunSearchDataDir(const Args& a) {
   }
   std::cout << "antal: " << shell::IntZero(s.npakets, 0) << "\n"
             << "volym (L): " << shell::RealZero0(s.innervolume, 0) << "\n";
-  if (found) {
+  if (split) {
+    PrintParcels(log);
+    std::cout << "volym (L): " << shell::RealZero0(ParcelsVolume(log), 0) << "\n"
+              << "Luft (L): " << shell::RealZero0(s.airvolume, 0) << "\n";
+    PrintWeight(s);
+  } else if (found) {
     const auto& p = packing::PaketBuf;
     std::cout << "ytterpaket: " << Utf8(p.Lnr) << " \"" << Utf8(p.pnamn) << "\" " << Dims(p.box)
               << " cm\n"
@@ -569,7 +619,7 @@ int RunSearchDataDir(const Args& a) {
   }
   std::cout << Utf8(shell::MyMsg) << "\n";
   if (a.explain) PrintExplanation(log);
-  if (found && a.placements) PrintPlacements(log, *grid);
+  if (found && !split && a.placements) PrintPlacements(log, *grid);
   if (found) {
     if (const int failed = Outputs(a, *grid, packing::PaketBuf, log.items); failed >= 0)
       return failed;
@@ -620,6 +670,12 @@ int main(int argc, char** argv) {
                  "--placements prints where each box goes: placed ITEM COPY at X Y Z\n"
                  "size L W H, in cm along the carton's length, width and height.\n"
                  "--plain searches with the grid trial only (no dense packing).\n"
+                 "When no single carton holds the items, search splits them over the\n"
+                 "fewest parcels (then the least outer volume) and prints \"parcels: N\",\n"
+                 "then per parcel a line parcel K carton NR \"name\" LxWxH cm followed\n"
+                 "by its placed lines, then the parcels' volume, air and weight together.\n"
+                 "--max-parcels N splits into at most N parcels (1: a single carton or\n"
+                 "none; default: no cap).\n"
                  "batch   one search per order read as a JSON line, one JSON answer a line\n"
                  "        (see the README for the format)\n"
                  "Exit status: 0 fits or found, 1 does not fit or none found, 2 error.\n";

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,14 +136,15 @@ TEST_F(ExchangeToolTest, BatchAnswersEveryOrderInOrder) {
       "{\"id\": 4, \"items\": [{\"carton\": 1, \"count\": 99999999999}]}\n"
       "{\"id\": 5, \"items\": [{\"l\": 10, \"w\": 10, \"h\": 10, \"count\": 2, \"weight_g\": "
       "250}]}\n"
-      "{\"id\": 6, \"items\": [{\"l\": 100, \"w\": 100, \"h\": 100, \"count\": 1}]}\n";
+      "{\"id\": 6, \"items\": [{\"l\": 100, \"w\": 100, \"h\": 100, \"count\": 1}]}\n"
+      "{\"id\": 7, \"items\": [{\"carton\": \"Sko\", \"count\": 20}]}\n";
   const Result r = Run(BOLVIKEN_PACK_TOOL, "batch --cartons " + cartons, orders);
   EXPECT_EQ(r.status, 1) << r.err;
   std::vector<std::string> lines;
   for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
     lines.push_back(r.out.substr(at, end - at));
   }
-  ASSERT_EQ(lines.size(), 7u) << r.out;
+  ASSERT_EQ(lines.size(), 8u) << r.out;
   EXPECT_EQ(lines[0].rfind("{\"id\":1,\"carton\":{\"nr\":2,\"name\":\"Stor\",\"l\":60,\"w\":40,"
                            "\"h\":40},\"volume_l\":96.0,\"air_l\":78.0,\"weight_g\":0,"
                            "\"placements\":[{\"item\":1,\"copy\":1,",
@@ -156,6 +159,24 @@ TEST_F(ExchangeToolTest, BatchAnswersEveryOrderInOrder) {
   EXPECT_NE(lines[5].find("\"name\":\"Sko\""), std::string::npos) << lines[5];
   EXPECT_NE(lines[5].find("\"weight_g\":500"), std::string::npos) << lines[5];
   EXPECT_EQ(lines[6], "{\"id\":6,\"carton\":null}");
+  // 20 Sko (120 L) are no single carton's: "carton" null and two parcels,
+  // every copy in one of them.
+  const nlohmann::json split = nlohmann::json::parse(lines[7]);
+  EXPECT_TRUE(split["carton"].is_null());
+  ASSERT_EQ(split["parcels"].size(), 2u) << lines[7];
+  EXPECT_EQ(split["parcels"][0]["carton"]["name"], "Stor");
+  std::set<int> copies;
+  double volume = 0;
+  for (const auto& parcel : split["parcels"]) {
+    volume += parcel["volume_l"].get<double>();
+    for (const auto& p : parcel["placements"]) {
+      EXPECT_EQ(p["item"], 1);
+      EXPECT_TRUE(copies.insert(p["copy"].get<int>()).second) << p;
+    }
+  }
+  EXPECT_EQ(copies.size(), 20u);
+  EXPECT_DOUBLE_EQ(split["volume_l"].get<double>(), volume);
+  EXPECT_DOUBLE_EQ(split["air_l"].get<double>(), volume - 120.0);
 }
 
 }  // namespace

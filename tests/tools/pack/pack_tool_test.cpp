@@ -13,9 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/konfig.h"
 #include "isam/access.h"
@@ -109,7 +113,9 @@ TEST_F(PackToolTest, SearchOverACartonList) {
                                                  "Packtiden= 000(:0[0-9])?\n"));
   EXPECT_TRUE(fs::exists(Path("s.png")));
 
-  const auto none = RunTool("search --cartons " + Path("cartons.txt") + " --item 1*9");
+  // Nine do not go into one carton: with one carton allowed, none is found.
+  const auto none =
+      RunTool("search --cartons " + Path("cartons.txt") + " --item 1*9 --max-parcels 1");
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.out.find("Kan ej finna n\xC3\xA5gon Paketkartong stor nog i registret!"),
             std::string::npos)
@@ -189,6 +195,65 @@ TEST_F(PackToolTest, SearchPrintsWhereEachBoxGoes) {
         std::regex_replace(r.out, std::regex("Packtiden= 000:0[0-9]"), "Packtiden= 000");
     EXPECT_THAT(out, ::testing::EndsWith(c.tail)) << c.flags;
   }
+}
+
+// Items that no single carton holds are split: "parcels: N", each parcel's
+// carton and its boxes, every copy in exactly one parcel; --max-parcels caps.
+TEST_F(PackToolTest, SearchSplitsWhatNoCartonHolds) {
+  Write("cartons.txt",
+        "1;liten;30;20;10\n"
+        "2;Stor l\xC3\xA5"
+        "da;60;40;20\n"
+        "3;bok;20;15;5;400;;0\n");
+  const auto r = RunTool("search --cartons " + Path("cartons.txt") + " --item 1*8 3*3 --explain");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::istringstream in(r.out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "inner cartons: 11, 52.50 l");
+  std::getline(in, line);
+  EXPECT_EQ(line, "parcels: 2");
+  // Parcel lines, each followed by its boxes; copies over the whole order.
+  const std::regex parcel(R"re(parcel (\d) carton (\d{4}) "([^"]*)" (\d+)x(\d+)x(\d+) cm)re");
+  const std::regex placed(R"re(placed (\d) (\d+) at \d+ \d+ \d+ size \d+ \d+ \d+)re");
+  std::map<std::pair<int, int>, int> seen;  // (item, copy) -> parcel
+  std::vector<std::string> cartons;
+  int current = 0;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_match(line, m, parcel)) {
+      EXPECT_EQ(std::stoi(m[1]), ++current);
+      cartons.push_back(m[2].str() + " " + m[3].str());
+    } else if (std::regex_match(line, m, placed)) {
+      ASSERT_GT(current, 0) << line;
+      EXPECT_TRUE(seen.emplace(std::make_pair(std::stoi(m[1]), std::stoi(m[2])), current).second)
+          << line;
+    } else {
+      break;
+    }
+  }
+  EXPECT_EQ(cartons, (std::vector<std::string>{"0002 Stor l\xC3\xA5"
+                                               "da",
+                                               "0001 liten"}));
+  EXPECT_EQ(seen.size(), 11u);
+  for (int copy = 1; copy <= 8; ++copy) EXPECT_TRUE(seen.count({1, copy})) << copy;
+  for (int copy = 1; copy <= 3; ++copy) EXPECT_TRUE(seen.count({2, copy})) << copy;
+  // Then the parcels together, and why no single carton would do.
+  EXPECT_EQ(line, "volume: 54.00 l");
+  std::getline(in, line);
+  EXPECT_EQ(line, "air: 1.50 l");
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\"Stor l\xC3\xA5"
+                                          "da\" 60x40x20 cm, 48.00 L: f\xC3\xB6r liten volym"));
+  // A cap: three parcels allowed, two needed; one allowed: none found.
+  EXPECT_EQ(
+      RunTool("search --cartons " + Path("cartons.txt") + " --item 1*8 3*3 --max-parcels 3").status,
+      0);
+  const auto one =
+      RunTool("search --cartons " + Path("cartons.txt") + " --item 1*8 3*3 --max-parcels 1");
+  EXPECT_EQ(one.status, 1);
+  EXPECT_THAT(one.out, ::testing::Not(::testing::HasSubstr("parcels:")));
+  EXPECT_EQ(
+      RunTool("search --cartons " + Path("cartons.txt") + " --item 1*1 --max-parcels 0").status, 2);
 }
 
 TEST_F(PackToolTest, HelpAndVersion) {
@@ -326,7 +391,8 @@ TEST_F(PackToolTest, OldFilesSearchAsBefore) {
   for (const char* f : {"paket.DAT", "paket.IX", "skicka.DAT", "skicka.IX"})
     fs::copy_file(std::string(BOLVIKEN_TEST_DATA) + "/pack_old/" + f, dir_ / f);
   for (int n = 1; n <= 3; ++n) {
-    const auto r = RunTool("search --data-dir " + dir_.string() + " --shipment " +
+    // One carton or none, as the search answered then.
+    const auto r = RunTool("search --data-dir " + dir_.string() + " --max-parcels 1 --shipment " +
                            std::to_string(n) + " --explain --placements");
     std::ifstream in(std::string(BOLVIKEN_TEST_DATA) + "/pack_old/search" + std::to_string(n) +
                      ".txt");

@@ -610,9 +610,10 @@ TEST_F(PrintToolTest, TheGiroRegistersListsPrintTheirLines) {
 }
 
 // Stores a carton of those inner dimensions; answers its record number.
-std::int32_t StoreCarton(const char* name, int l, int w, int h) {
+std::int32_t StoreCarton(const char* name, int l, int w, int h, std::uint8_t flaggor = 0) {
   packing::ClearPaketBuf();
   packing::PaketBuf.pnamn = name;
+  packing::PaketBuf.flaggor = flaggor;
   packing::PaketBuf.box.len = l;
   packing::PaketBuf.box.width = w;
   packing::PaketBuf.box.height = h;
@@ -641,7 +642,8 @@ std::int32_t StoreShipment(std::vector<std::pair<std::int32_t, int>> inner) {
 // The cartons of the packing slip tests: four outer cartons of which "platt"
 // holds the volume but not the height of a "Kub", and two inner cartons;
 // shipment 1 packs 6 "Sko" and 2 "Kub" (52 L) into "stor", shipment 2 packs
-// 5 "Kub" into nothing, shipment 3 lists no carton with a count.
+// 30 "Kub" and a "stång" that no outer carton holds (so not even a split)
+// into nothing, shipment 3 lists no carton with a count.
 class PackingSlipToolTest : public PrintToolTest {
  protected:
   void SetUp() override {
@@ -659,8 +661,9 @@ class PackingSlipToolTest : public PrintToolTest {
         "l\xE5"
         "da",
         20, 20, 60);  // 24 L
+    const std::int32_t stang = StoreCarton("st\xE5ng", 150, 10, 10, packing::kFlagNotOuter);
     StoreShipment({{sko, 6}, {kub, 2}});
-    StoreShipment({{kub, 30}});
+    StoreShipment({{kub, 30}, {stang, 1}});
     StoreShipment({{kub, 0}});
     registers::ClosePackFiles();
   }
