@@ -290,6 +290,7 @@ void TSkickaDlgForm::FormCreate() {
   adjustSize();
   shell::ScaleForm(*this);
   shell::FixSize(*this);
+  fitted_ = true;
   if (shell::MemCheck(sizeof(packing::PackGrid))) {
     PackGrid.reset(new (std::nothrow) packing::PackGrid());
   }
@@ -325,9 +326,24 @@ void TSkickaDlgForm::ShowFoundCarton() {
 void TSkickaDlgForm::ShowParcels() {
   parcelList->clear();
   const bool split = packing::ParcelCount(SkickaBuf) > 0 && !parcels.empty();
+  const bool changed = parcelList->isVisibleTo(this) != split;
   kolliLabel->setVisible(split);
   parcelList->setVisible(split);
-  if (!split) return;
+  if (split) FillParcels();
+  // The dialog has a fixed size: once made, it grows and shrinks with the
+  // parcel lines.
+  if (changed && fitted_ && layout() != nullptr) {
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    // The group's layout too: its size hint is kept until it is told.
+    gbpaket->layout()->invalidate();
+    layout()->invalidate();
+    layout()->activate();
+    setFixedHeight(layout()->sizeHint().height());
+  }
+}
+
+void TSkickaDlgForm::FillParcels() {
   kolliLabel->setText(QString::number(parcels.size()) + Utf(" kolli"));
   const packing::SkickaRec& s = SkickaBuf;
   const bool anyWeight = s.innervikt > 0 || s.bruttovikt > 0 || s.utanvikt > 0;

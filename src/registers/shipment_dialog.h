@@ -176,6 +176,10 @@ class TSkickaDlgForm : public TRecordDialog {
   void ClearFoundCarton();
   // The two weight fields from SkickaBuf.
   void ShowWeights();
+  // The parcel lines from `parcels`.
+  void FillParcels();
+  // Set once the dialog has its fixed size.
+  bool fitted_ = false;
   // The search with the counter window into lastSearch, the fields and the
   // picture; false, with the outcome in the status line, when it found
   // nothing or could not run.

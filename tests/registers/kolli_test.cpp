@@ -140,9 +140,13 @@ TEST_F(KolliTest, AStoredSplitSurvivesReopening) {
   NewShipment();
   {
     TSkickaDlgForm d(nullptr, true);
-    EXPECT_FALSE(d.parcelList->isVisibleTo(&d));
+    d.show();
+    EXPECT_FALSE(d.parcelList->isVisible());
+    const int height = d.height();
     d.AdoptOutcome(true, Split());
-    EXPECT_TRUE(d.parcelList->isVisibleTo(&d));
+    EXPECT_TRUE(d.parcelList->isVisible());
+    // The fixed-size dialog grows to hold the parcel lines.
+    EXPECT_GE(d.height(), height + d.parcelList->height());
     EXPECT_EQ(d.kolliLabel->text(), "2 kolli");
     EXPECT_EQ(d.edName->text(), "2 kolli");
     EXPECT_EQ(d.edVol->text(), "32");  // two cartons of 16 L

@@ -742,9 +742,9 @@ TEST_F(PackingSlipToolTest, TheSlipListsTheLayersBottomUpAndWhyNotSmaller) {
   }
 }
 
-// Shipment 2 (30 "Kub", which no carton holds) stored split over three
-// "stor" (12, 12 and 6 "Kub"): the slip packs the stored parcels again and
-// has a section for each, read back from the PDF.
+// Shipment 2 without its "stång" (30 "Kub", which no carton holds) stored
+// split over three "stor" (12, 12 and 6 "Kub"): the slip packs the stored
+// parcels again and has a section for each, read back from the PDF.
 TEST_F(PackingSlipToolTest, AStoredSplitPrintsASectionPerParcel) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty())
     GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
@@ -762,6 +762,7 @@ TEST_F(PackingSlipToolTest, AStoredSplitPrintsASectionPerParcel) {
     parcels[k].pakets[0] = {packing::SkickaBuf.pakets[0].prec, counts[k]};
     parcels[k].antal = counts[k];
   }
+  packing::SkickaBuf.pakets[1].antal = 0;  // the "stång" stays behind
   packing::SkickaBuf.prec = 3;
   registers::SkickaParcels = parcels;
   registers::SkickaPut(2);
