@@ -77,17 +77,30 @@ bool MendCarton(PaketRec& p) {
   return damaged;
 }
 
+int ParcelCount(const SkickaRec& s) {
+  return s.kolli < 0 ? 0 : s.kolli;
+}
+
 std::string ShipmentDamage(const SkickaRec& s) {
-  if (s.innervikt < 0 || s.bruttovikt < 0 || s.utanvikt < 0) return "vikten \xE4r negativ";
-  return "";
+  std::string damage;
+  if (s.innervikt < 0 || s.bruttovikt < 0 || s.utanvikt < 0) damage = "vikten \xE4r negativ";
+  if (s.kolli < 0) {
+    if (!damage.empty()) damage += ", ";
+    damage += "antalet kolli \xE4r negativt";
+  }
+  return damage;
 }
 
 bool MendShipment(SkickaRec& s) {
   if (ShipmentDamage(s).empty()) return false;
   // The three weights go together: one damaged, none is to be trusted.
-  s.innervikt = 0;
-  s.bruttovikt = 0;
-  s.utanvikt = 0;
+  if (s.innervikt < 0 || s.bruttovikt < 0 || s.utanvikt < 0) {
+    s.innervikt = 0;
+    s.bruttovikt = 0;
+    s.utanvikt = 0;
+  }
+  // A damaged count: the shipment reads as one carton, its parcels unused.
+  if (s.kolli < 0) s.kolli = 0;
   return true;
 }
 

@@ -84,7 +84,7 @@ using InPaketArr = InPaketItem[kInPaketEntries];
 //   0 DataStatus   4 Lnr (Strng4)   9 Date (Strng10)   20 adr[1..4] (4 × String[30])
 //   144 npakets (SmallInt)   146 padding(2)   148 pakets (1000 × 8)
 //   8148 prec   8152 innervolume   8160 airvolume   8168 packning   8169 padding(3)
-//   8172 innervikt   8176 bruttovikt   8180 utanvikt   8182 reserv(498)
+//   8172 innervikt   8176 bruttovikt   8180 utanvikt   8182 kolli   8184 reserv(496)
 //
 // The fields from offset 8168 on lie in what was the record's reserved area,
 // zero in every shipment stored before them, and 0 means what it meant there:
@@ -102,7 +102,15 @@ using InPaketArr = InPaketItem[kInPaketEntries];
 // |   8180 |    2 | `utanvikt`   | SmallInt | pkts | how many of the parcel's cartons (inner      |
 // |        |      |              |          |      | cartons by count, and the outer carton) have |
 // |        |      |              |          |      | no weight; 0 all known, or none known at all |
-// |   8182 |  498 | `reserv`     |          |      | reserved, zero                               |
+// |   8182 |    2 | `kolli`      | SmallInt | pkts | the parcels of a split shipment, each in the |
+// |        |      |              |          |      | register "kolli" (registers/pack_files.h);   |
+// |        |      |              |          |      | 0 one outer carton (or none found)           |
+// |   8184 |  496 | `reserv`     |          |      | reserved, zero                               |
+//
+// A split shipment keeps in `prec` the first parcel's carton, in
+// `airvolume` the parcels' air together and in `bruttovikt` their gross
+// weights together, so that a reader that knows no parcels still sees a
+// sensible carton. A negative `kolli` is damage, read as 0.
 //
 // The three weights are written by the search (and by the shipment dialog
 // when the inner cartons change) from the carton register, all 0 when no
@@ -124,7 +132,8 @@ struct SkickaRec {
   std::int32_t innervikt;
   std::int32_t bruttovikt;
   std::int16_t utanvikt;
-  std::uint8_t reserv[498];
+  std::int16_t kolli;
+  std::uint8_t reserv[496];
 };
 
 static_assert(sizeof(BoxRec) == 56);
@@ -145,7 +154,7 @@ static_assert(offsetof(SkickaRec, Lnr) == 4 && offsetof(SkickaRec, Date) == 9 &&
               offsetof(SkickaRec, innervolume) == 8152 && offsetof(SkickaRec, airvolume) == 8160 &&
               offsetof(SkickaRec, packning) == 8168 && offsetof(SkickaRec, innervikt) == 8172 &&
               offsetof(SkickaRec, bruttovikt) == 8176 && offsetof(SkickaRec, utanvikt) == 8180 &&
-              offsetof(SkickaRec, reserv) == 8182);
+              offsetof(SkickaRec, kolli) == 8182 && offsetof(SkickaRec, reserv) == 8184);
 
 // How the search packs a shipment, kept in `packning` (offset 8168), which
 // every record written without it holds as 0:
@@ -165,8 +174,12 @@ std::int32_t CartonMaxLoad(const PaketRec& p);
 bool OuterCarton(const PaketRec& p);
 bool Upright(const PaketRec& p);
 
+// The parcels of a split shipment as the engine reads them: `kolli`, a
+// negative count (damage) read as 0, a single carton.
+int ParcelCount(const SkickaRec& s);
+
 // What is damaged in a carton's or a shipment's new fields (a negative
-// weight or load, an unknown flag bit), as the checker and repair report it
+// weight, load or parcel count, an unknown flag bit), as the checker and repair report it
 // (Windows-1252), "" when nothing is; and the mending: the damaged fields
 // cleared to "not known" (0, the bits cleared). Mend answers whether it
 // changed anything.

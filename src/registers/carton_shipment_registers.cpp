@@ -183,11 +183,13 @@ void TSkickaRegForm::adressetiketterClick() {
         bool fileEnd = false;
         FixtSelect(isam::RcRtn, "", rec, exst, fileEnd);
         if (!exst) continue;
-        const std::string text = AddressLabelText(SkickaBuf);
-        // A shipment without an address gets no empty label.
-        if (text.empty()) continue;
-        report::ShowCount(i + 1, n);
-        labels::EtikettPrint(labels::DrawLabel, text, "", 0);
+        // One label per parcel of a stored split; one for a single carton
+        // (and for a split whose parcels are not whole). A shipment without
+        // an address gets no empty label.
+        for (const std::string& text : AddressLabelTexts(SkickaBuf, StoredSplit(SkickaBuf))) {
+          report::ShowCount(i + 1, n);
+          labels::EtikettPrint(labels::DrawLabel, text, "", 0);
+        }
       }
     }
     labels::EtikettStop();
@@ -199,7 +201,11 @@ regform::allStrng TSkickaRegForm::FormRegStr() {
   std::string line = shell::PadRight(SkickaBuf.Lnr.view(), '.', 5) + " " +
                      shell::PadRight(SkickaBuf.Date.view(), '.', 11) + " " +
                      shell::PadRight(SkickaBuf.adr[0].view(), '.', 31);
-  // The parcel's gross weight, when the shipment has one.
+  // The number of parcels of a split, then the gross weight (all parcels
+  // together), when the shipment has one.
+  if (const int kolli = packing::ParcelCount(SkickaBuf); kolli > 0) {
+    line += " " + std::to_string(kolli) + " kolli";
+  }
   if (const std::string weight = packing::GrossWeightText(SkickaBuf); !weight.empty()) {
     line += " " + weight;
   }

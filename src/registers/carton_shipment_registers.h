@@ -105,12 +105,13 @@ class TSkickaRegForm : public TPackRegister<SkickaOps> {
  public:
   explicit TSkickaRegForm(QWidget* owner);
   // Number, "." to 5, a blank, date with "." to 11, a blank, first address line with "." to 31;
-  // then a blank and the gross weight (packing::GrossWeightText) when there is one.
+  // then " 3 kolli" for a split shipment, and a blank and the gross weight
+  // (packing::GrossWeightText) when there is one.
   regform::allStrng FormRegStr() override;
 
   // "adressetiketter": the address labels of the selected shipments, in list
-  // order, one label each, in one label job "etiketter". Nothing selected:
-  // no job, as for the print button.
+  // order, one label each (one per parcel of a stored split), in one label job "etiketter". Nothing
+  // selected: no job, as for the print button.
   void adressetiketterClick();
 
   QPushButton* adressetiketterButton = nullptr;

@@ -246,8 +246,8 @@ void PrintOuter(SlipWriter& w, const packing::SkickaRec& shipment, const Packing
 }
 
 // The inner cartons as a table: number, count, name, size, volume.
-void PrintInner(SlipWriter& w, const PackingOutcome& o) {
-  w.Title("innerpaket", 2 * w.LineH());
+void PrintInner(SlipWriter& w, const PackingOutcome& o, std::string_view title = "innerpaket") {
+  w.Title(title, 2 * w.LineH());
   const auto& items = o.log.items;
   const int cw = w.CharW();
   int nameW = P().TextWidth("paket namn");
@@ -293,6 +293,64 @@ void PrintInner(SlipWriter& w, const PackingOutcome& o) {
   for (const packing::PackItem& item : items)
     volume += item.box.volume * std::max<int>(0, item.antal);
   w.Text("totalt " + std::to_string(o.log.total) + " paket, " + Litres(volume) + " L");
+}
+
+// A parcel's weight as its slip section and label give it (Windows-1252):
+// "" when no carton of the shipment has a weight, "vikt saknas för N paket"
+// when N of its cartons have none, else "12,3 kg".
+std::string ParcelWeight(const packing::Parcel& p, bool anyWeight) {
+  if (!anyWeight) return "";
+  if (p.unweighed > 0) return "vikt saknas f\xF6r " + std::to_string(p.unweighed) + " paket";
+  return packing::KgText(p.gross_g) + " kg";
+}
+
+// A split shipment: how many parcels, and per parcel its carton, count,
+// volume, air and weight.
+void PrintParcelList(SlipWriter& w, const packing::SkickaRec& shipment, const PackingOutcome& o) {
+  const auto& parcels = o.log.parcels;
+  w.Title(std::to_string(parcels.size()) + " kolli", (1 + int(parcels.size())) * w.LineH());
+  w.Text("ingen enskild kartong i registret rymmer hela s\xE4ndningen; den packas i " +
+         std::to_string(parcels.size()) + " kolli.");
+  const bool anyWeight = shipment.innervikt > 0 || shipment.bruttovikt > 0 || shipment.utanvikt > 0;
+  double volume = 0, air = 0;
+  for (std::size_t k = 0; k < parcels.size(); ++k) {
+    const packing::Parcel& p = parcels[k];
+    std::int64_t count = 0;
+    for (std::int32_t n : p.counts) count += n;
+    volume += p.carton.box.volume;
+    air += p.airvolume;
+    std::string line = "kolli " + std::to_string(k + 1) + ": " + shell::IntZero(p.rec, 4) + " " +
+                       Quoted(p.carton.pnamn.view()) + ", " + std::to_string(count) + " paket, " +
+                       Litres(p.carton.box.volume) + " L, luft " + Litres(p.airvolume) + " L";
+    if (const std::string weight = ParcelWeight(p, anyWeight); !weight.empty())
+      line += ", " + weight;
+    w.Text(line, 0, 4 * w.CharW());
+  }
+  w.Text("totalt " + Litres(volume) + " L, luft " + Litres(air) + " L");
+}
+
+// One parcel's carton: number and name, size, volume and air, weight.
+void PrintParcelOuter(SlipWriter& w, const packing::SkickaRec& shipment, const PackingOutcome& o,
+                      std::size_t k) {
+  const packing::Parcel& p = o.log.parcels[k];
+  w.Title("kolli " + std::to_string(k + 1) + " av " + std::to_string(o.log.parcels.size()),
+          3 * w.LineH());
+  const int valueX = 11 * w.CharW();
+  w.Field("kartong:", shell::IntZero(p.rec, 4) + " " + Quoted(p.carton.pnamn.view()), valueX);
+  w.Field("inre m\xE5tt:", Dims(p.carton.box) + " cm", valueX);
+  std::string volume = Litres(p.carton.box.volume) + " L, luft " + Litres(p.airvolume) + " L";
+  if (p.carton.box.volume > 0)
+    volume += " (" + shell::RealZero0(100.0 * p.airvolume / p.carton.box.volume, 0) + " %)";
+  w.Field("volym:", volume, valueX);
+  const bool anyWeight = shipment.innervikt > 0 || shipment.bruttovikt > 0 || shipment.utanvikt > 0;
+  if (const std::string weight = ParcelWeight(p, anyWeight); !weight.empty()) {
+    if (p.unweighed > 0) {
+      w.Text(weight);
+    } else {
+      w.Field("vikt:", weight + " brutto, inneh\xE5ll " + packing::KgText(p.contents_g) + " kg",
+              valueX);
+    }
+  }
 }
 
 // The top view of one layer: the carton's floor, what lies below the layer
@@ -521,7 +579,22 @@ bool PrintPackingSlip(const packing::SkickaRec& shipment, const PackingOutcome& 
   report::ShowStatus1(Win1252View(heading));
   report::PrintHeading(heading);
   report::PrintRule();
-  {
+  if (!outcome.log.parcels.empty()) {
+    // A split: the parcels in short, the whole list, then a section per
+    // parcel as a single carton's slip has it, and why no single carton.
+    SlipWriter w(heading, outcome.log.items);
+    PrintShipment(w, shipment);
+    PrintParcelList(w, shipment, outcome);
+    if (!report::Aborted()) PrintInner(w, outcome);
+    for (std::size_t k = 0; k < outcome.log.parcels.size() && !report::Aborted(); ++k) {
+      const PackingOutcome parcel = ParcelOutcome(outcome, k);
+      PrintParcelOuter(w, shipment, outcome, k);
+      if (!report::Aborted()) PrintInner(w, parcel, "innerpaket i kolli " + std::to_string(k + 1));
+      if (!report::Aborted()) PrintLayers(w, parcel);
+      if (!report::Aborted()) Print3d(w, parcel);
+    }
+    if (!report::Aborted()) PrintWhyNot(w, outcome);
+  } else {
     SlipWriter w(heading, outcome.log.items);
     PrintShipment(w, shipment);
     PrintOuter(w, shipment, outcome);

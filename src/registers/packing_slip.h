@@ -16,6 +16,11 @@
 //   the 3D picture (its first view)
 //   "varför inte mindre": every carton the search tried or passed over, with
 //     the reason, the chosen one last.
+// A split shipment ("kolli") has, after the shipment, "3 kolli" with a line
+// per parcel (its carton, count, volume, air and weight), the inner cartons
+// of the whole shipment, then a section per parcel, "kolli 1 av 3": its
+// carton, its inner cartons, its layers and its 3D picture; "varför inte
+// mindre" last. The inner cartons keep their numbers in every section.
 // Every long line wraps within the page column; a block (a layer with its
 // top view, the picture) starts on a new page column when it does not fit.
 //

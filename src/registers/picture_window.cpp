@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,7 +17,13 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "packing/picture.h"
 
 #include "base/text.h"
 #include "platform/host.h"
@@ -45,6 +52,52 @@ PackingOutcome TakeOutcome(bool found, const packing::PackGrid& grid, packing::S
   if (found) out.placements.assign(grid.placements().begin(), grid.placements().end());
   std::memcpy(out.pakets, packing::SkickaBuf.pakets, sizeof out.pakets);
   return out;
+}
+
+PackingOutcome ParcelOutcome(const PackingOutcome& whole, std::size_t k) {
+  if (k >= whole.log.parcels.size()) return whole;
+  const packing::Parcel& parcel = whole.log.parcels[k];
+  PackingOutcome out;
+  out.found = true;
+  out.outer = parcel.carton;
+  out.placements = parcel.placements;
+  std::memcpy(out.pakets, whole.pakets, sizeof out.pakets);
+  packing::SearchLog& log = out.log;
+  log.items = whole.log.items;
+  log.item_recs = whole.log.item_recs;
+  log.item_entries = whole.log.item_entries;
+  log.cartons = whole.log.cartons;
+  log.dense = whole.log.dense;
+  log.total = 0;
+  for (std::size_t i = 0; i < log.items.size(); ++i) {
+    const std::int32_t n = i < parcel.counts.size() ? parcel.counts[i] : 0;
+    log.items[i].antal = static_cast<std::int16_t>(n);
+    log.total += n;
+  }
+  log.contents_g = parcel.contents_g;
+  log.unweighed = parcel.unweighed;
+  return out;
+}
+
+packing::Picture PlacementsPicture(std::span<const packing::PlacedBox> placements, int width,
+                                   int height) {
+  packing::Picture picture(width, height);
+  // 512000 bytes: on the heap, and no picture when memory is short.
+  std::unique_ptr<packing::PackGrid> grid(new (std::nothrow) packing::PackGrid());
+  if (!grid) return picture;
+  for (const packing::PlacedBox& b : placements) {
+    const int x1 = std::min<int>(b.x + b.cx - 1, packing::kGridSide);
+    const int y1 = std::min<int>(b.y + b.cy - 1, packing::kGridSide);
+    const int z1 = std::min<int>(b.z + b.cz - 1, packing::kGridSide);
+    for (int x = std::max<int>(b.x, 1); x <= x1; ++x)
+      for (int y = std::max<int>(b.y, 1); y <= y1; ++y)
+        for (int z = std::max<int>(b.z, 1); z <= z1; ++z)
+          grid->cells[packing::PackGrid::Index(x, y, z)] = b.colour();
+  }
+  grid->placement_slots.assign(placements.begin(), placements.end());
+  grid->placed = placements.size();
+  packing::DrawPacking(*grid, picture, ToolTipColour());
+  return picture;
 }
 
 void StretchImage::setImage(const QImage& image) {
@@ -228,7 +281,9 @@ Tritapaketform::Tritapaketform(QWidget* owner) : QDialog(owner) {
       Utf("varför inte mindre: registrets kartonger upp till den valda, minsta först, och "
           "varför de inte dög"),
       pageWhy);
+  whyTitle->setObjectName(QStringLiteral("whyNotTitle"));
   whyTitle->setWordWrap(true);
+  whyNotTitle = whyTitle;
   whyNotList = new QTreeWidget(pageWhy);
   whyNotList->setObjectName(QStringLiteral("whyNotList"));
   whyNotList->setRootIsDecorated(false);
@@ -243,9 +298,25 @@ Tritapaketform::Tritapaketform(QWidget* owner) : QDialog(owner) {
   layWhy->addWidget(whyNotList, 1);
   pages->addWidget(pageWhy);
 
-  // The page buttons at the right of the status line.
+  // The page buttons at the right of the status line, the parcel chooser
+  // before them.
   statusBar = new QStatusBar(this);
   statusBar->setObjectName(QStringLiteral("StatusBar1"));
+  parcelChooser = new QComboBox(statusBar);
+  parcelChooser->setObjectName(QStringLiteral("parcelChooser"));
+  parcelChooser->setToolTip(Utf("välj kolli att visa (Alt+PgDown, Alt+PgUp)"));
+  parcelChooser->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // Like the page buttons it never keeps the focus from the page.
+  parcelChooser->setFocusPolicy(Qt::NoFocus);
+  parcelChooser->setVisible(false);
+  statusBar->addPermanentWidget(parcelChooser);
+  connect(parcelChooser, &QComboBox::activated, this, [this](int k) { ShowParcel(k); });
+  for (const auto& k : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+    auto* s = new QShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, k.first)), this);
+    connect(s, &QShortcut::activated, this, [this, by = k.second] {
+      if (!parcels_.empty()) ShowParcel(std::clamp(parcel_ + by, 0, int(parcels_.size()) - 1));
+    });
+  }
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   // Alt+1..3 are shortcuts of the window rather than mnemonics of the
@@ -306,10 +377,38 @@ void Tritapaketform::SetPicture(const packing::Picture& picture) {
 
 void Tritapaketform::SetOutcome(const PackingOutcome& outcome) {
   outcome_ = outcome;
-  view3d->SetOutcome(&*outcome_);
+  parcels_.clear();
+  parcel_ = 0;
+  parcelChooser->clear();
+  const auto& parcels = outcome_->log.parcels;
+  for (std::size_t k = 0; k < parcels.size(); ++k) {
+    parcels_.push_back(ParcelOutcome(*outcome_, k));
+    parcelChooser->addItem(
+        Win("kolli " + std::to_string(k + 1) + " av " + std::to_string(parcels.size()) + ": " +
+            shell::IntZero(parcels[k].rec, 4) + " \"" + parcels[k].carton.pnamn.str() + "\""));
+  }
+  parcelChooser->setVisible(!parcels_.empty());
+  view3d->SetOutcome(parcels_.empty() ? &*outcome_ : &parcels_.front());
+  if (!parcels_.empty()) ShowParcel(0);
   pageButtons[k3dPage]->setEnabled(outcome_->found);
   pageButtons[kWhyNotPage]->setEnabled(true);
+  whyNotTitle->setText(
+      parcels_.empty()
+          ? Utf("varför inte mindre: registrets kartonger upp till den valda, minsta först, och "
+                "varför de inte dög")
+          : Utf("varför inte mindre: ingen enskild kartong i registret rymde hela sändningen, "
+                "så den packas i %1 kolli; kartongerna, minsta först, och varför de inte dög")
+                .arg(parcels_.size()));
   FillWhyNot();
+}
+
+void Tritapaketform::ShowParcel(int k) {
+  if (k < 0 || k >= static_cast<int>(parcels_.size())) return;
+  parcel_ = k;
+  parcelChooser->setCurrentIndex(k);
+  const PackingOutcome& p = parcels_[static_cast<std::size_t>(k)];
+  view3d->SetOutcome(&p);
+  pictureView->setImage(ToQImage(PlacementsPicture(p.placements, 500, 500)));
 }
 
 int Tritapaketform::page() const {

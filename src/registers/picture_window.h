@@ -15,12 +15,18 @@
 // buttons, so that the arrow keys always act on the page. Pages 2 and 3 need a
 // search's outcome; without one their buttons are disabled. Resizable; closed
 // with its title-bar close box (or Escape).
+//
+// A split shipment's outcome adds the parcel chooser to the left of the page
+// buttons ("kolli 1 av 3: 0002 "Mellan""): pages 1 and 2 then show the
+// chosen parcel's packing, page 3 why no single carton held the shipment.
+// Alt+PgDown / Alt+PgUp step through the parcels.
 #pragma once
 
 #include <QDialog>
 #include <QImage>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "packing/picture.h"
@@ -29,6 +35,7 @@
 #include "packing/search.h"
 #include "packing/trial.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -56,6 +63,18 @@ struct PackingOutcome {
 // placements from `grid` (none when nothing was found), the list from
 // SkickaBuf.
 PackingOutcome TakeOutcome(bool found, const packing::PackGrid& grid, packing::SearchLog log);
+
+// Parcel `k` (0-based) of a split outcome as the outcome of a single carton:
+// its carton, its placements, the item list with this parcel's counts (the
+// item numbers stay those of the whole shipment), its weights; the whole
+// search's account of the cartons (log.cartons) is kept, log.parcels left
+// empty. An outcome without that parcel gives itself back.
+PackingOutcome ParcelOutcome(const PackingOutcome& whole, std::size_t k);
+
+// The packing picture of `placements` (their grid cells, as a trial leaves
+// them) drawn afresh into a picture of that size.
+packing::Picture PlacementsPicture(std::span<const packing::PlacedBox> placements, int width,
+                                   int height);
 
 // Shows a QImage stretched to the widget's own size.
 class StretchImage : public QWidget {
@@ -128,8 +147,13 @@ class Tritapaketform : public QDialog {
   // Replaces the image's picture by a copy of `picture`.
   void SetPicture(const packing::Picture& picture);
   // Gives the 3D and explanation pages a copy of a search's outcome and
-  // enables them.
+  // enables them; a split outcome shows the parcel chooser and its first
+  // parcel.
   void SetOutcome(const PackingOutcome& outcome);
+  // Shows parcel `k` (0-based) of a split outcome on pages 1 and 2.
+  void ShowParcel(int k);
+  // The parcel shown (0 for a single carton).
+  int parcel() const { return parcel_; }
 
   int page() const;
   // Shows page `p` when it is enabled; focus goes to the page.
@@ -144,7 +168,10 @@ class Tritapaketform : public QDialog {
   QPushButton* turnRightButton = nullptr;
   QLabel* viewLabel = nullptr;
   QTreeWidget* whyNotList = nullptr;
+  QLabel* whyNotTitle = nullptr;
   QStatusBar* statusBar = nullptr;
+  // The parcels of a split outcome; hidden for a single carton.
+  QComboBox* parcelChooser = nullptr;
   std::array<QToolButton*, kPages> pageButtons{};
 
  private:
@@ -152,6 +179,9 @@ class Tritapaketform : public QDialog {
   void ShowTurn(int turn);
 
   std::optional<PackingOutcome> outcome_;
+  // A split outcome's parcels, each as a single carton's outcome.
+  std::vector<PackingOutcome> parcels_;
+  int parcel_ = 0;
 };
 
 // Creates the window owned by `owner`, gives it a copy of `picture` (and of

@@ -13,6 +13,7 @@
 #include "isam/file_io.h"
 #include "labels/label_file.h"
 #include "packing/records.h"
+#include "registers/pack_files.h"
 
 namespace registers {
 namespace {
@@ -98,6 +99,19 @@ std::string MendSkicka(unsigned char* rec) {
   std::string damage = packing::ShipmentDamage(r);
   if (packing::MendShipment(r)) std::memcpy(rec, &r, sizeof r);
   return damage;
+}
+
+// Sound for the parcel register: its key the one ReplaceParcels gives it (the
+// shipment's number, "/", its number in three digits) and a carton named.
+std::string ReadKolli(const unsigned char* rec, std::int32_t, std::vector<std::string>* keys) {
+  KolliRec r;
+  std::memcpy(&r, rec, sizeof r);
+  if (TextTooLong(r.key)) return "en text \xE4r l\xE4ngre \xE4n sitt f\xE4lt";
+  if (r.nr < 1 || r.nr > r.av || r.key.view().size() != kKolliKeyLength ||
+      r.key.view() != KolliKey(r.key.view().substr(0, 4), r.nr))
+    return "kollinumret st\xE4mmer inte med posten";
+  keys->assign(1, std::string(r.key.view()));
+  return "";
 }
 
 // One index of key length `length`, no duplicates.
@@ -375,6 +389,7 @@ const std::vector<RepairRegister>& PackRepairTable() {
 const std::vector<RepairRegister>& RegisterRepairTable() {
   static const std::vector<RepairRegister> table = [] {
     std::vector<RepairRegister> t = PackRepairTable();
+    t.push_back({"kolli", int(sizeof(KolliRec)), 1, NameKeys(kKolliKeyLength), ReadKolli, true});
     t.push_back({labels::kEtikettFileName, labels::kEtikettRecLength, 1,
                  NameKeys(labels::kEtikettKeyLength), ReadEtikett, true});
     for (const char* base : {"giroP", "giroB"}) {

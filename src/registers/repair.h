@@ -70,8 +70,10 @@ std::string RecordDamage(const RepairRegister& reg, const unsigned char* rec);
 
 // The packing program's registers: cartons "paket" and shipments "skicka".
 const std::vector<RepairRegister>& PackRepairTable();
-// Every register of a data directory: the two of PackRepairTable, then the
-// labels "Etikett" and the giro forms "giroP" and "giroB" (optional), each
+// Every register of a data directory: the two of PackRepairTable, the
+// parcels of split shipments "kolli" (optional: made with the first split),
+// then the labels "Etikett" and the giro forms "giroP" and "giroB"
+// (optional), each
 // with the key its own file operations give a record (labels/label_file.h,
 // giro/giro_file.h).
 const std::vector<RepairRegister>& RegisterRepairTable();

@@ -4,21 +4,27 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "base/messages.h"
 #include "base/text.h"
 #include "isam/engine.h"
 #include "labels/label_sheet.h"
 #include "packing/search.h"
+#include "packing/split.h"
 #include "platform/host.h"
 #include "platform/qt_text.h"
 #include "registers/counter_window.h"
@@ -71,6 +77,28 @@ std::string AddressLabelText(const packing::SkickaRec& s) {
     text += "\r\nvikt " + packing::KgText(s.bruttovikt) + " kg";
   }
   return text;
+}
+
+std::vector<std::string> AddressLabelTexts(const packing::SkickaRec& s,
+                                           std::span<const KolliRec> parcels) {
+  std::vector<std::string> texts;
+  if (parcels.empty()) {
+    if (std::string text = AddressLabelText(s); !text.empty()) texts.push_back(std::move(text));
+    return texts;
+  }
+  packing::SkickaRec unweighed = s;
+  unweighed.bruttovikt = 0;  // the address alone
+  const std::string address = AddressLabelText(unweighed);
+  if (address.empty()) return texts;
+  for (std::size_t k = 0; k < parcels.size(); ++k) {
+    const KolliRec& p = parcels[k];
+    std::string text =
+        address + "\r\nkolli " + std::to_string(k + 1) + " av " + std::to_string(parcels.size());
+    if (p.bruttovikt > 0 && p.utanvikt == 0)
+      text += "\r\nvikt " + packing::KgText(p.bruttovikt) + " kg";
+    texts.push_back(std::move(text));
+  }
+  return texts;
 }
 
 TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
@@ -193,13 +221,40 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
       Utf("skriv ut packsedel: vad som ska packas och hur, lager för lager"));
   packingSlipButton->setAutoDefault(true);
   found->addWidget(packingSlipButton, 1, 2, Qt::AlignBottom);
+  showPackingButton = new QPushButton(Utf("visa packning"), gbpaket);
+  showPackingButton->setObjectName(QStringLiteral("showPackingButton"));
+  showPackingButton->setToolTip(Utf("visa packningen, kolli för kolli, utan ny sökning"));
+  showPackingButton->setStatusTip(Utf("visa packningen, kolli för kolli, utan ny sökning"));
+  showPackingButton->setAutoDefault(true);
+  found->addWidget(showPackingButton, 1, 3, Qt::AlignBottom);
+  kolliLabel = new QLabel(gbpaket);
+  kolliLabel->setObjectName(QStringLiteral("kolliLabel"));
+  QFont bold = kolliLabel->font();
+  bold.setBold(true);
+  kolliLabel->setFont(bold);
+  found->addWidget(kolliLabel, 2, 0, 1, 4);
+  parcelList = new QTreeWidget(gbpaket);
+  parcelList->setObjectName(QStringLiteral("parcelList"));
+  parcelList->setRootIsDecorated(false);
+  parcelList->setUniformRowHeights(true);
+  parcelList->setAllColumnsShowFocus(true);
+  parcelList->setHeaderLabels({Utf("kolli"), Utf("nummer"), Utf("paket namn"), Utf("antal"),
+                               Utf("volym (L)"), Utf("luft (L)"), Utf("brutto (kg)")});
+  parcelList->header()->setSectionsMovable(false);
+  parcelList->setToolTip(Utf("kollina: ytterkartong, antal paket, volym, luft och bruttovikt"));
+  found->addWidget(parcelList, 3, 0, 1, 4);
+  kolliLabel->hide();
+  parcelList->hide();
   top->addWidget(gbpaket);
 
   AddButtonRow(top, okButton, "okButton", cancelButton, "cancelButton");
   okButton->setToolTip(Utf("spara och avsluta"));
   okButton->setStatusTip(Utf("spara och avsluta"));
-  // Tab reaches the slip after the dialog's own buttons.
+  // Tab reaches the slip, the picture and the parcels after the dialog's
+  // own buttons.
   setTabOrder(cancelButton, packingSlipButton);
+  setTabOrder(packingSlipButton, showPackingButton);
+  setTabOrder(showPackingButton, parcelList);
 
   connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
@@ -208,6 +263,7 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
   connect(densePackingBox, &QCheckBox::toggled, this, [this](bool on) { densePackingToggled(on); });
   connect(adressetikettButton, &QPushButton::clicked, this, [this] { adressetikettClick(); });
   connect(packingSlipButton, &QPushButton::clicked, this, [this] { packingSlipClick(); });
+  connect(showPackingButton, &QPushButton::clicked, this, [this] { showPackingClick(); });
 
   FormCreate();
 }
@@ -215,6 +271,9 @@ TSkickaDlgForm::TSkickaDlgForm(QWidget* owner, bool add)
 TSkickaDlgForm::~TSkickaDlgForm() = default;
 
 void TSkickaDlgForm::FormCreate() {
+  // Parcels left waiting by a dialog whose OK no store followed are not ours.
+  SkickaParcels.reset();
+  parcels = StoredSplit(SkickaBuf);
   edNummer->setText(Win(SkickaBuf.Lnr.view()));
   edDatum->setText(Win(SkickaBuf.Date.view()));
   QLineEdit* adr[4] = {edadr1, edadr2, edadr3, edadr4};
@@ -227,9 +286,11 @@ void TSkickaDlgForm::FormCreate() {
   }
   ShowFoundCarton();
   ShowWeights();
+  ShowParcels();
   adjustSize();
   shell::ScaleForm(*this);
   shell::FixSize(*this);
+  fitted_ = true;
   if (shell::MemCheck(sizeof(packing::PackGrid))) {
     PackGrid.reset(new (std::nothrow) packing::PackGrid());
   }
@@ -237,6 +298,15 @@ void TSkickaDlgForm::FormCreate() {
 
 void TSkickaDlgForm::ShowFoundCarton() {
   if (SkickaBuf.prec <= 0) return;
+  if (const int n = packing::ParcelCount(SkickaBuf); n > 0) {
+    double volume = 0;
+    for (const KolliRec& k : parcels) volume += k.innervolume + k.airvolume;
+    edLnr->clear();
+    edName->setText(QString::number(n) + Utf(" kolli"));
+    edVol->setText(parcels.empty() ? QString() : Win(shell::RealZero0(volume, 0)));
+    edLuft->setText(Win(shell::RealZero0(SkickaBuf.airvolume, 0)));
+    return;
+  }
   std::int32_t rc = SkickaBuf.prec;
   bool exst = false;
   bool fileEnd = false;
@@ -251,6 +321,62 @@ void TSkickaDlgForm::ShowFoundCarton() {
   edName->setText(Win(PaketBuf.pnamn.view()));
   edVol->setText(Win(shell::RealZero0(PaketBuf.box.volume, 0)));
   edLuft->setText(Win(shell::RealZero0(SkickaBuf.airvolume, 0)));
+}
+
+void TSkickaDlgForm::ShowParcels() {
+  parcelList->clear();
+  const bool split = packing::ParcelCount(SkickaBuf) > 0 && !parcels.empty();
+  const bool changed = parcelList->isVisibleTo(this) != split;
+  kolliLabel->setVisible(split);
+  parcelList->setVisible(split);
+  if (split) FillParcels();
+  // The dialog has a fixed size: once made, it grows and shrinks with the
+  // parcel lines.
+  if (changed && fitted_ && layout() != nullptr) {
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    // The group's layout too: its size hint is kept until it is told.
+    gbpaket->layout()->invalidate();
+    layout()->invalidate();
+    layout()->activate();
+    setFixedHeight(layout()->sizeHint().height());
+  }
+}
+
+void TSkickaDlgForm::FillParcels() {
+  kolliLabel->setText(QString::number(parcels.size()) + Utf(" kolli"));
+  const packing::SkickaRec& s = SkickaBuf;
+  const bool anyWeight = s.innervikt > 0 || s.bruttovikt > 0 || s.utanvikt > 0;
+  const packing::PaketRec kept = PaketBuf;
+  for (std::size_t k = 0; k < parcels.size(); ++k) {
+    const KolliRec& p = parcels[k];
+    std::int32_t rc = p.prec;
+    bool exst = false;
+    bool fileEnd = false;
+    PaketFixt(isam::RcRtn, "", rc, exst, fileEnd);
+    auto* item = new QTreeWidgetItem(parcelList);
+    item->setText(0, QString::number(k + 1));
+    item->setText(1, Win(shell::IntZero(p.prec, 4)));
+    item->setText(2, exst ? Win(PaketBuf.pnamn.view()) : QString());
+    item->setText(3, QString::number(p.antal));
+    item->setText(4, Win(shell::RealZero0(p.innervolume + p.airvolume, 0)));
+    item->setText(5, Win(shell::RealZero0(p.airvolume, 0)));
+    QString gross;
+    if (anyWeight) {
+      gross = p.utanvikt > 0 ? Utf("saknas för ") + QString::number(p.utanvikt) + Utf(" paket")
+                             : Win(packing::KgText(p.bruttovikt));
+    }
+    item->setText(6, gross);
+    for (int c : {0, 3, 4, 5, 6}) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  PaketBuf = kept;
+  for (int c = 0; c < parcelList->columnCount(); ++c) parcelList->resizeColumnToContents(c);
+  // Every line in view, up to eight of them.
+  const int rows = std::min<int>(static_cast<int>(parcels.size()), 8);
+  const int rowH = parcelList->sizeHintForRow(0) > 0 ? parcelList->sizeHintForRow(0)
+                                                     : parcelList->fontMetrics().height() + 4;
+  parcelList->setFixedHeight(parcelList->header()->sizeHint().height() + rows * rowH +
+                             2 * parcelList->frameWidth() + 2);
 }
 
 void TSkickaDlgForm::ClearFoundCarton() {
@@ -293,11 +419,17 @@ void TSkickaDlgForm::okButtonClick() {
     return;
   }
   StoreShipment();
+  // A search here decided the parcels: the store replaces the stored ones.
+  if (searched) {
+    SkickaParcels = parcels;
+    SkickaBuf.kolli = static_cast<std::int16_t>(parcels.size());
+  }
   QDialog::accept();
 }
 
 void TSkickaDlgForm::cancelButtonClick() {
   SkickaBuf = tmpSkicka;
+  SkickaParcels.reset();
   QDialog::reject();
 }
 
@@ -347,7 +479,18 @@ bool TSkickaDlgForm::RunSearch() {
   CounterSearchUi ui(this, [this](std::string_view msg) { ShowStatus(Win(msg)); });
   packing::SearchLog log;
   const bool ok = packing::SearchOuterCarton(cartons, ui, *PackGrid, &log);
-  lastSearch = std::make_unique<PackingOutcome>(TakeOutcome(ok, *PackGrid, std::move(log)));
+  AdoptOutcome(ok, TakeOutcome(ok, *PackGrid, std::move(log)));
+  return true;
+}
+
+void TSkickaDlgForm::AdoptOutcome(bool ok, PackingOutcome outcome) {
+  lastSearch = std::make_unique<PackingOutcome>(std::move(outcome));
+  searched = true;
+  // A split found now is the shipment's; a single carton, none found or a
+  // cancelled search leaves it none (so a cancel stores no half split).
+  parcels = ok ? KolliOf(SkickaBuf, lastSearch->log) : std::vector<KolliRec>{};
+  SkickaBuf.kolli = static_cast<std::int16_t>(parcels.size());
+  ShowParcels();
   if (!ok) {
     // Nothing found (or the search was cancelled): the shipment holds no
     // outer carton now, so neither the fields nor the picture may keep
@@ -362,11 +505,51 @@ bool TSkickaDlgForm::RunSearch() {
       shell::MyMsg = platform::ToWin(Utf(kSearchCancelledText));
       ShowStatus(Utf(kSearchCancelledText));
     }
-    return true;
+    return;
   }
+  if (PackGrid) packing::DrawPacking(*PackGrid, bm, ToolTipColour());
+  ShowFoundCarton();
+  ShowWeights();
+}
+
+bool TSkickaDlgForm::ReplanStored() {
+  if (!PackGrid) return false;
+  std::vector<KolliRec> stored = StoredSplit(SkickaBuf);
+  if (stored.empty()) return false;
+  PaketFileSelect cartons;
+  CounterSearchUi ui(this, [this](std::string_view msg) { ShowStatus(Win(msg)); });
+  packing::SearchLog log;
+  const packing::SkickaRec kept = SkickaBuf;
+  if (!packing::PackPlannedSplit(cartons, ui, *PackGrid, PlansOf(stored), &log) ||
+      log.parcels.size() != stored.size()) {
+    SkickaBuf = kept;
+    return false;
+  }
+  lastSearch = std::make_unique<PackingOutcome>(TakeOutcome(true, *PackGrid, std::move(log)));
+  parcels = std::move(stored);
   packing::DrawPacking(*PackGrid, bm, ToolTipColour());
   ShowFoundCarton();
   ShowWeights();
+  ShowParcels();
+  return true;
+}
+
+bool TSkickaDlgForm::CurrentOutcome() {
+  if (lastSearch != nullptr &&
+      std::memcmp(lastSearch->pakets, SkickaBuf.pakets, sizeof SkickaBuf.pakets) == 0) {
+    const packing::SearchLog& log = lastSearch->log;
+    // The carton it found: the first parcel's for a split.
+    const std::int32_t chosen = !log.parcels.empty()  ? log.parcels.front().rec
+                                : log.cartons.empty() ? 0
+                                                      : log.cartons.back().rec;
+    if (lastSearch->found ? chosen > 0 && chosen == SkickaBuf.prec : SkickaBuf.prec == 0)
+      return true;
+  }
+  // A stored split, not yet searched over in this dialog, packs again.
+  const bool stored = !searched && packing::ParcelCount(SkickaBuf) > 0;
+  if (stored && ReplanStored()) return true;
+  if (!RunSearch()) return false;
+  if (stored && !SearchCancelled(lastSearch->log)) ShowStatus(Utf(kReplannedText));
   return true;
 }
 
@@ -378,15 +561,29 @@ void TSkickaDlgForm::adressetikettClick() {
   packing::SkickaRec shown = SkickaBuf;
   const QLineEdit* adr[4] = {edadr1, edadr2, edadr3, edadr4};
   for (int i = 0; i < 4; ++i) shown.adr[i] = platform::ToWin(adr[i]->text());
-  const std::string text = AddressLabelText(shown);
-  if (text.empty()) {
+  if (AddressLabelText(shown).empty()) {
     ShowStatus(Utf(kNoAddressText));
     shell::ErrBeep();
     return;
   }
+  // A split whose stored parcels are not whole is found again first, so
+  // that each parcel gets its label.
+  if (packing::ParcelCount(SkickaBuf) > 0 && parcels.empty()) {
+    if (!PackGrid || !CurrentOutcome() || SearchCancelled(lastSearch->log)) return;
+    shown.kolli = SkickaBuf.kolli;
+    shown.prec = SkickaBuf.prec;
+    shown.bruttovikt = SkickaBuf.bruttovikt;
+    shown.utanvikt = SkickaBuf.utanvikt;
+  }
+  const std::vector<std::string> texts =
+      AddressLabelTexts(shown, packing::ParcelCount(shown) > 0 ? std::span<const KolliRec>(parcels)
+                                                               : std::span<const KolliRec>());
   if (labels::EtikettStart("etiketter", this)) {
-    report::ShowCount(1, 1);
-    labels::EtikettPrint(labels::DrawLabel, text, "", 0);
+    const int n = static_cast<int>(texts.size());
+    for (int i = 0; i < n && !report::Aborted(); ++i) {
+      report::ShowCount(i + 1, n);
+      labels::EtikettPrint(labels::DrawLabel, texts[static_cast<std::size_t>(i)], "", 0);
+    }
   }
   labels::EtikettStop();
   // Where the job went ("sparad som ..."), or why it did not go.
@@ -396,14 +593,8 @@ void TSkickaDlgForm::adressetikettClick() {
 void TSkickaDlgForm::packingSlipClick() {
   if (!PackGrid) return;
   // The last search serves while the shipment still lists the cartons it
-  // was run on and still holds what it found.
-  const bool current =
-      lastSearch != nullptr &&
-      std::memcmp(lastSearch->pakets, SkickaBuf.pakets, sizeof SkickaBuf.pakets) == 0 &&
-      (lastSearch->found ? !lastSearch->log.cartons.empty() &&
-                               lastSearch->log.cartons.back().rec == SkickaBuf.prec
-                         : SkickaBuf.prec == 0);
-  if (!current && !RunSearch()) return;
+  // was run on and still holds what it found; a stored split packs again.
+  if (!CurrentOutcome()) return;
   if (SearchCancelled(lastSearch->log)) return;
   // The shipment as the dialog shows it.
   packing::SkickaRec shown = SkickaBuf;
@@ -414,6 +605,11 @@ void TSkickaDlgForm::packingSlipClick() {
   PrintPackingSlip(shown, *lastSearch, this);
   // Where the job went ("sparad som ..."), or why it did not go.
   if (Win1252String msg; shell::TakeStatusMsg(&msg)) ShowStatus(platform::FromWin(msg));
+}
+
+void TSkickaDlgForm::showPackingClick() {
+  if (!PackGrid) return;
+  if (CurrentOutcome() && lastSearch->found) ShowPackingPicture(this, bm, lastSearch.get());
 }
 
 }  // namespace registers

@@ -9,20 +9,32 @@
 // `tmpSkicka` taken at creation. The dialog owns the occupancy grid of the
 // search (absent when memory is short: the search button then does nothing)
 // and the picture for its whole life.
+//
+// A split shipment (no single carton holds it) shows "3 kolli" and a line
+// per parcel: its carton, count, volume, air and gross weight; the found-
+// carton fields then give the parcels together. OK hands the parcels of a
+// search made in the dialog to the store (SkickaParcels); a stored split
+// reopens from its stored parcels, and its picture, slip and labels come
+// from them packed again (no new search) while they still pack.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "packing/picture.h"
 #include "packing/records.h"
 #include "packing/trial.h"
+#include "registers/pack_files.h"
 #include "registers/record_dialog.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QLabel;
 class QPushButton;
+class QTreeWidget;
 
 namespace registers {
 
@@ -32,6 +44,12 @@ struct PackingOutcome;
 // between them, and "vikt 12,3 kg" when the parcel's gross weight is known
 // in full (Windows-1252).
 std::string AddressLabelText(const packing::SkickaRec& s);
+// The address labels of a shipment: one (AddressLabelText) for a single
+// carton, or with `parcels` (its whole stored or found split) one per
+// parcel, each ending "kolli 1 av 3" and, when its weight is known in full,
+// "vikt 12,3 kg". None when every address line is empty.
+std::vector<std::string> AddressLabelTexts(const packing::SkickaRec& s,
+                                           std::span<const KolliRec> parcels);
 
 class TSkickaDlgForm : public TRecordDialog {
   Q_OBJECT
@@ -50,6 +68,10 @@ class TSkickaDlgForm : public TRecordDialog {
   static constexpr const char* kSearchCancelledText = "Sökningen avbröts";
   // Shown instead of an address label when every address line is empty.
   static constexpr const char* kNoAddressText = "Ingen adress att skriva ut!";
+  // Shown when a stored split no longer packs (a carton changed, or the
+  // parcels do not add up to the list) and the search ran again instead.
+  static constexpr const char* kReplannedText =
+      "De sparade kollina gick inte att packa igen; sökningen gjordes om";
 
   // Takes the copy of SkickaBuf and builds the window; `add` tells a new shipment.
   TSkickaDlgForm(QWidget* owner, bool add);
@@ -89,14 +111,31 @@ class TSkickaDlgForm : public TRecordDialog {
   QLineEdit* edName = nullptr;
   QLineEdit* edVol = nullptr;
   QLineEdit* edLuft = nullptr;
+  // "3 kolli" and the parcels, one line each; hidden for a single carton.
+  QLabel* kolliLabel = nullptr;
+  QTreeWidget* parcelList = nullptr;
+  QPushButton* showPackingButton = nullptr;
   QPushButton* adressetikettButton = nullptr;
   QPushButton* packingSlipButton = nullptr;
   QPushButton* okButton = nullptr;
   QPushButton* cancelButton = nullptr;
 
+  // The parcels the dialog shows and OK stores: the stored split when the
+  // shipment is opened (when it is whole), then what each search found
+  // (empty for a single carton or none).
+  std::vector<KolliRec> parcels;
+  // Whether a search ran in this dialog: OK then replaces the stored parcels.
+  bool searched = false;
+
   // The outer carton of SkickaBuf (prec) into the four found-carton fields,
-  // when it still exists; otherwise the fields keep what they showed.
+  // when it still exists; otherwise the fields keep what they showed. A
+  // split shows "3 kolli", the parcels' volume and air together.
   void ShowFoundCarton();
+  // `parcels` into the parcel lines, shown or hidden.
+  void ShowParcels();
+  // Takes a search's outcome as the dialog's own: lastSearch, the parcels,
+  // the fields and the picture (the search leaves SkickaBuf as it found it).
+  void AdoptOutcome(bool found, PackingOutcome outcome);
   // The visible fields into SkickaBuf, each text cut to its field.
   void StoreShipment();
   // OK: refused (status text, beep, dialog stays open) when the inner count
@@ -124,6 +163,10 @@ class TSkickaDlgForm : public TRecordDialog {
   // nothing is printed when the search is cancelled. When no carton fits,
   // the slip says so and explains every carton of the register.
   void packingSlipClick();
+  // "visa packning": the picture window of the shipment's packing as it
+  // stands: the last search's while it is current, a stored split packed
+  // again, or else a new search.
+  void showPackingClick();
 
  public slots:
   void reject() override;
@@ -133,10 +176,22 @@ class TSkickaDlgForm : public TRecordDialog {
   void ClearFoundCarton();
   // The two weight fields from SkickaBuf.
   void ShowWeights();
+  // The parcel lines from `parcels`.
+  void FillParcels();
+  // Set once the dialog has its fixed size.
+  bool fitted_ = false;
   // The search with the counter window into lastSearch, the fields and the
   // picture; false, with the outcome in the status line, when it found
   // nothing or could not run.
   bool RunSearch();
+  // Makes lastSearch the shipment's current packing: kept while it belongs
+  // to the shipment's list and carton, else the stored split packed again,
+  // else a new search (saying so when a stored split no longer packed).
+  // False when nothing could be searched.
+  bool CurrentOutcome();
+  // The stored split packed again into lastSearch; false when it is not
+  // whole or no longer packs.
+  bool ReplanStored();
 };
 
 }  // namespace registers

@@ -160,6 +160,18 @@ TEST(NewFieldsTest, DamageIsReadAsNotKnownAndMended) {
   EXPECT_TRUE(MendShipment(s));
   EXPECT_EQ(s.innervikt, 0);
   EXPECT_EQ(ShipmentDamage(s), "");
+  // A negative parcel count reads as a single carton and is mended alone.
+  SkickaRec k{};
+  k.innervikt = 5000;
+  k.kolli = -2;
+  EXPECT_EQ(ParcelCount(k), 0);
+  EXPECT_EQ(ShipmentDamage(k), "antalet kolli \xE4r negativt");
+  EXPECT_TRUE(MendShipment(k));
+  EXPECT_EQ(k.kolli, 0);
+  EXPECT_EQ(k.innervikt, 5000);
+  k.kolli = 3;
+  EXPECT_EQ(ParcelCount(k), 3);
+  EXPECT_FALSE(MendShipment(k));
 }
 
 TEST(NewFieldsTest, KilogramTexts) {

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "base/dates.h"
 #include "base/messages.h"
@@ -261,6 +264,194 @@ TEST_F(PackFilesTest, FileOfAnotherRecordLengthIsRefused) {
     for (const char* ext : {".DAT", ".IX", ".DIA"})
       std::filesystem::remove(PackFileName(base) + ext);
   }
+}
+
+// The parcels of a split shipment, as the shipment dialog leaves them for
+// the store: a plan of `counts` per parcel over list entry 0, in carton
+// `rec`.
+std::vector<KolliRec> Parcels(std::int32_t rec, std::int32_t inner, std::vector<int> counts) {
+  std::vector<KolliRec> out(counts.size());
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    std::memset(&out[k], 0, sizeof out[k]);
+    out[k].prec = rec;
+    out[k].pakets[0] = {inner, counts[k]};
+    out[k].antal = counts[k];
+    out[k].bruttovikt = 1000 * (static_cast<int>(k) + 1);
+  }
+  return out;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Files written before parcels: they open, read and answer every question
+// about parcels without a byte changing and without a parcel file; the
+// first split stored makes the parcel file, sound, and leaves the other
+// shipments' bytes alone.
+TEST_F(PackFilesTest, OldFilesOpenUnchangedAndTheParcelFileComesWithTheFirstSplit) {
+  const std::vector<std::string> files = {"paket.DAT", "paket.IX", "skicka.DAT", "skicka.IX"};
+  std::vector<std::string> before;
+  for (const std::string& f : files) {
+    std::filesystem::copy_file(std::string(BOLVIKEN_TEST_DATA) + "/pack_old/" + f,
+                               dir.path() + "/" + f);
+    before.push_back(FileBytes(dir.path() + "/" + f));
+  }
+  OpenPackFiles(false);
+  ASSERT_TRUE(FilesOpen);
+  EXPECT_FALSE(PackFileExists("kolli"));
+  for (std::int32_t rec = 1; rec <= 3; ++rec) {
+    bool exst = false, end = false;
+    std::int32_t rc = rec;
+    SkickaFixt(isam::RcRtn, "", rc, exst, end);
+    ASSERT_TRUE(exst);
+    EXPECT_EQ(SkickaBuf.kolli, 0);
+    EXPECT_EQ(packing::ShipmentDamage(SkickaBuf), "");
+    EXPECT_TRUE(StoredSplit(SkickaBuf).empty());
+    // Stored again as the register stores an unchanged record.
+    SkickaPut(rc);
+  }
+  std::map<std::int32_t, ShipmentRef> inUse;
+  EXPECT_TRUE(CartonsInUse(inUse));
+  ClosePackFiles();
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(FileBytes(dir.path() + "/" + files[i]), before[i]) << files[i];
+  EXPECT_FALSE(PackFileExists("kolli"));
+
+  // Shipment 3 (8 "Sko" and a "Liten", no carton holds them) split in two
+  // "Stor" (carton 3).
+  OpenPackFiles(false);
+  bool exst = false, end = false;
+  std::int32_t rc = 3;
+  SkickaFixt(isam::RcRtn, "", rc, exst, end);
+  ASSERT_TRUE(exst);
+  // The first carton with a count in parcel 1, the rest in parcel 2.
+  std::vector<KolliRec> parcels = Parcels(3, 0, {0, 0});
+  bool firstDone = false;
+  for (int e = 0; e < packing::kInPaketEntries - 1; ++e) {
+    const packing::InPaketItem item = SkickaBuf.pakets[e];
+    if (item.prec <= 0 || item.antal <= 0) continue;
+    parcels[firstDone ? 1 : 0].pakets[e] = item;
+    firstDone = true;
+  }
+  for (KolliRec& k : parcels) k.antal = 1;
+  SkickaBuf.prec = 3;
+  SkickaParcels = parcels;
+  SkickaPut(3);
+  EXPECT_TRUE(PackFileExists("kolli"));
+  EXPECT_TRUE(Sound("kolli"));
+  SkickaFixt(isam::RcRtn, "", rc, exst, end);
+  EXPECT_EQ(SkickaBuf.kolli, 2);
+  const std::vector<KolliRec> split = StoredSplit(SkickaBuf);
+  ASSERT_EQ(split.size(), 2u);
+  EXPECT_EQ(split[0].key.str(), "0003/001");
+  EXPECT_EQ(split[1].nr, 2);
+  EXPECT_EQ(split[1].av, 2);
+  ClosePackFiles();
+  EXPECT_EQ(FileBytes(dir.path() + "/paket.DAT"), before[0]);
+}
+
+// Parcels are used only when they are the whole split of the shipment's
+// list: as many as it names, numbered in order, each entry the shipment's
+// carton, the counts adding up per entry.
+TEST_F(PackFilesTest, StoredParcelsMustAddUpToTheList) {
+  packing::SkickaRec s{};
+  s.kolli = 2;
+  s.pakets[0] = {7, 5};
+  s.pakets[1] = {8, 1};
+  auto whole = [] {
+    std::vector<KolliRec> p = Parcels(3, 7, {3, 2});
+    p[1].pakets[1] = {8, 1};
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      p[k].nr = static_cast<std::int16_t>(k + 1);
+      p[k].av = 2;
+    }
+    return p;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(packing::SkickaRec&, std::vector<KolliRec>&);
+    bool match;
+  } cases[] = {
+      {"whole", [](packing::SkickaRec&, std::vector<KolliRec>&) {}, true},
+      {"one parcel missing", [](packing::SkickaRec&, std::vector<KolliRec>& p) { p.pop_back(); },
+       false},
+      {"the shipment names three",
+       [](packing::SkickaRec& s, std::vector<KolliRec>&) { s.kolli = 3; }, false},
+      {"a count short",
+       [](packing::SkickaRec&, std::vector<KolliRec>& p) { p[0].pakets[0].antal = 2; }, false},
+      {"the list changed",
+       [](packing::SkickaRec& s, std::vector<KolliRec>&) { s.pakets[0].antal = 6; }, false},
+      {"another carton in the entry",
+       [](packing::SkickaRec& s, std::vector<KolliRec>&) { s.pakets[1].prec = 9; }, false},
+      {"numbered out of order",
+       [](packing::SkickaRec&, std::vector<KolliRec>& p) { std::swap(p[0].nr, p[1].nr); }, false},
+      {"stored for another count",
+       [](packing::SkickaRec&, std::vector<KolliRec>& p) { p[1].av = 3; }, false},
+      {"no carton", [](packing::SkickaRec&, std::vector<KolliRec>& p) { p[0].prec = 0; }, false},
+      {"a damaged count", [](packing::SkickaRec& s, std::vector<KolliRec>&) { s.kolli = -2; },
+       false},
+  };
+  for (const Case& c : cases) {
+    packing::SkickaRec shipment = s;
+    std::vector<KolliRec> parcels = whole();
+    c.change(shipment, parcels);
+    EXPECT_EQ(StoredParcelsMatch(shipment, parcels), c.match) << c.what;
+  }
+}
+
+// Storing replaces a shipment's parcels and leaves the others'; a store
+// without a split removes them; a carton a parcel holds is in use; deleting
+// the shipment deletes its parcels.
+TEST_F(PackFilesTest, ParcelsAreReplacedKeptInUseAndDeletedWithTheirShipment) {
+  OpenPackFiles(true);
+  EXPECT_FALSE(PackFileExists("kolli"));  // made with the first split
+  const std::int32_t inner = AddCarton("inner");
+  const std::int32_t first = AddCarton("forsta");
+  const std::int32_t second = AddCarton("andra");
+  for (int n = 0; n < 2; ++n) {
+    ClearSkickaBuf();
+    SkickaBuf.pakets[0] = {inner, 5};
+    SkickaBuf.prec = first;
+    std::vector<KolliRec> parcels = Parcels(first, inner, {3, 2});
+    parcels[1].prec = second;
+    SkickaParcels = parcels;
+    std::int32_t rec = 0;
+    SkickaAdd(true, rec);
+    ASSERT_TRUE(isam::IsamSuccess);
+    EXPECT_EQ(SkickaBuf.kolli, 2);
+  }
+  EXPECT_TRUE(Sound("kolli"));
+  std::map<std::int32_t, ShipmentRef> inUse;
+  ASSERT_TRUE(CartonsInUse(inUse));
+  EXPECT_EQ(inUse.count(second), 1u);
+
+  // Shipment 1 split in three, then stored as one carton.
+  bool exst = false, end = false;
+  std::int32_t rc = 1;
+  SkickaFixt(isam::RcRtn, "", rc, exst, end);
+  SkickaParcels = Parcels(first, inner, {1, 2, 2});
+  SkickaPut(1);
+  std::vector<KolliRec> read;
+  ASSERT_TRUE(ReadParcels("0001", read));
+  EXPECT_EQ(read.size(), 3u);
+  EXPECT_EQ(StoredSplit(SkickaBuf).size(), 3u);
+  SkickaParcels = std::vector<KolliRec>{};
+  SkickaPut(1);
+  EXPECT_EQ(SkickaBuf.kolli, 0);
+  ASSERT_TRUE(ReadParcels("0001", read));
+  EXPECT_TRUE(read.empty());
+  ASSERT_TRUE(ReadParcels("0002", read));
+  EXPECT_EQ(read.size(), 2u);
+
+  SkickaDel(isam::FindRtn, "0002", 0, true);
+  ASSERT_TRUE(ReadParcels("0002", read));
+  EXPECT_TRUE(read.empty());
+  EXPECT_EQ(isam::UsedRecs(KolliFB), 0);
+  EXPECT_TRUE(Sound("kolli"));
+  ASSERT_TRUE(CartonsInUse(inUse));
+  EXPECT_EQ(inUse.count(second), 0u);
 }
 
 TEST(PackInitTest, ShortMemoryIsReportedAndAnswered) {

@@ -514,6 +514,45 @@ TEST_F(RepairTest, LabelAndGiroRegistersAreRebuiltUnderTheirOwnKeys) {
 
 // Files that repair must not touch: held by another holder, missing, or
 // another register's file under this name. Nothing in the folder changes.
+// The parcel register of split shipments is rebuilt under the keys its
+// store gives the records ("0007/001"); a parcel whose number does not
+// match its key is set aside.
+TEST_F(RepairTest, TheParcelRegisterIsRebuiltUnderItsKeys) {
+  UseDir("k");
+  OpenPackFiles(true);
+  std::vector<KolliRec> parcels(3);
+  for (KolliRec& p : parcels) {
+    std::memset(&p, 0, sizeof p);
+    p.prec = 1;
+    p.pakets[0] = {2, 1};
+    p.antal = 1;
+  }
+  ASSERT_TRUE(ReplaceParcels("0007", parcels));
+  ClosePackFiles();
+  // Parcel 3 says it is parcel 5; the index is lost.
+  std::string dat = ReadFile(File("kolli.DAT"));
+  dat[3 * sizeof(KolliRec) + offsetof(KolliRec, nr)] = 5;
+  WriteFile(File("kolli.DAT"), dat);
+  fs::remove(File("kolli.IX"));
+
+  const RepairReport report = RepairRegisters(Dir(), RegisterRepairTable(), RepairTime());
+  ASSERT_TRUE(report.ok()) << report.Text();
+  const std::string text = report.Text();
+  for (const char* line :
+       {"kolli: 3 platser l\xE4sta, 2 poster byggda, 0 raderade, 1 lagda undan\n",
+        "  post 3: kollinumret st\xE4mmer inte med posten\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  const isam::CheckReport check = isam::CheckFileBlock(File("kolli"), true);
+  EXPECT_TRUE(check.sound()) << check.Text();
+  OpenPackFiles(false);
+  std::vector<KolliRec> read;
+  ASSERT_TRUE(ReadParcels("0007", read));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[1].key.str(), "0007/002");
+  ClosePackFiles();
+}
+
 TEST_F(RepairTest, RefusesFilesItMustNotTouch) {
   const struct Case {
     const char* name;

@@ -164,6 +164,9 @@ TEST_F(WeightsTest, OldFilesRoundTripThroughTheDialogs) {
       // the first parcel's carton and the parcels' air.
       want.prec = SkickaBuf.prec;
       want.airvolume = SkickaBuf.airvolume;
+      // and names its parcels, which the store writes to the parcel file.
+      EXPECT_GE(SkickaBuf.kolli, 2);
+      want.kolli = SkickaBuf.kolli;
     }
     EXPECT_EQ(std::memcmp(&want, &SkickaBuf, sizeof want), 0) << "shipment " << rec;
   }

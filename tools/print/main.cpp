@@ -29,9 +29,12 @@
 // line selected (for the label register: the list of label names).
 // packing: the packing slip of stored shipment N (its record number, as the
 // register lists it) as the shipment dialog's "packsedel" prints it, on the
-// selected report setting. The outer-carton search runs first on the
-// data directory's cartons (nothing is stored); when no carton fits, the
-// slip says so and explains every carton.
+// selected report setting. A shipment stored split over several parcels
+// ("kolli") prints its stored parcels, packed again as stored, one section
+// each; otherwise (or when they no longer pack, which standard error says)
+// the outer-carton search runs first on the data directory's cartons
+// (nothing is stored) and may split it; when no carton fits, the slip says
+// so and explains every carton.
 //
 // The tool never waits for a window: a label setting with fewer than one copy
 // of each label, for which the windows ask, prints one, and standard error
@@ -70,6 +73,7 @@
 #include "labels/label_file.h"
 #include "labels/label_register.h"
 #include "labels/label_sheet.h"
+#include "packing/split.h"
 #include "platform/printing/qt_printer.h"
 #include "registers/carton_shipment_registers.h"
 #include "registers/main_window.h"
@@ -429,12 +433,27 @@ int PrintPacking(const Args& a) {
   if (!listed)
     throw Failure{kExitFailure,
                   "shipment " + std::to_string(a.shipment) + " lists no inner carton to pack"};
-  // The search as the shipment dialog runs it, without its windows.
+  // A stored split is packed again as stored; otherwise (or when it no
+  // longer packs) the search runs as the shipment dialog runs it, without
+  // its windows.
   auto grid = std::make_unique<packing::PackGrid>();
   registers::PaketFileSelect cartons;
   packing::NullSearchUi ui;
   packing::SearchLog log;
-  const bool found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
+  bool found = false;
+  bool replanned = false;
+  if (const auto parcels = registers::StoredSplit(stored); !parcels.empty()) {
+    replanned = packing::PackPlannedSplit(cartons, ui, *grid, registers::PlansOf(parcels), &log) &&
+                log.parcels.size() == parcels.size();
+    found = replanned;
+  }
+  if (!replanned) {
+    if (packing::ParcelCount(stored) > 0)
+      std::cerr << "the stored parcels of shipment " << a.shipment
+                << " no longer pack: searched again\n";
+    log = packing::SearchLog{};
+    found = packing::SearchOuterCarton(cartons, ui, *grid, &log);
+  }
   const registers::PackingOutcome outcome = registers::TakeOutcome(found, *grid, std::move(log));
   PdfOut pdf(a.out, config::RapportInst.skrivare);
   if (!registers::PrintPackingSlip(stored, outcome, nullptr))
@@ -442,6 +461,7 @@ int PrintPacking(const Args& a) {
   const std::string where = pdf.Finish();
   std::cout << "packing slip of shipment " << a.shipment << " printed to " << where;
   if (!found) std::cout << " (no outer carton found)";
+  if (!outcome.log.parcels.empty()) std::cout << " (" << outcome.log.parcels.size() << " parcels)";
   std::cout << "\n";
   return kExitPrinted;
 }

@@ -519,6 +519,7 @@ TEST_F(PackToolDataDirTest, RepairRebuildsLostIndexFiles) {
                   "  kopia: paket-kopia-[0-9]{8}-[0-9]{6}\n"
                   "skicka: 1 platser l\xC3\xA4sta, 1 poster byggda, 0 raderade, 0 lagda undan\n"
                   "  kopia: skicka-kopia-[0-9]{8}-[0-9]{6}\n"
+                  "kolli: finns inte, inget att reparera\n"
                   "Etikett: finns inte, inget att reparera\n"
                   "giroP: finns inte, inget att reparera\n"
                   "giroB: finns inte, inget att reparera\n"));

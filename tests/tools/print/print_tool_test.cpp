@@ -811,6 +811,67 @@ TEST_F(PackingSlipToolTest, TheCartonListPrintsItsColumnsAndWeights) {
   EXPECT_EQ(std::vector<std::string>(first, first + std::ptrdiff_t(expected.size())), expected);
 }
 
+// Shipment 2 without its "stång" (30 "Kub", which no carton holds) stored
+// split over three "stor" (12, 12 and 6 "Kub"): the slip packs the stored
+// parcels again and has a section for each, read back from the PDF.
+TEST_F(PackingSlipToolTest, AStoredSplitPrintsASectionPerParcel) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  registers::OpenPackFiles(false);
+  ASSERT_TRUE(registers::FilesOpen);
+  bool exst = false, end = false;
+  std::int32_t rc = 2;
+  registers::SkickaFixt(isam::RcRtn, "", rc, exst, end);
+  ASSERT_TRUE(exst);
+  std::vector<registers::KolliRec> parcels(3);
+  const int counts[3] = {12, 12, 6};
+  for (int k = 0; k < 3; ++k) {
+    std::memset(&parcels[k], 0, sizeof parcels[k]);
+    parcels[k].prec = 3;
+    parcels[k].pakets[0] = {packing::SkickaBuf.pakets[0].prec, counts[k]};
+    parcels[k].antal = counts[k];
+  }
+  packing::SkickaBuf.pakets[1].antal = 0;  // the "stång" stays behind
+  packing::SkickaBuf.prec = 3;
+  registers::SkickaParcels = parcels;
+  registers::SkickaPut(2);
+  ASSERT_EQ(packing::SkickaBuf.kolli, 3);
+  registers::ClosePackFiles();
+
+  const std::string pdf = home_.path() + "/kolli.pdf";
+  const Result r = RunTool("packing --data-dir " + data_ + " --shipment 2 --out " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(3 parcels)"));
+  EXPECT_THAT(r.out, ::testing::Not(HasSubstr("no longer pack")));
+  const std::vector<std::string> lines = ReadLines(pdf);
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  SCOPED_TRACE(all);
+  const std::vector<std::string> sections = {
+      "packsedel 0002",
+      "3 kolli",
+      "kolli 1: 0003 \"stor\", 12 paket, 96.00 L, luft 0.00 L",
+      "kolli 3: 0003 \"stor\", 6 paket, 96.00 L, luft 48.00 L",
+      "innerpaket",
+      "30 st \"Kub\"",
+      "kolli 1 av 3",
+      "innerpaket i kolli 1",
+      "12 st \"Kub\"",
+      "lager 1",
+      "kolli 2 av 3",
+      "kolli 3 av 3",
+      "6 st \"Kub\"",
+      "lager 1",
+      "3D-bild",
+      "varf\u00f6r inte mindre"};
+  std::size_t at = 0;
+  for (const std::string& s : sections) {
+    SCOPED_TRACE(s);
+    while (at < lines.size() && lines[at].find(s) == std::string::npos) ++at;
+    ASSERT_LT(at, lines.size());
+  }
+}
+
 TEST_F(PackingSlipToolTest, ASlipWithoutACartonAndTheRefusals) {
   const std::string pdf = home_.path() + "/ingen.pdf";
   Result r = RunTool("packing --data-dir " + data_ + " --shipment 2 --out " + pdf);
