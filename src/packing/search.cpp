@@ -388,12 +388,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       sum += PaketBuf.box.volume * entry.antal;
       sumCc = SatAdd(sumCc, SatMul(CubicCm(PaketBuf.box), entry.antal));
       PackItem& item = items[static_cast<std::size_t>(itemsUsed++)];
-      item.namn = PaketBuf.pnamn.view();
-      item.box = PaketBuf.box;
-      item.antal = static_cast<std::int16_t>(entry.antal);
-      item.upright = Upright(PaketBuf);
-      const std::optional<std::int32_t> given = cartons.EntryWeight(e);
-      item.vikt = given ? std::max<std::int32_t>(*given, 0) : CartonWeight(PaketBuf);
+      item = split_detail::ItemOfEntry(cartons, e, static_cast<std::int16_t>(entry.antal));
       contentsG = SatAdd(contentsG, SatMul(item.vikt, entry.antal));
       if (item.vikt == 0) unweighed += entry.antal;
       weighed = weighed || item.vikt > 0;

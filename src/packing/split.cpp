@@ -18,6 +18,17 @@ namespace packing {
 
 namespace split_detail {
 
+PackItem ItemOfEntry(CartonSelect& cartons, int entry, std::int16_t antal) {
+  PackItem item{};
+  item.namn = PaketBuf.pnamn.view();
+  item.box = PaketBuf.box;
+  item.antal = antal;
+  item.upright = Upright(PaketBuf);
+  const std::optional<std::int32_t> given = cartons.EntryWeight(entry);
+  item.vikt = given ? std::max<std::int32_t>(*given, 0) : CartonWeight(PaketBuf);
+  return item;
+}
+
 namespace {
 
 constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
@@ -138,13 +149,7 @@ bool GatherItems(CartonSelect& cartons, SearchLog& log, bool* weighed) {
     if (!cartons.PaketFixt(entry.prec).exists) continue;
     if (log.items.size() >= static_cast<std::size_t>(kMaxPackItems)) continue;
     sum += PaketBuf.box.volume * entry.antal;
-    PackItem item;
-    item.namn = PaketBuf.pnamn.view();
-    item.box = PaketBuf.box;
-    item.antal = static_cast<std::int16_t>(entry.antal);
-    item.upright = Upright(PaketBuf);
-    const std::optional<std::int32_t> given = cartons.EntryWeight(e);
-    item.vikt = given ? std::max<std::int32_t>(*given, 0) : CartonWeight(PaketBuf);
+    const PackItem item = ItemOfEntry(cartons, e, static_cast<std::int16_t>(entry.antal));
     log.contents_g = Sat64Add(log.contents_g, Sat64Mul(item.vikt, entry.antal));
     if (item.vikt == 0) log.unweighed += entry.antal;
     *weighed = *weighed || item.vikt > 0;

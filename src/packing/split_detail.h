@@ -41,6 +41,11 @@ void NumberCopies(std::vector<Parcel>& parcels, std::size_t items);
 void SetShipmentOf(const std::vector<Parcel>& parcels, std::int64_t contents_g,
                    std::int64_t unweighed, bool weighed);
 
+// The item of list entry `entry` (0-based) with `antal` copies, from the
+// carton just read into PaketBuf: its name, box and upright rule, and the
+// weight of one copy (the caller's own for the entry, else the carton's).
+PackItem ItemOfEntry(CartonSelect& cartons, int entry, std::int16_t antal);
+
 // The search's item list for SkickaBuf's list, into a cleared `log` (items,
 // item_recs, item_entries, total, contents_g, unweighed, dense), and
 // npakets and innervolume of SkickaBuf. False when a count leaves 16 bits.
