@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "bench_boxes.h"
 #include "packing/realise.h"
 #include "packing/search.h"
 #include "packing/trial.h"
@@ -59,13 +60,7 @@ double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-packing::BoxRec Box(int l, int w, int h) {
-  packing::BoxRec b;
-  std::memset(&b, 0, sizeof b);
-  b.len = l, b.width = w, b.height = h;
-  packing::DeriveBox(b);
-  return b;
-}
+using bench_boxes::Box;
 
 // A register as a dispatch desk might keep it: a few flat and long cartons,
 // most of them between 10 and 80 cm a side, some large ones.

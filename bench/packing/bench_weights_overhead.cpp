@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_boxes.h"
 #include "packing/search.h"
 #include "packing/trial.h"
 
@@ -29,29 +30,9 @@ namespace {
 using packing::PackItem;
 using packing::PaketRec;
 
-packing::BoxRec Box(int l, int w, int h) {
-  packing::BoxRec b;
-  std::memset(&b, 0, sizeof b);
-  b.len = l, b.width = w, b.height = h;
-  packing::DeriveBox(b);
-  return b;
-}
-// Every byte after the measurements zero: no weight, no load, an outer
-// carton that may turn every way, as every carton stored before weights.
-PaketRec Carton(const char* name, int l, int w, int h) {
-  PaketRec p;
-  std::memset(&p, 0, sizeof p);
-  p.pnamn = name;
-  p.box = Box(l, w, h);
-  return p;
-}
-PackItem Item(int l, int w, int h, int antal) {
-  PackItem it;
-  it.namn = "inner";
-  it.box = Box(l, w, h);
-  it.antal = static_cast<std::int16_t>(antal);
-  return it;
-}
+using bench_boxes::Box;
+using bench_boxes::Carton;
+using bench_boxes::Item;
 
 double ThreadCpuSeconds() {
   timespec ts{};

@@ -50,7 +50,7 @@ echo "before weights: $(git -C "$repo" log -1 --format='%h %s' "$base")"
 mkdir "$tmp/before"
 git -C "$repo" archive "$base" | tar -x -C "$tmp/before"
 # The benchmark is this tree's, built there against the old library.
-cp "$here/bench_weights_overhead.cpp" "$tmp/before/bench/packing/"
+cp "$here/bench_weights_overhead.cpp" "$here/bench_boxes.h" "$tmp/before/bench/packing/"
 cat >>"$tmp/before/bench/packing/CMakeLists.txt" <<'CMAKE'
 add_executable(bench_weights_overhead bench_weights_overhead.cpp)
 target_link_libraries(bench_weights_overhead PRIVATE bolviken_packing)

@@ -58,16 +58,7 @@ class KolliTest : public PackFilesFixture {
     PackFilesFixture::TearDown();
   }
   std::int32_t Add(const char* name, int l, int w, int h, int vikt, std::uint8_t flags) {
-    packing::ClearPaketBuf();
-    PaketBuf.pnamn = name;
-    PaketBuf.box.len = l, PaketBuf.box.width = w, PaketBuf.box.height = h;
-    packing::DeriveBox(PaketBuf.box);
-    PaketBuf.vikt = vikt;
-    PaketBuf.flaggor = flags;
-    std::int32_t rec = 0;
-    PaketAdd(true, rec);
-    EXPECT_TRUE(isam::IsamSuccess);
-    return rec;
+    return AddCarton(name, l, w, h, flags, vikt);
   }
   // A new shipment of three "Block" in SkickaBuf.
   void NewShipment() {

@@ -47,10 +47,13 @@ class PackFilesFixture : public ::testing::Test {
 
   // Stores a new carton of those dimensions; answers its record number.
   std::int32_t AddCarton(const char* name, int l = 1, int w = 1, int h = 1,
-                         std::uint8_t flaggor = 0) {
+                         std::uint8_t flaggor = 0, std::int32_t vikt = 0,
+                         std::int32_t maxlast = 0) {
     packing::ClearPaketBuf();
     packing::PaketBuf.pnamn = name;
     packing::PaketBuf.flaggor = flaggor;
+    packing::PaketBuf.vikt = vikt;
+    packing::PaketBuf.maxlast = maxlast;
     packing::PaketBuf.box.len = l;
     packing::PaketBuf.box.width = w;
     packing::PaketBuf.box.height = h;

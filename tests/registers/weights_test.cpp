@@ -50,17 +50,7 @@ class WeightsTest : public PackFilesFixture {
   // A carton with a weight, a load and flags.
   std::int32_t Add(const char* name, int l, int w, int h, int vikt, int maxlast = 0,
                    std::uint8_t flags = 0) {
-    packing::ClearPaketBuf();
-    PaketBuf.pnamn = name;
-    PaketBuf.box.len = l, PaketBuf.box.width = w, PaketBuf.box.height = h;
-    packing::DeriveBox(PaketBuf.box);
-    PaketBuf.vikt = vikt;
-    PaketBuf.maxlast = maxlast;
-    PaketBuf.flaggor = flags;
-    std::int32_t rec = 0;
-    PaketAdd(true, rec);
-    EXPECT_TRUE(isam::IsamSuccess);
-    return rec;
+    return AddCarton(name, l, w, h, flags, vikt, maxlast);
   }
   std::string Printed() const {
     std::string all;
