@@ -7,14 +7,20 @@
 // the shipments); each shipment is one order. The orders are handed to
 // `bolviken-pack batch` as JSON lines (ROUNDS times over, default 3, so that
 // the process start and the register read weigh little) and to the library
-// in this process. Every packing of both is checked (inside the carton, no
-// overlaps, every box placed once); the total volume of the cartons chosen
-// for the orders both answered is printed beside the speeds.
+// in this process. Two questions are timed, each side by side:
+//   every order answered: the batch as it runs, and the library asked for
+//     the smallest carton and, for an order no carton holds, for its split
+//     over several (makeLibrarySplit in library.mjs);
+//   one carton per order: the batch with --max-parcels 1, and the library
+//     asked for the smallest carton only.
+// Every packing of both is checked (inside the carton, no overlaps, every box
+// placed once, in exactly one parcel); the total volume of the cartons each
+// chose for the orders both answered is printed beside the speeds.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { checkPacking, libraryAnswer, loadLibrary, volume } from './library.mjs';
+import { checkPacking, libraryAnswer, loadLibrary, makeLibrarySplit, volume } from './library.mjs';
 
 const [casesPath, libDir, packTool, roundsArg] = process.argv.slice(2);
 if (!casesPath || !libDir || !packTool) {
@@ -27,6 +33,8 @@ const cases = JSON.parse(readFileSync(casesPath, 'utf8'));
 const byRec = new Map(cases.cartons.map((c) => [c.rec, c]));
 const ordered = [...cases.cartons].sort((a, b) => volume(a) - volume(b) || b.rec - a.rec);
 const orders = cases.shipments.map((s, i) => ({ id: i, items: s.items }));
+const librarySplit = makeLibrarySplit(pack3D, cases.cartons);
+const boxesOf = (o) => o.items.reduce((n, it) => n + it.count, 0);
 
 const work = mkdtempSync(path.join(tmpdir(), 'bolviken-batch-'));
 try {
@@ -42,51 +50,86 @@ try {
   }
   writeFileSync(orderFile, lines.join('\n') + '\n');
 
-  const t0 = process.hrtime.bigint();
-  const run = spawnSync(packTool, ['batch', '--cartons', cartonFile, '--in', orderFile, '--out', answerFile], { stdio: 'inherit' });
-  const ourMs = Number(process.hrtime.bigint() - t0) / 1e6;
-  if (run.status !== 0) {
-    console.error(`bolviken-pack batch ended with status ${run.status}`);
-    process.exit(2);
-  }
-  const answers = readFileSync(answerFile, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
-
-  const t1 = process.hrtime.bigint();
-  const lib = [];
-  for (let r = 0; r < rounds; r++) {
-    for (const o of orders) lib.push(libraryAnswer(pack3D, ordered, byRec, o.items));
-  }
-  const libMs = Number(process.hrtime.bigint() - t1) / 1e6;
-
-  let ourFound = 0, ourInvalid = 0, libFound = 0, libInvalid = 0;
-  let both = 0, ourVol = 0, libVol = 0, ourOnly = 0, libOnly = 0;
-  for (let i = 0; i < orders.length; i++) {
-    const a = answers[i], l = lib[i];
-    if (a.carton) {
-      ourFound++;
-      const placed = a.placements.map((p) => ({ position: [p.x, p.y, p.z], dimension: [p.l, p.w, p.h] }));
-      const want = orders[i].items.reduce((n, it) => n + it.count, 0);
-      if (checkPacking([a.carton.l, a.carton.w, a.carton.h], placed, want)) ourInvalid++;
+  // The batch's answers, first round: per order {recs: [carton per parcel],
+  // fault} (recs empty when it found nothing).
+  function runBatch(args) {
+    const t0 = process.hrtime.bigint();
+    const run = spawnSync(packTool, ['batch', '--cartons', cartonFile, '--in', orderFile, '--out', answerFile, ...args], { stdio: 'inherit' });
+    const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+    if (run.status !== 0) {
+      console.error(`bolviken-pack batch ended with status ${run.status}`);
+      process.exit(2);
     }
-    if (l.rec !== 0) libFound++;
-    if (l.fault) libInvalid++;
-    if (a.carton && l.rec !== 0) {
-      both++;
-      ourVol += volume(byRec.get(a.carton.nr)) / 1000;
-      libVol += volume(byRec.get(l.rec)) / 1000;
-    } else if (a.carton) {
-      ourOnly++;
-    } else if (l.rec !== 0) {
-      libOnly++;
-    }
+    const answers = readFileSync(answerFile, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    const out = orders.map((o, i) => {
+      const a = answers[i];
+      const parcels = a.carton ? [a] : a.parcels || [];
+      let fault = '', placed = 0;
+      for (const p of parcels) {
+        const boxes = p.placements.map((b) => ({ position: [b.x, b.y, b.z], dimension: [b.l, b.w, b.h] }));
+        placed += boxes.length;
+        fault = fault || checkPacking([p.carton.l, p.carton.w, p.carton.h], boxes, boxes.length);
+      }
+      if (parcels.length > 0 && placed !== boxesOf(o)) fault = fault || `placed ${placed} of ${boxesOf(o)}`;
+      return { recs: parcels.map((p) => p.carton.nr), fault };
+    });
+    return { ms, out };
   }
-  const n = orders.length * rounds;
-  const ourRate = n / (ourMs / 1000), libRate = n / (libMs / 1000);
+  // The library's answers, timed over every round, in the same form.
+  function runLibrary(split) {
+    const t0 = process.hrtime.bigint();
+    const all = [];
+    for (let r = 0; r < rounds; r++) {
+      for (const o of orders) {
+        const one = libraryAnswer(pack3D, ordered, byRec, o.items);
+        if (one.rec !== 0 || !split) {
+          all.push({ recs: one.rec !== 0 ? [one.rec] : [], fault: one.fault });
+        } else {
+          const s = librarySplit(o);
+          all.push(s === null ? { recs: [], fault: '' } : { recs: s.parcels, fault: s.fault });
+        }
+      }
+    }
+    const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+    return { ms, out: all.slice(0, orders.length) };
+  }
+  function report(title, ours, lib) {
+    const n = orders.length * rounds;
+    const ourRate = n / (ours.ms / 1000), libRate = n / (lib.ms / 1000);
+    const litres = (recs) => recs.reduce((v, r) => v + volume(byRec.get(r)), 0) / 1000;
+    let both = 0, ourVol = 0, libVol = 0, ourParcels = 0, libParcels = 0, ourOnly = 0, libOnly = 0;
+    for (let i = 0; i < orders.length; i++) {
+      const a = ours.out[i].recs, l = lib.out[i].recs;
+      if (a.length > 0 && l.length > 0) {
+        both++;
+        ourVol += litres(a);
+        libVol += litres(l);
+        ourParcels += a.length;
+        libParcels += l.length;
+      } else if (a.length > 0) {
+        ourOnly++;
+      } else if (l.length > 0) {
+        libOnly++;
+      }
+    }
+    const answered = (s) => s.out.filter((x) => x.recs.length > 0).length;
+    const split = (s) => s.out.filter((x) => x.recs.length > 1).length;
+    const faults = (s) => s.out.filter((x) => x.fault).length;
+    console.log(`${title}:`);
+    console.log(`  bolviken-pack batch: ${ourRate.toFixed(1)} orders/s (${ours.ms.toFixed(0)} ms, one process), ${answered(ours)} answered (${split(ours)} split), ${faults(ours)} packings that do not hold`);
+    console.log(`  library:             ${libRate.toFixed(1)} orders/s (${lib.ms.toFixed(0)} ms, one process), ${answered(lib)} answered (${split(lib)} split), ${faults(lib)} packings that do not hold`);
+    console.log(`  throughput ratio (batch / library): ${(ourRate / libRate).toFixed(2)}`);
+    console.log(`  where both answered (${both} orders): batch ${ourParcels} cartons ${ourVol.toFixed(1)} L, library ${libParcels} cartons ${libVol.toFixed(1)} L; answered by batch only ${ourOnly}, by library only ${libOnly}`);
+  }
+
   console.log(`batch: ${orders.length} orders x ${rounds} rounds, ${cases.cartons.length} cartons; binpackingjs ${version}, node ${process.version}`);
-  console.log(`bolviken-pack batch: ${ourRate.toFixed(1)} orders/s (${ourMs.toFixed(0)} ms, one process), ${ourFound} found, ${ourInvalid} packings that do not hold`);
-  console.log(`library:             ${libRate.toFixed(1)} orders/s (${libMs.toFixed(0)} ms, one process), ${libFound} found, ${libInvalid} packings that do not hold`);
-  console.log(`throughput ratio (batch / library): ${(ourRate / libRate).toFixed(2)}`);
-  console.log(`total volume where both found a carton (${both} orders): batch ${ourVol.toFixed(1)} L, library ${libVol.toFixed(1)} L; found by batch only ${ourOnly}, by library only ${libOnly}`);
+  // Each pair runs side by side, the batch first, then the other pair.
+  const fullOurs = runBatch([]);
+  const fullLib = runLibrary(true);
+  const oneOurs = runBatch(['--max-parcels', '1']);
+  const oneLib = runLibrary(false);
+  report('every order answered (parcels where no carton holds it)', fullOurs, fullLib);
+  report('one carton per order (the batch with --max-parcels 1)', oneOurs, oneLib);
 } finally {
   rmSync(work, { recursive: true, force: true });
 }

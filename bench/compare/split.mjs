@@ -11,7 +11,7 @@
 // SPLIT.json is what `bench_pack_quality --split-cases` writes: the
 // register, the oversize orders and the search's parcels (carton numbers).
 import { readFileSync } from 'node:fs';
-import { checkPacking, loadLibrary, volume } from './library.mjs';
+import { loadLibrary, makeLibrarySplit, volume } from './library.mjs';
 
 const [casesPath, libDir] = process.argv.slice(2);
 if (!casesPath || !libDir) {
@@ -21,60 +21,7 @@ if (!casesPath || !libDir) {
 const { pack3D, version } = await loadLibrary(libDir);
 const cases = JSON.parse(readFileSync(casesPath, 'utf8'));
 const byRec = new Map(cases.cartons.map((c) => [c.rec, c]));
-// Largest first; of equal volumes the lower number first.
-const descending = [...cases.cartons].sort((a, b) => volume(b) - volume(a) || a.rec - b.rec);
-// Smallest first; of equal volumes the higher number first (the search's order).
-const ascending = [...cases.cartons].sort((a, b) => volume(a) - volume(b) || b.rec - a.rec);
-
-const bin = (c, name) => ({ name, width: c.len, height: c.width, depth: c.height, maxWeight: 1e12 });
-const boxVolume = (boxes) => boxes.reduce((v, b) => v + b.width * b.height * b.depth, 0);
-
-// The smallest carton into which the library packs all of `boxes`, with its
-// packing; null when none.
-function smallest(boxes) {
-  const need = boxVolume(boxes);
-  for (const c of ascending) {
-    if (volume(c) < need) continue;
-    const result = pack3D({ bins: [bin(c, String(c.rec))], items: boxes });
-    if (result.unfitItems.length === 0) return { rec: c.rec, placed: result.packedBins[0].items };
-  }
-  return null;
-}
-
-function librarySplit(order) {
-  const all = [];
-  for (const { rec, count } of order.items) {
-    const c = byRec.get(rec);
-    for (let k = 0; k < count; k++) {
-      all.push({ name: `${rec}.${k + 1}`, width: c.len, height: c.width, depth: c.height, weight: 0 });
-    }
-  }
-  const byName = new Map(all.map((b) => [b.name, b]));
-  let remaining = all;
-  const bins = [];
-  for (const c of descending) {
-    if (remaining.length === 0) break;
-    const n = Math.min(remaining.length, 2 * Math.ceil(boxVolume(remaining) / volume(c)) + 2);
-    const copies = Array.from({ length: n }, (_, k) => bin(c, `${c.rec}#${k}`));
-    const result = pack3D({ bins: copies, items: remaining });
-    for (const b of result.packedBins) {
-      if (b.items.length > 0) bins.push(b.items.map((p) => byName.get(p.name)));
-    }
-    remaining = result.unfitItems.map((p) => byName.get(p.name));
-  }
-  if (remaining.length > 0) return null;
-  const parcels = [];
-  let fault = '';
-  for (const boxes of bins) {
-    const p = smallest(boxes);
-    if (p === null) return null;
-    const c = byRec.get(p.rec);
-    fault = fault || checkPacking([c.len, c.width, c.height], p.placed, boxes.length);
-    parcels.push(p.rec);
-  }
-  return { parcels, fault };
-}
-
+const librarySplit = makeLibrarySplit(pack3D, cases.cartons);
 const litres = (recs) => recs.reduce((v, r) => v + volume(byRec.get(r)), 0) / 1000;
 let n = 0, ourParcels = 0, libParcels = 0, ourVol = 0, libVol = 0, invalid = 0;
 let fewer = 0, more = 0, smallerVol = 0, largerVol = 0, libNone = 0;

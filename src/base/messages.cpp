@@ -10,7 +10,7 @@
 
 namespace shell {
 
-MyMsgStrng MyMsg;
+thread_local MyMsgStrng MyMsg;
 MyMsgStrng LastShownMsg;
 
 namespace {

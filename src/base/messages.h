@@ -33,7 +33,9 @@ inline constexpr std::int32_t kPrintDone = 36;    // text 329
 inline constexpr std::int32_t kNoDatabase = 39;   // text 330
 
 using MyMsgStrng = ShortString<160>;
-extern MyMsgStrng MyMsg;
+// The message of the operation last run, one per thread (the packing search
+// writes it, and a tool may search on several threads at once).
+extern thread_local MyMsgStrng MyMsg;
 extern MyMsgStrng LastShownMsg;
 
 // The catalog text of `nr`, at most 100 characters, never empty.

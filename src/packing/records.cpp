@@ -5,8 +5,8 @@
 
 namespace packing {
 
-PaketRec PaketBuf{};
-SkickaRec SkickaBuf{};
+thread_local PaketRec PaketBuf{};
+thread_local SkickaRec SkickaBuf{};
 
 void ClearPaketBuf() {
   std::memset(&PaketBuf, 0, sizeof PaketBuf);

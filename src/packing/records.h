@@ -202,9 +202,11 @@ std::string GrossWeightText(const SkickaRec& s);
 // The one current carton and the one current shipment, through which every
 // carton and shipment routine works. Owned by the packing program's files
 // from start-up to shutdown (they are allocated statically here, so they are
-// always valid memory; start-up and shutdown clear them).
-extern PaketRec PaketBuf;
-extern SkickaRec SkickaBuf;
+// always valid memory; start-up and shutdown clear them). Each thread has
+// its own pair: the program uses them on its main thread only, and a tool
+// that searches for several shipments at once does so on threads of its own.
+extern thread_local PaketRec PaketBuf;
+extern thread_local SkickaRec SkickaBuf;
 
 // All 352 bytes of PaketBuf := 0.
 void ClearPaketBuf();

@@ -99,7 +99,8 @@ struct CandidateOutcome {
 // orders, each that places every box checked at real size, then, where none
 // holds and the shipment asks for it, the dense packer. Writes its progress
 // lines, and asks the abort flag, through `progress` only, and leaves the
-// last trial's placement (or the dense packer's) in `grid`. Its course and
+// packing found in `grid`, cells and placements; when none holds, the last
+// trial's placements only (the cells as they were: DrawPlacements). Its course and
 // outcome depend on nothing but `job` and the answers `progress` gives.
 CandidateOutcome TryCandidate(const CandidateJob& job, Packer& packer, PackGrid& grid,
                               Progress& progress) {
@@ -115,9 +116,13 @@ CandidateOutcome TryCandidate(const CandidateJob& job, Packer& packer, PackGrid&
   CartonVerdict& verdict = out.verdict;
   verdict = {job.rec, carton.pnamn, carton.box, Verdict::kNoFit, -1, 0, 0};
   const std::span<const PackItem> used = job.items;
+  // The trials record their placements only; the cells are drawn once, for
+  // the packing kept (or the last trial's when none holds).
+  const bool drew = packer.cells();
+  packer.set_cells(false);
+  packer.ForgetShared();
   for (int g = 1; g <= 6 && !ok; ++g) {
-    const bool fits = packer.PackTrial(used, g, kOrientOrders[static_cast<std::size_t>(g - 1)],
-                                       carton, grid, progress);
+    const bool fits = packer.PackTrialShared(used, g, carton, grid, progress);
     const std::span<PlacedBox> boxes(grid.placement_slots.data(), grid.placed);
     ok = fits && RealisePlacements(carton.box, used, boxes);
     // A trial that failed with no box unplaced was cancelled.
@@ -140,6 +145,8 @@ CandidateOutcome TryCandidate(const CandidateJob& job, Packer& packer, PackGrid&
       }
     }
   }
+  packer.set_cells(drew);
+  const bool gridOk = ok;
   if (!ok && job.dense && !cancelled) {
     progress.SetCounterLine(3, "Testar Paket " + shell::IntRight(job.pos, 3) + " [" +
                                    shell::IntRight(job.count, 3) + "]" + " T\xE4tPack " +
@@ -161,6 +168,9 @@ CandidateOutcome TryCandidate(const CandidateJob& job, Packer& packer, PackGrid&
       }
     }
   }
+  // The dense packer's packing is drawn where it is found; a failed
+  // candidate's cells are drawn only if the caller keeps them (DrawLast).
+  if (gridOk) DrawPlacements(grid);
   if (job.keep_log) {
     if (ok) verdict.verdict = Verdict::kChosen;
     verdict.total = job.log_total;
@@ -411,6 +421,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
   std::int32_t found = 0;
   bool ok = false;
   bool denseFound = false;
+  bool trialsRan = false;  // the grid's placements are a trial's, its cells not yet
   // When no single carton held the shipment: its split, if it has one.
   std::vector<Parcel> parcels;
   if (countsFit) {
@@ -531,6 +542,7 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       found = candidates[static_cast<std::size_t>(pos - 1)].rec;
       ClearPaketBuf();
       if (found > 0 && cartons.PaketFixt(found).exists) {
+        trialsRan = true;
         SkickaBuf.prec = found;
         SkickaBuf.airvolume = Air(PaketBuf.box.volume, sum);
         CandidateJob job = common;
@@ -614,6 +626,9 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid, Sear
       }
     }
   }
+
+  // No carton and no split: the grid shows the last trial, as its cells.
+  if (trialsRan && found < 1 && parcels.empty()) DrawPlacements(grid);
 
   // The cartons passed over for their kind or load join the account in
   // the search's order; beyond the carton chosen they were never in the way.

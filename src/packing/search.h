@@ -80,6 +80,7 @@ class NullSearchUi : public SearchUi {
   void SetCounterLine(int, std::string_view) override {}
   bool CounterAborted() override { return false; }
   bool RefreshDue() override { return false; }
+  bool Quiet() const override { return true; }
 };
 
 // Which way of packing found the chosen carton's packing: the grid trial
@@ -232,8 +233,9 @@ bool SearchOuterCarton(CartonSelect& cartons, SearchUi& ui, PackGrid& grid,
 // six orientation orders, each that places every box checked at real size,
 // then, where none holds and `dense` is set, the dense packer. Writes line 3
 // as "Testar Paket pos [count] ..." and the trials' lines through
-// `progress`, and leaves the packing found (or the last trial's) in `grid`,
-// the real places in its placements. `verdict` is filled as the search's log
+// `progress`, and leaves the packing found in `grid`, its cells and its
+// placements with their real places; when none holds, the last trial's
+// placements only (its cells are drawn by DrawPlacements). `verdict` is filled as the search's log
 // keeps it (total = the copies of `items` together). Items whose antal is 0
 // place nothing, so a parcel of a split packs the shipment's whole item list
 // with its own counts and its placements index that list.

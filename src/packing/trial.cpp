@@ -242,8 +242,11 @@ Packer::Packer() : occ_(kGridSide * kGridSide) {
 void Packer::Reset(PackGrid& grid) {
   // The rows the grid may hold nonzero cells in are zeroed as the trial's
   // first box goes into each (Mark), the others at its end (ClearStale).
-  stale_ = grid.used_rows;
-  grid.used_rows.fill(0);
+  // Without cells the grid's cells and used_rows stay as they are.
+  if (cells_) {
+    stale_ = grid.used_rows;
+    grid.used_rows.fill(0);
+  }
   std::fill(occ_.begin(), occ_.begin() + occTop_ * kGridSide, Mask{0});
   std::fill(runs_.begin(), runs_.begin() + occTop_ * kGridSide, std::uint8_t{kGridSide});
   occTop_ = 0;
@@ -251,6 +254,7 @@ void Packer::Reset(PackGrid& grid) {
 }
 
 void Packer::ClearStale(PackGrid& grid) {
+  if (!cells_) return;
   for (std::size_t w = 0; w < stale_.size(); ++w) {
     const std::size_t firstRow = (w / 2) * kGridSide + (w % 2) * 64;
     for (std::uint64_t bits = stale_[w]; bits != 0; bits &= bits - 1) {
@@ -384,13 +388,22 @@ void Packer::Mark(PackGrid& grid, const Pos& p, int a, int c, int width,
   const int x0 = p.x, y0 = p.y, z0 = p.z;
   const Mask bits = LowBits(width) << (z0 - 1);
   const Mask yrows = LowBits(a) << (y0 - 1);
-  std::uint8_t* const cells = grid.cells.data();
   bool haveImage = false;
   for (int x = x0; x < x0 + c; ++x) {
-    const auto layer = static_cast<std::size_t>(x - 1);
-    // A row an earlier trial wrote gets the whole row image (the block's
-    // cells and zeros beside them) as this trial's first box goes into it;
-    // ClearStale takes the rows no box goes into.
+    if (cells_) MarkCells(grid, x, y0, z0, a, width, yrows, pattern, haveImage);
+    UpdateRows(static_cast<std::size_t>(x - 1), y0, a, bits);
+  }
+  if (x0 + c - 1 > occTop_) occTop_ = x0 + c - 1;
+}
+
+void Packer::MarkCells(PackGrid& grid, int x, int y0, int z0, int a, int width, Mask yrows,
+                       const std::uint8_t* pattern, bool& haveImage) {
+  std::uint8_t* const cells = grid.cells.data();
+  const auto layer = static_cast<std::size_t>(x - 1);
+  // A row an earlier trial wrote gets the whole row image (the block's
+  // cells and zeros beside them) as this trial's first box goes into it;
+  // ClearStale takes the rows no box goes into.
+  {
     std::uint64_t& staleLow = stale_[2 * layer];
     std::uint64_t& staleHigh = stale_[2 * layer + 1];
     const Mask stale = (Mask{staleLow} | Mask{staleHigh} << 64) & yrows;
@@ -417,10 +430,16 @@ void Packer::Mark(PackGrid& grid, const Pos& p, int a, int c, int width,
       staleLow &= ~static_cast<std::uint64_t>(stale);
       staleHigh &= ~static_cast<std::uint64_t>(stale >> 64);
     }
+  }
+  grid.used_rows[2 * layer] |= static_cast<std::uint64_t>(yrows);
+  grid.used_rows[2 * layer + 1] |= static_cast<std::uint64_t>(yrows >> 64);
+}
 
-    // The block's cells were free: a row's old cells are its new ones less
-    // the block's. The rows of a block mostly held the same cells before,
-    // and then share their longest free run.
+void Packer::UpdateRows(std::size_t layer, int y0, int a, Mask bits) {
+  // The block's cells were free: a row's old cells are its new ones less
+  // the block's. The rows of a block mostly held the same cells before,
+  // and then share their longest free run.
+  {
     Mask* const row = &occ_[layer * kGridSide + static_cast<std::size_t>(y0 - 1)];
     std::uint8_t* const run = &runs_[layer * kGridSide + static_cast<std::size_t>(y0 - 1)];
     const Mask first = row[0];
@@ -439,10 +458,35 @@ void Packer::Mark(PackGrid& grid, const Pos& p, int a, int c, int width,
       }
     }
     rowsWithFree_[layer] = RowsWithRun(&runs_[layer * kGridSide], 1);
-    grid.used_rows[2 * layer] |= static_cast<std::uint64_t>(yrows);
-    grid.used_rows[2 * layer + 1] |= static_cast<std::uint64_t>(yrows >> 64);
   }
-  if (x0 + c - 1 > occTop_) occTop_ = x0 + c - 1;
+}
+
+void DrawPlacements(PackGrid& grid) {
+  for (std::size_t w = 0; w < grid.used_rows.size(); ++w) {
+    const std::size_t firstRow = (w / 2) * kGridSide + (w % 2) * 64;
+    for (std::uint64_t bits = grid.used_rows[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t row = firstRow + static_cast<std::size_t>(std::countr_zero(bits));
+      if (row >= (w / 2 + 1) * kGridSide) break;  // bits past row 80 of a layer
+      std::memset(&grid.cells[row * kGridSide], 0, kGridSide);
+    }
+  }
+  grid.used_rows.fill(0);
+  for (const PlacedBox& b : grid.placements()) {
+    // Blocks from a trial lie inside the grid; anything else is not drawn.
+    if (b.x < 1 || b.y < 1 || b.z < 1 || b.x + b.cx - 1 > kGridSide || b.y + b.cy - 1 > kGridSide ||
+        b.z + b.cz - 1 > kGridSide) {
+      continue;
+    }
+    for (int x = b.x; x < b.x + b.cx; ++x) {
+      for (int y = b.y; y < b.y + b.cy; ++y) {
+        std::memset(&grid.cells[static_cast<std::size_t>(PackGrid::Index(x, y, b.z))], b.colour(),
+                    b.cz);
+        const auto row = static_cast<std::size_t>(y - 1);
+        grid.used_rows[2 * static_cast<std::size_t>(x - 1) + row / 64] |= std::uint64_t{1}
+                                                                          << (row % 64);
+      }
+    }
+  }
 }
 
 namespace {
@@ -568,6 +612,96 @@ inline void Packer::Record(int i, int k, int v, const Pos& p, const Scan& sc) {
 
 bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder& order,
                        const PaketRec& outer, PackGrid& grid, Progress& progress) {
+  return RunTrial(items, g, order, outer, grid, progress, nullptr, nullptr);
+}
+
+namespace {
+
+// The order that runs as order g (1..6) does until they part: the later one
+// that tries the same orientation first (0 for none), and the one before.
+struct OrderPairs {
+  std::array<int, 6> follower{}, leader{};
+  OrderPairs() {
+    for (std::size_t g = 0; g < 6; ++g) {
+      for (std::size_t h = g + 1; h < 6; ++h) {
+        if (follower[g] == 0 && leader[h] == 0 && kOrientOrders[g][0] == kOrientOrders[h][0]) {
+          follower[g] = static_cast<int>(h + 1);
+          leader[h] = static_cast<int>(g + 1);
+        }
+      }
+    }
+  }
+};
+const OrderPairs kPairs;
+
+// The orientation tried at position l (1..6) of `order` for `item`, 0 where
+// the item may not lie that way and the position is passed over.
+int TriedAt(const PackItem& item, const OrientOrder& order, int l) {
+  const int v = order[static_cast<std::size_t>(l - 1)];
+  return Allowed(item, v) ? v : 0;
+}
+
+}  // namespace
+
+void Packer::ForgetShared() {
+  for (Fork& f : forks_) f.kept = false;
+}
+
+bool Packer::PackTrialShared(std::span<const PackItem> items, int g, const PaketRec& outer,
+                             PackGrid& grid, Progress& progress) {
+  const OrientOrder& order = kOrientOrders[static_cast<std::size_t>(g - 1)];
+  if (g < 1 || g > 6 || !progress.Quiet()) {
+    return RunTrial(items, g, order, outer, grid, progress, nullptr, nullptr);
+  }
+  const int lead = kPairs.leader[static_cast<std::size_t>(g - 1)];
+  if (lead > static_cast<int>(forks_.size()) ||
+      (kPairs.follower[static_cast<std::size_t>(g - 1)] > 0 &&
+       g > static_cast<int>(forks_.size()))) {
+    return RunTrial(items, g, order, outer, grid, progress, nullptr, nullptr);
+  }
+  if (lead != 0) {
+    Fork& f = forks_[static_cast<std::size_t>(lead - 1)];
+    const bool same = f.kept && f.items == items.data() && f.count == items.size() &&
+                      f.box.len == outer.box.len && f.box.width == outer.box.width &&
+                      f.box.height == outer.box.height;
+    return RunTrial(items, g, order, outer, grid, progress, nullptr, same ? &f : nullptr);
+  }
+  Fork* out = nullptr;
+  if (kPairs.follower[static_cast<std::size_t>(g - 1)] != 0) {
+    out = &forks_[static_cast<std::size_t>(g - 1)];
+    out->kept = false;
+    out->items = items.data();
+    out->count = items.size();
+    out->box = outer.box;
+    out->order = &kOrientOrders[static_cast<std::size_t>(
+        kPairs.follower[static_cast<std::size_t>(g - 1)] - 1)];
+  }
+  return RunTrial(items, g, order, outer, grid, progress, out, nullptr);
+}
+
+void Packer::Keep(Fork& f, const Cursor& at) const {
+  const auto rows = static_cast<std::size_t>(occTop_) * kGridSide;
+  f.occ.assign(occ_.begin(), occ_.begin() + static_cast<std::ptrdiff_t>(rows));
+  f.runs.assign(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(rows));
+  f.rowsWithFree = rowsWithFree_;
+  f.occTop = occTop_;
+  const CellRecord* const first = records_.data();
+  f.records.assign(first, static_cast<const CellRecord*>(next_));
+  f.at = at;
+  f.kept = true;
+}
+
+void Packer::Resume(const Fork& f) {
+  std::copy(f.occ.begin(), f.occ.end(), occ_.begin());
+  std::copy(f.runs.begin(), f.runs.end(), runs_.begin());
+  rowsWithFree_ = f.rowsWithFree;
+  occTop_ = f.occTop;
+  next_ = std::copy(f.records.begin(), f.records.end(), records_.data());
+}
+
+bool Packer::RunTrial(std::span<const PackItem> items, int g, const OrientOrder& order,
+                      const PaketRec& outer, PackGrid& grid, Progress& progress, Fork* keep,
+                      const Fork* from) {
   Reset(grid);
   const double cl = outer.box.len / 80.0;
   const double cw = outer.box.width / 80.0;
@@ -619,11 +753,29 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
 
   bool result = true;
   bool abort = false;
+  // Resumed where another order parted from this one: its boxes so far, and
+  // the item, copy and position in the orientation order to go on from.
+  Cursor at;
+  if (from != nullptr) {
+    Resume(*from);
+    at = from->at;
+    result = at.result;
+  }
+  bool resuming = from != nullptr;
   const int n = static_cast<int>(items.size());
-  for (int i = 1; i <= n && result && !abort; ++i) {
+  for (int i = at.i; i <= n && result && !abort; ++i) {
     const PackItem& item = items[i - 1];
     const int cnt = item.antal;
     if (cnt == 0) continue;
+    // The first position at which `keep`'s order tries otherwise for this
+    // item (7: none): the state there is kept for it, once.
+    int parts = 7;
+    if (keep != nullptr && !keep->kept) {
+      parts = 1;
+      while (parts <= 6 && TriedAt(item, order, parts) == TriedAt(item, *keep->order, parts)) {
+        ++parts;
+      }
+    }
     // The extents of the six orientations tried, in the order tried.
     std::array<std::array<std::int32_t, 3>, 6> extents;
     for (int l = 1; l <= 6; ++l) {
@@ -640,13 +792,25 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
     std::array<Known, 6> known;
     int nknown = 0;
     int start = 0;
-    for (int k = 1;; ++k) {
+    int firstK = 1, firstPos = 1;
+    if (resuming) {
+      known = at.known;
+      nknown = at.nknown;
+      start = at.start;
+      firstK = at.k;
+      firstPos = at.l;
+    }
+    for (int k = firstK;; ++k) {
       bool placed = false;
       bool first = false;  // copy k lies in the orientation tried first
       Known* kn = nullptr;
       Pos p;
       Scan sc;
-      for (int l = 1; l <= 6 && !placed; ++l) {
+      for (int l = resuming ? firstPos : 1; l <= 6 && !placed; ++l) {
+        resuming = false;
+        if (l == parts && !keep->kept) {
+          Keep(*keep, Cursor{i, k, l, known, nknown, start, true});
+        }
         if (item.upright && !KeepsHeightVertical(order[static_cast<std::size_t>(l - 1)])) continue;
         const auto [a, b, c] = extents[static_cast<std::size_t>(l - 1)];
         lines.tried = true;
@@ -753,6 +917,10 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
       k += done;
       if (k >= cnt || abort) break;
     }
+  }
+  // Never parted: the other order runs just as this one did, to its end.
+  if (keep != nullptr && !keep->kept && !abort) {
+    Keep(*keep, Cursor{n + 1, 1, 1, {}, 0, 0, result});
   }
   if (unwritten && progress.RefreshDue()) write();
   EndRecord(grid, items, result);

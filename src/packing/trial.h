@@ -148,6 +148,9 @@ class Progress {
   virtual void SetCounterLine(int line, std::string_view text) = 0;
   virtual bool CounterAborted() = 0;
   virtual bool RefreshDue() { return true; }
+  // Whether this progress shows nothing and is never cancelled, so that the
+  // calls it would get may be left out.
+  virtual bool Quiet() const { return false; }
 };
 
 // A sink that shows nothing and is never aborted.
@@ -156,7 +159,13 @@ class NullProgress : public Progress {
   void SetCounterLine(int, std::string_view) override {}
   bool CounterAborted() override { return false; }
   bool RefreshDue() override { return false; }
+  bool Quiet() const override { return true; }
 };
+
+// Writes the cells of grid.placements() into the grid, every other cell 0,
+// as the trial that placed them with cells would have left them (each block
+// in its colour), and sets used_rows to the rows drawn.
+void DrawPlacements(PackGrid& grid);
 
 class Packer {
  public:
@@ -184,6 +193,26 @@ class Packer {
   // passes (the place found, when one is).
   bool PackTrial(std::span<const PackItem> items, int g, const OrientOrder& order,
                  const PaketRec& outer, PackGrid& grid, Progress& progress);
+
+  // PackTrial in order kOrientOrders[g-1], sharing work with the other order
+  // that tries the same orientation first (1 and 5, 2 and 6, 3 and 4): the
+  // two run alike until a copy is tried in a way they differ in, so the
+  // earlier one keeps its state there and the later one starts from it. Its
+  // course, result and placements are those of PackTrial. Only a quiet
+  // progress (Progress::Quiet) lets the later order skip the calls of the
+  // shared part; with any other, or once the items or the carton changed,
+  // it runs whole. ForgetShared: a new set of trials begins.
+  bool PackTrialShared(std::span<const PackItem> items, int g, const PaketRec& outer,
+                       PackGrid& grid, Progress& progress);
+  void ForgetShared();
+
+  // Whether the trials write the grid's cells (the default). Without, a
+  // trial records its placements only and leaves the cells and used_rows as
+  // they were (DrawPlacements then writes them): a search that tries many
+  // orders and cartons draws only the packing it keeps. The trial's course,
+  // its placements and its progress lines are the same either way.
+  void set_cells(bool cells) { cells_ = cells; }
+  bool cells() const { return cells_; }
 
  private:
   using Mask = unsigned __int128;  // bit z-1 set: cell z of a row occupied
@@ -215,6 +244,11 @@ class Packer {
   // Occupies the block from p: c layers, a rows and `width` cells along z,
   // each row's cells := the `width` bytes of `pattern`.
   void Mark(PackGrid& grid, const Pos& p, int a, int c, int width, const std::uint8_t* pattern);
+  // Mark's two halves for layer x: the grid's cells (and used_rows), and
+  // the occupancy and free runs of the trial's own rows.
+  void MarkCells(PackGrid& grid, int x, int y0, int z0, int a, int width, Mask yrows,
+                 const std::uint8_t* pattern, bool& haveImage);
+  void UpdateRows(std::size_t layer, int y0, int a, Mask bits);
   // Recording the placements: StartRecord makes room in records_ for every
   // copy of `items` and points next_ at the first; Record writes the box of
   // copy k of item i, placed in orientation v at p; EndRecord copies the
@@ -249,8 +283,44 @@ class Packer {
     std::uint8_t x = 0, y = 0, z = 0;
     std::uint8_t cx = 0, cy = 0, cz = 0;
   };
+  // Where a trial stands: about to try position l of the orientation order
+  // for copy k of item i, with what the item's scans learnt so far (`known`,
+  // `start`), and whether every copy before found a place (`result`).
+  struct Cursor {
+    int i = 1, k = 1, l = 1;
+    std::array<Known, 6> known{};
+    int nknown = 0;
+    int start = 0;
+    bool result = true;
+  };
+  // A trial's state kept where another order (`order`) parts from it: the
+  // rows of layers below occTop, the boxes placed, the cursor; for the items
+  // and carton named.
+  struct Fork {
+    bool kept = false;
+    const PackItem* items = nullptr;
+    std::size_t count = 0;
+    BoxRec box{};
+    const OrientOrder* order = nullptr;
+    std::vector<Mask> occ;
+    std::vector<std::uint8_t> runs;
+    std::array<Mask, kGridSide> rowsWithFree{};
+    int occTop = 0;
+    std::vector<CellRecord> records;
+    Cursor at;
+  };
+  // The trial; with `keep`, its state is kept where keep->order parts from
+  // it (or at its end); with `from`, it starts where `from` was kept.
+  bool RunTrial(std::span<const PackItem> items, int g, const OrientOrder& order,
+                const PaketRec& outer, PackGrid& grid, Progress& progress, Fork* keep,
+                const Fork* from);
+  void Keep(Fork& f, const Cursor& at) const;
+  void Resume(const Fork& f);
+
   std::vector<CellRecord> records_;  // only grows
-  CellRecord* next_ = nullptr;       // the record for the next placed box
+  bool cells_ = true;
+  std::array<Fork, 3> forks_;   // kept by orders 1, 2, 3 for 5, 6, 4
+  CellRecord* next_ = nullptr;  // the record for the next placed box
 };
 
 }  // namespace packing

@@ -295,3 +295,69 @@ TEST(TrialDifferential, RowsAndLayersFilledToTheGridEdge) {
 }
 
 }  // namespace
+
+// The search's way of running a candidate's six orders: no cells written,
+// the orders that try the same orientation first sharing their course up to
+// where they part (1 and 5, 2 and 6, 3 and 4), the cells drawn afterwards
+// from the placements. Each order must answer and place exactly as the
+// whole trial with cells does, the drawn cells must be its cells, and a
+// progress that is not quiet must get every call the whole trial makes.
+TEST(TrialDifferential, SharedOrdersAndDrawnCellsMatchTheWholeTrial) {
+  Generator gen(5150);
+  std::minstd_rand upright(5150);
+  packing::Packer whole, shared;
+  shared.set_cells(false);
+  auto wholeGrid = std::make_unique<PackGrid>();
+  auto sharedGrid = std::make_unique<PackGrid>();
+  packing::NullProgress quiet;
+  int parted = 0, failedAll = 0;
+  constexpr int kCases = 600;
+  for (int n = 0; n < kCases; ++n) {
+    const int L = gen.Uniform(1, 200), W = gen.Uniform(1, 200), H = gen.Uniform(1, 200);
+    const PaketRec outer = Carton("ytter", L, W, H);
+    std::vector<PackItem> items;
+    const int nitems = gen.Uniform(1, 4);
+    for (int i = 0; i < nitems; ++i) {
+      items.push_back(Item("inner" + std::to_string(i), gen.InnerDim(L), gen.InnerDim(W),
+                           gen.InnerDim(H), gen.Count()));
+      items.back().upright = upright() % 4 == 0;
+    }
+    SCOPED_TRACE(::testing::Message() << "case " << n << ": outer " << L << "x" << W << "x" << H);
+    shared.ForgetShared();
+    bool anyOk = false;
+    std::vector<packing::PlacedBox> first;
+    for (int g = 1; g <= 6; ++g) {
+      SCOPED_TRACE(::testing::Message() << "order " << g);
+      const auto& order = packing::kOrientOrders[static_cast<std::size_t>(g - 1)];
+      LineRecorder lines;
+      const bool want = whole.PackTrial(items, g, order, outer, *wholeGrid, lines);
+      // A recorder is not quiet: the shared trial then runs whole, calls and all.
+      LineRecorder sharedLines;
+      if (g == 1) {
+        packing::Packer loud;
+        loud.set_cells(false);
+        EXPECT_EQ(loud.PackTrialShared(items, g, outer, *sharedGrid, sharedLines), want);
+        EXPECT_EQ(sharedLines.polls, lines.polls);
+        EXPECT_EQ(sharedLines.latest, lines.latest);
+      }
+      const bool got = shared.PackTrialShared(items, g, outer, *sharedGrid, quiet);
+      ASSERT_EQ(got, want);
+      ASSERT_EQ(sharedGrid->unplaced_item, wholeGrid->unplaced_item);
+      ASSERT_TRUE(std::ranges::equal(sharedGrid->placements(), wholeGrid->placements()));
+      if (g == 1) first.assign(wholeGrid->placements().begin(), wholeGrid->placements().end());
+      // Order 5 parting from order 1 after a common course of some boxes.
+      const auto p5 = wholeGrid->placements();
+      if (g == 5 && !first.empty() && !p5.empty() && first.front() == p5.front() &&
+          !std::ranges::equal(first, p5)) {
+        ++parted;
+      }
+      packing::DrawPlacements(*sharedGrid);
+      ASSERT_TRUE(sharedGrid->cells == wholeGrid->cells);
+      anyOk = anyOk || want;
+    }
+    if (!anyOk) ++failedAll;
+  }
+  // The cases must reach orders that part and candidates that fail in all six.
+  EXPECT_GT(parted, kCases / 50) << parted;
+  EXPECT_GT(failedAll, kCases / 10) << failedAll;
+}

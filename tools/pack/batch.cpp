@@ -1,15 +1,20 @@
 #include "batch.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/codepage.h"
@@ -187,7 +192,14 @@ json CartonOf(std::int32_t nr, const packing::PaketRec& p) {
           {"h", p.box.height}};
 }
 
-json Answer(const json& id, const Order& o, OrderCartons& cartons, packing::PackGrid& grid) {
+// How the searches run: their threads each, and the parcels a split may have.
+struct SearchWay {
+  int threads = packing::kAllCores;
+  int max_parcels = packing::kNoParcelCap;
+};
+
+json Answer(const json& id, const Order& o, OrderCartons& cartons, packing::PackGrid& grid,
+            const SearchWay& way) {
   std::memset(&packing::SkickaBuf, 0, sizeof packing::SkickaBuf);
   packing::ClearPaketBuf();
   for (std::size_t i = 0; i < o.recs.size(); ++i) {
@@ -196,7 +208,8 @@ json Answer(const json& id, const Order& o, OrderCartons& cartons, packing::Pack
   }
   packing::NullSearchUi ui;
   packing::SearchLog log;
-  const bool found = packing::SearchOuterCarton(cartons, ui, grid, &log);
+  const bool found =
+      packing::SearchOuterCarton(cartons, ui, grid, &log, way.threads, way.max_parcels);
   json out = json::object();
   out["id"] = id;
   if (!found) {
@@ -262,17 +275,111 @@ bool ReadCartonFile(const std::string& dir, packing::CartonList& list, std::stri
   return ok;
 }
 
+// The answer to one input line (not blank): the order's, or its error.
+json AnswerLine(const std::string& line, int lineNo, packing::CartonList& reg,
+                OrderCartons& cartons, packing::PackGrid& grid, const SearchWay& way) {
+  json id = nullptr;
+  cartons.Clear();
+  try {
+    const json j = json::parse(line);
+    if (j.is_object() && j.contains("id")) id = j["id"];
+    return Answer(id, ReadOrder(j, reg, cartons), cartons, grid, way);
+  } catch (const json::parse_error& e) {
+    return {{"id", id}, {"error", std::string("not JSON: ") + e.what()}, {"line", lineNo}};
+  } catch (const OrderError& e) {
+    return {{"id", id}, {"error", e.text}, {"line", lineNo}};
+  } catch (const std::bad_alloc&) {
+    return {{"id", id}, {"error", "out of memory"}, {"line", lineNo}};
+  }
+}
+
+// The orders between the reader, the workers and the writer: every order
+// read waits in `inOrder` until it is written, and in `waiting` until a
+// worker takes it. At most `limit` orders are read ahead of the writer.
+class Orders {
+ public:
+  struct Job {
+    std::string line;
+    int lineNo = 0;
+    json answer;  // set with `done`, under the lock
+    bool done = false;
+  };
+  explicit Orders(std::size_t limit) : limit_(limit) {}
+
+  void Add(std::string line, int lineNo) {
+    auto job = std::make_shared<Job>();
+    job->line = std::move(line);
+    job->lineNo = lineNo;
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return inOrder_.size() < limit_; });
+    inOrder_.push_back(job);
+    waiting_.push_back(std::move(job));
+    work_.notify_one();
+  }
+  // No more orders come.
+  void Close() {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+    work_.notify_all();
+    written_.notify_all();
+  }
+  // The next order for a worker; null once closed and none is left.
+  std::shared_ptr<Job> Next() {
+    std::unique_lock lock(mutex_);
+    work_.wait(lock, [&] { return !waiting_.empty() || closed_; });
+    if (waiting_.empty()) return nullptr;
+    std::shared_ptr<Job> job = std::move(waiting_.front());
+    waiting_.pop_front();
+    return job;
+  }
+  // The answer of an order Next gave.
+  void Done(Job& job, json answer) {
+    const std::lock_guard lock(mutex_);
+    job.answer = std::move(answer);
+    job.done = true;
+    written_.notify_all();
+  }
+  // The first order not yet written, once answered; null when closed and all
+  // are written.
+  std::shared_ptr<Job> NextDone() {
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] {
+      return (!inOrder_.empty() && inOrder_.front()->done) || (closed_ && inOrder_.empty());
+    });
+    if (inOrder_.empty()) return nullptr;
+    std::shared_ptr<Job> job = std::move(inOrder_.front());
+    inOrder_.pop_front();
+    room_.notify_one();
+    return job;
+  }
+
+ private:
+  const std::size_t limit_;
+  std::mutex mutex_;
+  std::condition_variable work_, written_, room_;
+  std::deque<std::shared_ptr<Job>> inOrder_, waiting_;
+  bool closed_ = false;
+};
+
+// The order workers by default: one per core.
+int OrderWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 64u));
+}
+
 }  // namespace
 
 int RunBatch(int argc, char** argv, const CartonFileReader& readCartons) {
-  std::optional<std::string> dataDir, cartonFile, in, out;
+  std::optional<std::string> dataDir, cartonFile, in, out, threadsText, parcelsText;
   for (int i = 2; i < argc; ++i) {
     const std::string opt = argv[i];
-    std::optional<std::string>* slot = opt == "--data-dir"  ? &dataDir
-                                       : opt == "--cartons" ? &cartonFile
-                                       : opt == "--in"      ? &in
-                                       : opt == "--out"     ? &out
-                                                            : nullptr;
+    std::optional<std::string>* slot = opt == "--data-dir"      ? &dataDir
+                                       : opt == "--cartons"     ? &cartonFile
+                                       : opt == "--in"          ? &in
+                                       : opt == "--out"         ? &out
+                                       : opt == "--threads"     ? &threadsText
+                                       : opt == "--max-parcels" ? &parcelsText
+                                                                : nullptr;
     if (slot == nullptr || i + 1 >= argc) {
       std::cerr << "bolviken-pack: batch: "
                 << (slot == nullptr ? "unknown option \"" + opt + "\"" : opt + " needs a value")
@@ -285,6 +392,20 @@ int RunBatch(int argc, char** argv, const CartonFileReader& readCartons) {
     std::cerr << "bolviken-pack: batch takes --data-dir DIR or --cartons FILE\n";
     return kExitUsage;
   }
+  // A whole number lo..hi, or 0 with the message given.
+  auto number = [](const std::optional<std::string>& text, int lo, int hi, const char* opt) {
+    if (!text) return 0;
+    const std::string& t = *text;
+    if (t.empty() || t.size() > 4 || t.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(t) < lo || std::stoi(t) > hi) {
+      std::cerr << "bolviken-pack: batch: " << opt << " must be " << lo << ".." << hi << "\n";
+      return -1;
+    }
+    return std::stoi(t);
+  };
+  const int threads = number(threadsText, 1, 64, "--threads");
+  const int maxParcels = number(parcelsText, 1, 9999, "--max-parcels");
+  if (threads < 0 || maxParcels < 0) return kExitUsage;
   packing::CartonList reg;
   try {
     if (cartonFile) {
@@ -315,29 +436,50 @@ int RunBatch(int argc, char** argv, const CartonFileReader& readCartons) {
   std::istream& input = inFile.is_open() ? inFile : std::cin;
   std::ostream& output = outFile.is_open() ? outFile : std::cout;
 
-  OrderCartons cartons(reg);
-  auto grid = std::make_unique<packing::PackGrid>();
+  const int workers = threads > 0 ? threads : OrderWorkers();
+  // One order worker searches with all cores itself; several search one
+  // order each, every one on its own thread (no trials run ahead to waste).
+  SearchWay way;
+  way.threads = workers == 1 ? packing::kAllCores : 1;
+  way.max_parcels = maxParcels > 0 ? maxParcels : packing::kNoParcelCap;
+  Orders orders(std::max(4, 4 * workers));
+  std::vector<std::thread> pool;
+  try {
+    for (int w = 0; w < workers; ++w) {
+      pool.emplace_back([&orders, &reg, way] {
+        OrderCartons cartons(reg);
+        auto grid = std::make_unique<packing::PackGrid>();
+        while (const std::shared_ptr<Orders::Job> job = orders.Next()) {
+          orders.Done(*job, AnswerLine(job->line, job->lineNo, reg, cartons, *grid, way));
+        }
+      });
+    }
+  } catch (const std::system_error& e) {
+    orders.Close();
+    for (std::thread& t : pool) t.join();
+    std::cerr << "bolviken-pack: batch: cannot start its threads: " << e.what() << "\n";
+    return kExitUsage;
+  }
+  // The answers go out in the orders' order, each as soon as it and every
+  // one before it are done, so that a caller that writes one order and
+  // waits for its answer gets it.
   int status = kExitOk;
+  std::thread writer([&orders, &output, &status] {
+    while (const std::shared_ptr<Orders::Job> job = orders.NextDone()) {
+      if (job->answer.contains("error")) status = kExitSomeErrors;
+      output << job->answer.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+      output.flush();
+    }
+  });
   std::string line;
   for (int lineNo = 1; std::getline(input, line); ++lineNo) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    json id = nullptr;
-    json answer;
-    cartons.Clear();
-    try {
-      const json j = json::parse(line);
-      if (j.is_object() && j.contains("id")) id = j["id"];
-      answer = Answer(id, ReadOrder(j, reg, cartons), cartons, *grid);
-    } catch (const json::parse_error& e) {
-      answer = {{"id", id}, {"error", std::string("not JSON: ") + e.what()}, {"line", lineNo}};
-    } catch (const OrderError& e) {
-      answer = {{"id", id}, {"error", e.text}, {"line", lineNo}};
-    }
-    if (answer.contains("error")) status = kExitSomeErrors;
-    output << answer.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
-    output.flush();
+    orders.Add(std::move(line), lineNo);
   }
+  orders.Close();
+  for (std::thread& t : pool) t.join();
+  writer.join();
   return status;
 }
 

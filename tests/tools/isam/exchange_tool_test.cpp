@@ -3,7 +3,9 @@
 // standard output and standard error, and files left as they were when an
 // import is refused.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -299,6 +301,80 @@ TEST_F(ExchangeToolTest, BatchAnswersEveryOrderInOrder) {
   EXPECT_EQ(copies.size(), 20u);
   EXPECT_DOUBLE_EQ(split["volume_l"].get<double>(), volume);
   EXPECT_DOUBLE_EQ(split["air_l"].get<double>(), volume - 120.0);
+
+  // One order at a time, or several at once on threads of their own: the
+  // same answers, byte for byte, in the same order.
+  for (const char* threads : {"1", "3"}) {
+    const Result again =
+        Run(BOLVIKEN_PACK_TOOL, "batch --threads " + std::string(threads) + " --cartons " + cartons,
+            orders);
+    EXPECT_EQ(again.status, 1) << threads;
+    EXPECT_EQ(again.out, r.out) << "--threads " << threads;
+  }
+  // --max-parcels 1: one carton or none, as the search answers with a cap.
+  const Result single =
+      Run(BOLVIKEN_PACK_TOOL, "batch --max-parcels 1 --cartons " + cartons, orders);
+  EXPECT_EQ(single.out.substr(single.out.rfind('\n', single.out.size() - 2) + 1),
+            "{\"id\":7,\"carton\":null}\n");
+  for (const std::string bad : {"--threads 0", "--threads 65", "--threads x", "--max-parcels 0"}) {
+    const Result wrong = Run(BOLVIKEN_PACK_TOOL, "batch " + bad + " --cartons " + cartons, orders);
+    EXPECT_EQ(wrong.status, 2) << bad;
+    EXPECT_TRUE(wrong.out.empty()) << bad;
+    EXPECT_NE(wrong.err.find(bad.substr(0, bad.find(' '))), std::string::npos) << wrong.err;
+  }
+}
+
+// A shop's system that writes one order and waits for its answer before it
+// writes the next gets each answer while its input is still open.
+TEST_F(ExchangeToolTest, BatchAnswersEachOrderBeforeTheNextComes) {
+  const std::string cartons = Write("c.txt", "1;Sko;30;20;10\n2;Stor;60;40;40\n");
+  int toTool[2], fromTool[2];
+  ASSERT_EQ(::pipe(toTool), 0);
+  ASSERT_EQ(::pipe(fromTool), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(toTool[0], 0);
+    ::dup2(fromTool[1], 1);
+    ::close(toTool[1]);
+    ::close(fromTool[0]);
+    ::execl(BOLVIKEN_PACK_TOOL, BOLVIKEN_PACK_TOOL, "batch", "--cartons", cartons.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(toTool[0]);
+  ::close(fromTool[1]);
+  // One line of the tool's answers, waiting at most a minute for it.
+  std::string pending;
+  auto answer = [&]() -> std::string {
+    for (;;) {
+      if (const auto nl = pending.find('\n'); nl != std::string::npos) {
+        std::string line = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        return line;
+      }
+      pollfd p{fromTool[0], POLLIN, 0};
+      if (::poll(&p, 1, 60000) <= 0) return "(no answer)";
+      char buf[4096];
+      const ssize_t n = ::read(fromTool[0], buf, sizeof buf);
+      if (n <= 0) return "(closed)";
+      pending.append(buf, static_cast<std::size_t>(n));
+    }
+  };
+  for (int id = 1; id <= 3; ++id) {
+    const std::string order =
+        "{\"id\": " + std::to_string(id) +
+        ", \"items\": [{\"carton\": \"Sko\", \"count\": " + std::to_string(id) + "}]}\n";
+    ASSERT_EQ(::write(toTool[1], order.data(), order.size()), static_cast<ssize_t>(order.size()));
+    const std::string line = answer();
+    EXPECT_EQ(line.rfind("{\"id\":" + std::to_string(id) + ",\"carton\":{", 0), 0u) << line;
+  }
+  ::close(toTool[1]);
+  EXPECT_EQ(answer(), "(closed)");
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(fromTool[0]);
 }
 
 }  // namespace
