@@ -13,6 +13,7 @@
 //     over several (makeLibrarySplit in library.mjs);
 //   one carton per order: the batch with --max-parcels 1, and the library
 //     asked for the smallest carton only.
+// The library is run once over the orders, untimed, before it is timed.
 // Every packing of both is checked (inside the carton, no overlaps, every box
 // placed once, in exactly one parcel); the total volume of the cartons each
 // chose for the orders both answered is printed beside the speeds.
@@ -123,6 +124,12 @@ try {
   }
 
   console.log(`batch: ${orders.length} orders x ${rounds} rounds, ${cases.cartons.length} cartons; binpackingjs ${version}, node ${process.version}`);
+  // The library runs in this long-lived process: one round, untimed, first,
+  // so that node has compiled it before it is timed (the first round
+  // otherwise takes about twice as long).
+  for (const o of orders) {
+    if (libraryAnswer(pack3D, ordered, byRec, o.items).rec === 0) librarySplit(o);
+  }
   // Each pair runs side by side, the batch first, then the other pair.
   const fullOurs = runBatch([]);
   const fullLib = runLibrary(true);

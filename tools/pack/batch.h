@@ -2,6 +2,7 @@
 // process, orders in and answers out as JSON lines.
 //
 //   bolviken-pack batch (--data-dir DIR | --cartons FILE) [--in FILE] [--out FILE]
+//                       [--threads N] [--max-parcels N]
 //
 // Each input line is one order:
 //   {"id": ANY, "items": [{"carton": NR or "NAME", "count": N}, ...]}
@@ -21,8 +22,12 @@
 // order, or {"id": ..., "error": "...", "line": N} for a line that cannot be
 // taken; the next line is answered all the same. Blank lines are skipped.
 //
-// The carton register is read once; the search runs with its worker threads
-// on every order. Exit status: 0 every line answered (found or not), 1 some
+// The carton register is read once. Orders are answered on N threads at
+// once (--threads, 1..64; by default one per core), each order's search on
+// its own thread; with 1, one order at a time, its search on every core.
+// Either way the answers are the same and go out in the orders' order, each
+// as soon as it and those before it are answered. --max-parcels N caps a
+// split as `search` does (1: one carton or none). Exit status: 0 every line answered (found or not), 1 some
 // line answered with an error, 2 the cartons or the files cannot be read.
 #pragma once
 
