@@ -38,3 +38,6 @@ done < <(find "$build/tests" -type f -name '*_tests' -perm -u+x -print0 | sort -
 
 echo "== fuzzing (30 seconds per target; scripts/fuzz.sh runs them longer)"
 "$root/scripts/fuzz.sh" all 30
+
+echo "== threads (ThreadSanitizer; scripts/tsan.sh runs more orders)"
+"$root/scripts/tsan.sh" 60

@@ -10,8 +10,8 @@ const std::array<const char*, 14> DayNames = {
     "S\xF6ndag  ", "M\xE5ndag  ", "Tisdag  ", "Onsdag  ", "Torsdag ", "Fredag  ", "L\xF6rdag  ",
 };
 
-std::string NowText;
-std::int32_t NowSeconds = 0;
+thread_local std::string NowText;
+thread_local std::int32_t NowSeconds = 0;
 
 std::int32_t UpdateClock() {
   platform::LocalTime t = platform::host().Now();

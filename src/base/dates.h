@@ -12,8 +12,10 @@
 
 namespace shell {
 
-extern std::string NowText;
-extern std::int32_t NowSeconds;
+// The clock as last read (UpdateClock), one per thread: the program reads it
+// on its main thread, and a tool may time searches on several at once.
+extern thread_local std::string NowText;
+extern thread_local std::int32_t NowSeconds;
 // Indexed 0..13: Sunday to Saturday twice, so both weekday numberings
 // (0 = Sunday, and 1 = Monday .. 7 = Sunday) read it.
 extern const std::array<const char*, 14> DayNames;

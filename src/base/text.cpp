@@ -8,8 +8,8 @@
 
 namespace shell {
 
-std::uint64_t MemLowPhysical = 0;
-std::uint64_t MemLowAddressSpace = 0;
+std::atomic<std::uint64_t> MemLowPhysical{0};
+std::atomic<std::uint64_t> MemLowAddressSpace{0};
 
 namespace {
 
@@ -256,14 +256,24 @@ int CursorStackDepth() {
   return g_cursor_count;
 }
 
+namespace {
+
+// mark := v when the mark is not yet set (0) or higher.
+void LowerMark(std::atomic<std::uint64_t>& mark, std::uint64_t v) {
+  std::uint64_t was = mark.load(std::memory_order_relaxed);
+  while ((was == 0 || was > v) && !mark.compare_exchange_weak(was, v, std::memory_order_relaxed)) {
+  }
+}
+
+}  // namespace
+
 bool MemCheck(std::uint64_t size) {
   platform::MemoryStatus m = platform::host().Memory();
   if (m.free_address_space < size + 2048) return false;
   // Physical memory may be short of `size`; the mark then records 0.
   std::uint64_t f = m.free_physical > size ? m.free_physical - size : 0;
-  if (MemLowPhysical == 0 || MemLowPhysical > f) MemLowPhysical = f;
-  std::uint64_t g = m.free_address_space - size;
-  if (MemLowAddressSpace == 0 || MemLowAddressSpace > g) MemLowAddressSpace = g;
+  LowerMark(MemLowPhysical, f);
+  LowerMark(MemLowAddressSpace, m.free_address_space - size);
   return true;
 }
 

@@ -10,6 +10,7 @@
 // and always use a point as decimal separator.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,9 +62,10 @@ void PopCursor();
 int CursorStackDepth();
 
 // Whether `size` bytes more can be had, keeping the low-water marks of free
-// physical memory and free address space (0 = not yet set).
+// physical memory and free address space (0 = not yet set). The marks are
+// the process's: a tool may check on several threads at once.
 bool MemCheck(std::uint64_t size);
-extern std::uint64_t MemLowPhysical;
-extern std::uint64_t MemLowAddressSpace;
+extern std::atomic<std::uint64_t> MemLowPhysical;
+extern std::atomic<std::uint64_t> MemLowAddressSpace;
 
 }  // namespace shell

@@ -190,16 +190,16 @@ TEST(MemCheckTest, RefusesWithoutRoomAndKeepsLowWaterMarks) {
   host.memory = m;
 
   EXPECT_FALSE(MemCheck(48000));  // 48000 + 2048 > 50000
-  EXPECT_EQ(MemLowPhysical, 0u);
+  EXPECT_EQ(MemLowPhysical.load(), 0u);
   EXPECT_TRUE(MemCheck(40000));
-  EXPECT_EQ(MemLowPhysical, 60000u);
-  EXPECT_EQ(MemLowAddressSpace, 10000u);
+  EXPECT_EQ(MemLowPhysical.load(), 60000u);
+  EXPECT_EQ(MemLowAddressSpace.load(), 10000u);
   EXPECT_TRUE(MemCheck(1000));  // more left over: the marks stay
-  EXPECT_EQ(MemLowPhysical, 60000u);
-  EXPECT_EQ(MemLowAddressSpace, 10000u);
+  EXPECT_EQ(MemLowPhysical.load(), 60000u);
+  EXPECT_EQ(MemLowAddressSpace.load(), 10000u);
   EXPECT_TRUE(MemCheck(45000));
-  EXPECT_EQ(MemLowPhysical, 55000u);
-  EXPECT_EQ(MemLowAddressSpace, 5000u);
+  EXPECT_EQ(MemLowPhysical.load(), 55000u);
+  EXPECT_EQ(MemLowAddressSpace.load(), 5000u);
 }
 
 }  // namespace
