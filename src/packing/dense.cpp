@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -121,27 +122,67 @@ class Attempter {
         bl_(std::max<std::int32_t>(1, (outer.len + kBuckets - 1) / kBuckets)),
         bw_(std::max<std::int32_t>(1, (outer.width + kBuckets - 1) / kBuckets)) {}
 
+  // An attempt's state after its first pieces (see below).
+  struct Saved;
+
   // Places `pieces` in order under `rule`; answers how many it placed before
   // the first that found no place (or the work ran out: `out_of_work`).
-  std::size_t Run(const std::vector<Piece>& pieces, Rule rule, std::vector<PlacedBox>* boxes) {
+  // Before piece n for each n in `save_at` (ascending, below kListedFrom)
+  // that it reaches, its state goes to `saves`. With `from` it goes on from
+  // that state, kept by an attempt under the same rule whose first
+  // from->pieces pieces were alike in sides and "upright": it placed them
+  // as this one would, and the work they took is counted as if this one had
+  // (the caller sees that the work left reaches past their last check).
+  std::size_t Run(const std::vector<Piece>& pieces, Rule rule, std::vector<PlacedBox>* boxes,
+                  std::span<const std::size_t> save_at = {}, std::vector<Saved>* saves = nullptr,
+                  const Saved* from = nullptr) {
     out_of_work = false;
-    last_check = *work_;
-    placed_.clear();
-    rects_.clear();
+    const std::int64_t start = *work_;
+    last_check = start;
     if (bucketed_) {
       for (auto& b : buckets_) b.clear();
       stamp_.clear();
       bucketed_ = false;
     }
-    points_.clear();
-    seen_.Clear();
-    boxes->clear();
-    AddPoint(0, 0);
-    for (std::size_t n = 0; n < pieces.size(); ++n) {
+    std::size_t n = 0;
+    if (from != nullptr) {
+      placed_ = from->placed;
+      rects_ = from->rects;
+      points_ = from->points;
+      seen_ = from->seen;
+      // The same places, each for this attempt's own piece there (alike,
+      // but maybe another copy or item).
+      *boxes = from->boxes;
+      for (std::size_t q = 0; q < boxes->size(); ++q) {
+        (*boxes)[q].item = pieces[q].item;
+        (*boxes)[q].copy = pieces[q].copy;
+      }
+      *work_ = start - from->work;
+      last_check = start - from->checked;
+      n = from->pieces;
+    } else {
+      placed_.clear();
+      rects_.clear();
+      points_.clear();
+      seen_.Clear();
+      boxes->clear();
+      AddPoint(0, 0);
+    }
+    std::size_t next = 0;
+    while (next < save_at.size() && save_at[next] < n) ++next;
+    for (; n < pieces.size(); ++n) {
+      if (next < save_at.size() && save_at[next] == n && !bucketed_) {
+        saves->push_back(
+            {n, placed_, rects_, points_, seen_, *boxes, start - *work_, start - last_check});
+        ++next;
+      }
       if (!Place(pieces[n], rule, boxes)) return n;
     }
     return pieces.size();
   }
+
+  // Up to this many boxes placed, ForNear runs through all of them.
+  static constexpr std::size_t kListedFrom = 48;
 
   bool out_of_work = false;
   // The work left right after the last candidate place was counted (the
@@ -151,8 +192,6 @@ class Attempter {
 
  private:
   static constexpr int kBuckets = 16;
-  // Up to this many boxes placed, ForNear runs through all of them.
-  static constexpr std::size_t kListedFrom = 48;
   // The rule that judges by touch looks at this many of the lowest corners.
   static constexpr std::size_t kTouchCorners = 48;
 
@@ -433,6 +472,22 @@ class Attempter {
     std::size_t size_ = 0;
   };
 
+ public:
+  // An attempt's state after its first `pieces` pieces: what it placed, its
+  // corners, and the work that took (`work`) and had taken at its last
+  // check (`checked`; 0 when none came yet). Kept only before the boxes are
+  // listed in buckets (kListedFrom).
+  struct Saved {
+    std::size_t pieces = 0;
+    std::vector<Placed> placed;
+    std::vector<Span> rects;
+    std::vector<Corner> points;
+    PointSet seen;
+    std::vector<PlacedBox> boxes;
+    std::int64_t work = 0, checked = 0;
+  };
+
+ private:
   const BoxRec& outer_;
   std::int64_t* work_;
   std::int32_t bl_, bw_;  // a bucket's sides, cm
@@ -470,6 +525,9 @@ class AttemptMemo {
     }
     for (int r = 0; r < 3; ++r) nodes_.push_back({});
   }
+
+  // The kind of the piece at place `index` of the list.
+  std::uint32_t KindOf(std::uint32_t index) const { return kind_[index]; }
 
   // The failed attempt under `rule` whose pieces begin as `order`'s do.
   const Failed* Find(Rule rule, const std::vector<Piece>& order) const {
@@ -566,15 +624,20 @@ bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& p
   // The fixed attempts, then shuffled ones while the work lasts: each
   // piece's volume counted at 70..130 %, the rules in turn. The shuffles
   // come from a fixed seed, so a carton gets the same answer every time.
+  // Every attempt's order is worked out first (the pieces by their place in
+  // the list), so that an attempt can keep its state where a later one under
+  // the same rule begins alike, and that one go on from there (Plan).
   std::minstd_rand shuffle(18);
-  std::vector<Piece> order;
+  std::vector<std::vector<std::uint32_t>> orders(kMaxAttempts);
+  std::vector<Rule> rules(kMaxAttempts, Rule::kLowTop);
   std::vector<std::pair<std::int64_t, std::size_t>> keys;
   for (int a = 0; a < kMaxAttempts; ++a) {
-    Rule rule = Rule::kLowTop;
+    std::vector<std::uint32_t>& idx = orders[static_cast<std::size_t>(a)];
     if (a < static_cast<int>(kAttempts.size())) {
       const Attempt& at = kAttempts[static_cast<std::size_t>(a)];
-      order = Sorted(pieces, at.order);
-      rule = at.rule;
+      for (const Piece& p : Sorted(pieces, at.order))
+        idx.push_back(static_cast<std::uint32_t>(p.index));
+      rules[static_cast<std::size_t>(a)] = at.rule;
     } else {
       keys.clear();
       for (std::size_t q = 0; q < pieces.size(); ++q) {
@@ -582,10 +645,42 @@ bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& p
       }
       std::stable_sort(keys.begin(), keys.end(),
                        [](const auto& x, const auto& y) { return x.first > y.first; });
-      order.clear();
-      for (const auto& kq : keys) order.push_back(pieces[kq.second]);
-      rule = static_cast<Rule>(a % 3);
+      for (const auto& kq : keys) idx.push_back(static_cast<std::uint32_t>(kq.second));
+      rules[static_cast<std::size_t>(a)] = static_cast<Rule>(a % 3);
     }
+  }
+  // For each attempt, the earlier one under its rule that begins alike for
+  // the most pieces (at least kSharedFrom, and fewer than kListedFrom and
+  // than all): the earlier one keeps its state before that piece.
+  constexpr std::size_t kSharedFrom = 2;
+  struct Share {
+    int from = -1;           // the attempt whose state it goes on from
+    std::size_t pieces = 0;  // after this many pieces
+  };
+  std::vector<Share> shares(kMaxAttempts);
+  std::vector<std::vector<std::size_t>> saveAt(kMaxAttempts);
+  const std::size_t shareable = std::min(pieces.size() - 1, Attempter::kListedFrom - 1);
+  for (std::size_t b = 1; b < orders.size(); ++b) {
+    Share& best = shares[b];
+    for (std::size_t a = 0; a < b; ++a) {
+      if (rules[a] != rules[b]) continue;
+      std::size_t m = 0;
+      while (m < shareable && memo.KindOf(orders[a][m]) == memo.KindOf(orders[b][m])) ++m;
+      if (m >= kSharedFrom && m > best.pieces) best = {static_cast<int>(a), m};
+    }
+    if (best.from >= 0) saveAt[static_cast<std::size_t>(best.from)].push_back(best.pieces);
+  }
+  for (auto& at : saveAt) {
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+  }
+  std::vector<std::vector<Attempter::Saved>> saved(kMaxAttempts);
+
+  std::vector<Piece> order;
+  for (int a = 0; a < kMaxAttempts; ++a) {
+    const Rule rule = rules[static_cast<std::size_t>(a)];
+    order.clear();
+    for (const std::uint32_t q : orders[static_cast<std::size_t>(a)]) order.push_back(pieces[q]);
     if (progress.RefreshDue()) {
       progress.SetCounterLine(4, "T\xE4t packning: f\xF6rs\xF6k " + shell::IntRight(a + 1, 2) +
                                      " [" + shell::IntRight(kMaxAttempts, 2) + "], " +
@@ -602,7 +697,17 @@ bool DensePack(std::span<const PackItem> items, const BoxRec& outer, Progress& p
       work -= seen->work;
     } else {
       const std::int64_t before = work;
-      n = attempter.Run(order, rule, &boxes);
+      // Going on from an earlier attempt's state, when it reached it and the
+      // work left reaches past the last check before it.
+      const Share& share = shares[static_cast<std::size_t>(a)];
+      const Attempter::Saved* from = nullptr;
+      if (share.from >= 0) {
+        for (const Attempter::Saved& k : saved[static_cast<std::size_t>(share.from)]) {
+          if (k.pieces == share.pieces && work - k.checked >= 0) from = &k;
+        }
+      }
+      n = attempter.Run(order, rule, &boxes, saveAt[static_cast<std::size_t>(a)],
+                        &saved[static_cast<std::size_t>(a)], from);
       outOfWork = attempter.out_of_work;
       if (n == order.size()) {
         out->boxes = boxes;
