@@ -272,8 +272,9 @@ class Splitter {
   // `parcels` parcels each with an even share of every kind (as much of
   // the share as packs), the rest then by first fit.
   std::optional<Plan> Spread(const std::vector<int>& order, std::size_t limit, std::size_t parcels);
-  // Puts every parcel into the smallest carton that holds its boxes.
-  void Shrink(Plan& plan);
+  // Puts every parcel into the smallest carton that holds its boxes: the
+  // `scan` smallest that might, one by one, then halving over the rest.
+  void Shrink(Plan& plan, int scan);
   // Moves boxes of parcel j into the others, removing it when empty.
   void EmptyParcel(Plan& plan, std::size_t j);
   // Fewer parcels while boxes move: the last parcel emptied into the others,
@@ -511,7 +512,7 @@ std::optional<Plan> Splitter::Construct(const std::vector<int>& order, std::size
   return plan;
 }
 
-void Splitter::Shrink(Plan& plan) {
+void Splitter::Shrink(Plan& plan, int scan) {
   const int m = static_cast<int>(outers_.size());
   for (std::size_t k = 0; k < plan.size() && !cancelled_; ++k) {
     pos_ = static_cast<int>(k) + 1;
@@ -534,12 +535,21 @@ void Splitter::Shrink(Plan& plan) {
       }
       smaller.push_back(c);
     }
-    // Halving: a larger carton holds what a smaller one does, as a rule;
-    // every answer taken is a packing found, so an exception costs volume,
-    // never soundness.
+    // Cartons of other shapes answer apart from their volume, so the
+    // smallest few are tried in turn first; then halving (a larger carton
+    // holds what a smaller one does, as a rule; every answer taken is a
+    // packing found, so an exception costs volume, never soundness).
     std::size_t lo = 0, hi = smaller.size();  // smaller[hi..] is known to hold it (the carton)
+    bool found = false;
+    for (; lo < hi && lo < static_cast<std::size_t>(scan) && !cancelled_; ++lo) {
+      if (Packs(smaller[lo], plan.counts[k])) {
+        plan.carton[k] = smaller[lo];
+        found = true;
+        break;
+      }
+    }
     int probes = 0;
-    while (lo < hi && !cancelled_ && probes < (Spent() ? 3 : 10)) {
+    while (!found && lo < hi && !cancelled_ && probes < (Spent() ? 3 : 10)) {
       const std::size_t mid = lo + (hi - lo) / 2;
       ++probes;
       if (Packs(smaller[mid], plan.counts[k])) {
@@ -856,7 +866,7 @@ SplitOutcome Splitter::Run(std::vector<Parcel>* out) {
     // parcel into the smallest carton that holds it.
     Reduce(*plan, bound);
     if (cancelled_) return SplitOutcome::kCancelled;
-    Shrink(*plan);
+    Shrink(*plan, Spent() ? 1 : 4);
     if (cancelled_) return SplitOutcome::kCancelled;
     if (!best || Better(*plan, *best)) {
       best = std::move(plan);
@@ -864,6 +874,9 @@ SplitOutcome Splitter::Run(std::vector<Parcel>* out) {
     }
   }
   if (!best) return SplitOutcome::kNone;
+  // The split kept, once more with more of the smallest cartons tried.
+  Shrink(*best, 12);
+  if (cancelled_) return SplitOutcome::kCancelled;
 
   // The parcels, largest carton first, each packed as it will be shown (the
   // first last, so that the grid ends with its packing).
