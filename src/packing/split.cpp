@@ -575,10 +575,11 @@ std::int32_t Splitter::Most(int c, const Counts& counts, std::size_t i, std::int
     more[i] = counts[i] + static_cast<std::int32_t>(m);
     return Packs(c, more);
   };
-  if (with(k)) return static_cast<std::int32_t>(k);
-  // A full parcel refuses one copy at once; otherwise halving between one
-  // copy (packs) and k (does not).
-  if (k == 1 || !with(1)) return 0;
+  // One copy first: a full parcel refuses it after a single trial (a trial
+  // that fails costs most, as every way of packing is tried); then all k;
+  // then halving between one copy (packs) and k (does not).
+  if (!with(1)) return 0;
+  if (k == 1 || with(k)) return static_cast<std::int32_t>(k);
   std::int64_t lo = 1, hi = k;
   while (hi - lo > 1 && !cancelled_) {
     const std::int64_t mid = lo + (hi - lo) / 2;
