@@ -248,6 +248,8 @@ class Splitter {
     return true;
   }
   bool Spent() const { return work_ >= kSplitWork; }
+  // The removal of parcels may go on past the budget by kEmptyWork.
+  bool EmptyingSpent() const { return work_ >= kSplitWork + kEmptyWork; }
   // Whether the boxes of `counts` pack into carton c, as a parcel is packed.
   bool Packs(int c, const Counts& counts);
   // The boxes a parcel in carton c would take of `rem`, taking the item
@@ -631,6 +633,8 @@ std::optional<Plan> Splitter::FirstFit(const std::vector<int>& order, std::size_
     while (rem[i] > 0) {
       if (plan.size() >= limit) return std::nullopt;
       pos_ = static_cast<int>(plan.size()) + 1;
+      // A new parcel: of the cartons that take the kind on its own, the one
+      // that takes most of the rest (of equals the largest).
       int c = -1;
       std::int64_t most = -1;
       for (int o = 0; o < static_cast<int>(outers_.size()); ++o) {
@@ -641,8 +645,6 @@ std::optional<Plan> Splitter::FirstFit(const std::vector<int>& order, std::size_
           c = o;
         }
       }
-      // A new parcel: of the cartons that take the kind on its own, the one
-      // that takes most of the rest (of equals the largest).
       if (c < 0) return std::nullopt;  // no carton packs a single copy
       const std::int32_t m = Most(c, Counts(n, 0), i, rem[i]);
       if (cancelled_) return std::nullopt;
@@ -745,7 +747,7 @@ void Splitter::EmptyParcel(Plan& plan, std::size_t j) {
     // can).
     for (const bool larger : {false, true}) {
       for (std::size_t k = 0; k < trial.size() && trial.counts[j][i] > 0; ++k) {
-        if (k == j || Spent() || cancelled_) continue;
+        if (k == j || EmptyingSpent() || cancelled_) continue;
         const int c = larger ? 0 : trial.carton[k];
         if (larger && trial.carton[k] == 0) continue;
         const std::int32_t m = Most(c, trial.counts[k], i, trial.counts[j][i]);
@@ -764,10 +766,10 @@ void Splitter::EmptyParcel(Plan& plan, std::size_t j) {
 }
 
 void Splitter::Reduce(Plan& plan, std::int64_t bound) {
-  while (static_cast<std::int64_t>(plan.size()) > bound && !Spent() && !cancelled_) {
+  while (static_cast<std::int64_t>(plan.size()) > bound && !EmptyingSpent() && !cancelled_) {
     const std::size_t before = plan.size();
     EmptyParcel(plan, before - 1);
-    if (plan.size() == before && !Spent() && !cancelled_) {
+    if (plan.size() == before && !EmptyingSpent() && !cancelled_) {
       std::size_t least = 0;
       for (std::size_t k = 1; k + 1 < before; ++k) {
         if (Cc(plan.counts[k]) < Cc(plan.counts[least])) least = k;
