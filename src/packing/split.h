@@ -45,7 +45,8 @@
 // volume) is kept and its cartons sought once more among more of the
 // smallest. The work is counted in boxes packed (six grid orders each) and
 // a fixed charge each time the dense packer runs; past kSplitWork only the
-// first split is built, with the fewest trials it needs.
+// first split is built, with the fewest trials it needs (the removal of
+// parcels may spend kEmptyWork more).
 #pragma once
 
 #include <cstdint>
