@@ -248,6 +248,8 @@ class Splitter {
     return true;
   }
   bool Spent() const { return work_ >= kSplitWork; }
+  // The removal of parcels may go on past the budget by kEmptyWork.
+  bool EmptyingSpent() const { return work_ >= kSplitWork + kEmptyWork; }
   // Whether the boxes of `counts` pack into carton c, as a parcel is packed.
   bool Packs(int c, const Counts& counts);
   // The boxes a parcel in carton c would take of `rem`, taking the item
@@ -262,10 +264,24 @@ class Splitter {
   // fills that leave one of the kinds the plain one takes until last.
   Counts Fill(int c, const Counts& rem, const std::vector<int>& order);
   std::optional<Plan> Construct(const std::vector<int>& order, std::size_t limit);
-  // Puts every parcel into the smallest carton that holds its boxes.
-  void Shrink(Plan& plan);
-  // Moves boxes of the last parcel into the others, removing it when empty.
-  void EmptyLast(Plan& plan);
+  // The most copies of item i, up to `upto`, that pack into carton c
+  // together with `counts` (0 when not even one does).
+  std::int32_t Most(int c, const Counts& counts, std::size_t i, std::int32_t upto);
+  // First fit over all open parcels: the kinds in `order`, each as many
+  // copies as pack into the first parcel, then the second, ..., opening
+  // parcels as needed; later, smaller kinds fill the gaps of earlier ones.
+  std::optional<Plan> FirstFit(const std::vector<int>& order, std::size_t limit, Plan plan);
+  // `parcels` parcels each with an even share of every kind (as much of
+  // the share as packs), the rest then by first fit.
+  std::optional<Plan> Spread(const std::vector<int>& order, std::size_t limit, std::size_t parcels);
+  // Puts every parcel into the smallest carton that holds its boxes: the
+  // `scan` smallest that might, one by one, then halving over the rest.
+  void Shrink(Plan& plan, int scan);
+  // Moves boxes of parcel j into the others, removing it when empty.
+  void EmptyParcel(Plan& plan, std::size_t j);
+  // Fewer parcels while boxes move: the last parcel emptied into the others,
+  // then the one of least contents.
+  void Reduce(Plan& plan, std::int64_t bound);
   std::int64_t PlanCc(const Plan& plan) const {
     std::int64_t cc = 0;
     for (int c : plan.carton) cc = Sat64Add(cc, outers_[static_cast<std::size_t>(c)].cc);
@@ -498,7 +514,7 @@ std::optional<Plan> Splitter::Construct(const std::vector<int>& order, std::size
   return plan;
 }
 
-void Splitter::Shrink(Plan& plan) {
+void Splitter::Shrink(Plan& plan, int scan) {
   const int m = static_cast<int>(outers_.size());
   for (std::size_t k = 0; k < plan.size() && !cancelled_; ++k) {
     pos_ = static_cast<int>(k) + 1;
@@ -521,12 +537,21 @@ void Splitter::Shrink(Plan& plan) {
       }
       smaller.push_back(c);
     }
-    // Halving: a larger carton holds what a smaller one does, as a rule;
-    // every answer taken is a packing found, so an exception costs volume,
-    // never soundness.
+    // Cartons of other shapes answer apart from their volume, so the
+    // smallest few are tried in turn first; then halving (a larger carton
+    // holds what a smaller one does, as a rule; every answer taken is a
+    // packing found, so an exception costs volume, never soundness).
     std::size_t lo = 0, hi = smaller.size();  // smaller[hi..] is known to hold it (the carton)
+    bool found = false;
+    for (; lo < hi && lo < static_cast<std::size_t>(scan) && !cancelled_; ++lo) {
+      if (Packs(smaller[lo], plan.counts[k])) {
+        plan.carton[k] = smaller[lo];
+        found = true;
+        break;
+      }
+    }
     int probes = 0;
-    while (lo < hi && !cancelled_ && probes < (Spent() ? 3 : 10)) {
+    while (!found && lo < hi && !cancelled_ && probes < (Spent() ? 3 : 10)) {
       const std::size_t mid = lo + (hi - lo) / 2;
       ++probes;
       if (Packs(smaller[mid], plan.counts[k])) {
@@ -539,38 +564,219 @@ void Splitter::Shrink(Plan& plan) {
   }
 }
 
-void Splitter::EmptyLast(Plan& plan) {
-  if (plan.size() < 2) return;
-  const std::size_t last = plan.size() - 1;
-  pos_ = static_cast<int>(plan.size());
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    while (plan.counts[last][i] > 0 && !Spent() && !cancelled_) {
-      bool moved = false;
-      // Into another parcel's carton, or failing that into the largest
-      // carton with that parcel's boxes (shrinking later takes back what
-      // volume it can).
-      for (const bool larger : {false, true}) {
-        for (std::size_t k = 0; k < last && !moved && !Spent(); ++k) {
-          const int c = larger ? 0 : plan.carton[k];
-          if (larger && plan.carton[k] == 0) continue;
-          Counts more = plan.counts[k];
-          ++more[i];
-          if (!Admissible(c, more)) continue;
-          if (Packs(c, more)) {
-            plan.counts[k] = std::move(more);
-            plan.carton[k] = c;
-            --plan.counts[last][i];
-            moved = true;
-          }
-        }
-        if (moved) break;
-      }
-      if (!moved) break;
+std::int32_t Splitter::Most(int c, const Counts& counts, std::size_t i, std::int32_t upto) {
+  if (upto <= 0 || !FitsAlone(i, c) || cancelled_) return 0;
+  const Outer& o = outers_[static_cast<std::size_t>(c)];
+  std::int64_t k = upto;
+  if (itemCc_[i] > 0) k = std::min(k, (o.cc - Cc(counts)) / itemCc_[i]);
+  if (items_[i].vikt > 0 && o.load != kNoLoad)
+    k = std::min(k, (o.load - Grams(counts)) / items_[i].vikt);
+  if (k <= 0) return 0;
+  Counts more = counts;
+  auto with = [&](std::int64_t m) {
+    more[i] = counts[i] + static_cast<std::int32_t>(m);
+    return Packs(c, more);
+  };
+  // One copy first: a full parcel refuses it after a single trial (a trial
+  // that fails costs most, as every way of packing is tried); then all k;
+  // then halving between one copy (packs) and k (does not).
+  if (!with(1)) return 0;
+  if (k == 1 || with(k)) return static_cast<std::int32_t>(k);
+  std::int64_t lo = 1, hi = k;
+  while (hi - lo > 1 && !cancelled_) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (with(mid)) {
+      lo = mid;
+    } else {
+      hi = mid;
     }
   }
-  if (Empty(plan.counts[last])) {
-    plan.carton.pop_back();
-    plan.counts.pop_back();
+  return cancelled_ ? 0 : static_cast<std::int32_t>(lo);
+}
+
+std::optional<Plan> Splitter::FirstFit(const std::vector<int>& order, std::size_t limit,
+                                       Plan plan) {
+  const std::size_t n = items_.size();
+  Counts rem(n);
+  for (std::size_t i = 0; i < n; ++i) rem[i] = std::max<std::int32_t>(items_[i].antal, 0);
+  for (const Counts& counts : plan.counts) {
+    for (std::size_t i = 0; i < n; ++i) rem[i] -= counts[i];
+  }
+  // The kinds each parcel refused a single copy of: a kind no smaller in
+  // every side (nor lighter, nor freer to turn) is not tried there again.
+  std::vector<std::vector<std::size_t>> refused(plan.size());
+  auto sorted = [&](std::size_t i) {
+    std::array<std::int32_t, 3> a{items_[i].box.len, items_[i].box.width, items_[i].box.height};
+    std::sort(a.begin(), a.end());
+    return a;
+  };
+  auto noSmaller = [&](std::size_t b, std::size_t a) {
+    const auto x = sorted(b), y = sorted(a);
+    return x[0] >= y[0] && x[1] >= y[1] && x[2] >= y[2] && items_[b].vikt >= items_[a].vikt &&
+           (items_[b].upright || !items_[a].upright);
+  };
+  for (const int kind : order) {
+    const auto i = static_cast<std::size_t>(kind);
+    for (std::size_t k = 0; k < plan.size() && rem[i] > 0; ++k) {
+      if (std::any_of(refused[k].begin(), refused[k].end(),
+                      [&](std::size_t a) { return noSmaller(i, a); })) {
+        continue;
+      }
+      pos_ = static_cast<int>(k) + 1;
+      const std::int32_t m = Most(plan.carton[k], plan.counts[k], i, rem[i]);
+      if (cancelled_) return std::nullopt;
+      if (m == 0) refused[k].push_back(i);
+      plan.counts[k][i] += m;
+      rem[i] -= m;
+    }
+    std::vector<bool> barred(outers_.size(), false);
+    while (rem[i] > 0) {
+      if (plan.size() >= limit) return std::nullopt;
+      pos_ = static_cast<int>(plan.size()) + 1;
+      // A new parcel: of the cartons that take the kind on its own, the one
+      // that takes most of the rest (of equals the largest).
+      int c = -1;
+      std::int64_t most = -1;
+      for (int o = 0; o < static_cast<int>(outers_.size()); ++o) {
+        if (barred[static_cast<std::size_t>(o)] || !FitsAlone(i, o)) continue;
+        const std::int64_t cc = Cc(Optimistic(o, rem, order, -1));
+        if (cc > most) {
+          most = cc;
+          c = o;
+        }
+      }
+      if (c < 0) return std::nullopt;  // no carton packs a single copy
+      const std::int32_t m = Most(c, Counts(n, 0), i, rem[i]);
+      if (cancelled_) return std::nullopt;
+      if (m == 0) {
+        barred[static_cast<std::size_t>(c)] = true;
+        continue;
+      }
+      Counts counts(n, 0);
+      counts[i] = m;
+      rem[i] -= m;
+      plan.carton.push_back(c);
+      plan.counts.push_back(std::move(counts));
+      refused.emplace_back();
+    }
+  }
+  return plan;
+}
+
+std::optional<Plan> Splitter::Spread(const std::vector<int>& order, std::size_t limit,
+                                     std::size_t parcels) {
+  const std::size_t n = items_.size();
+  Counts rem(n);
+  for (std::size_t i = 0; i < n; ++i) rem[i] = std::max<std::int32_t>(items_[i].antal, 0);
+  Plan plan;
+  for (std::size_t k = 0; k < parcels && k < limit && !Empty(rem); ++k) {
+    pos_ = static_cast<int>(k) + 1;
+    // The carton that takes most of the rest, of equals the largest.
+    int c = -1;
+    std::int64_t most = 0;
+    for (int o = 0; o < static_cast<int>(outers_.size()); ++o) {
+      const std::int64_t cc = Cc(Optimistic(o, rem, order, -1));
+      if (cc > most) {
+        most = cc;
+        c = o;
+      }
+    }
+    if (c < 0) break;
+    // The parcel's share of each kind it takes, copy by copy interleaved so
+    // that every leading part holds the kinds in proportion; the longest
+    // part within the carton's volume and load that packs, by halving.
+    const Outer& o = outers_[static_cast<std::size_t>(c)];
+    std::vector<std::pair<double, int>> keyed;
+    for (std::size_t r = 0; r < order.size(); ++r) {
+      const auto i = static_cast<std::size_t>(order[r]);
+      if (rem[i] <= 0 || !FitsAlone(i, c)) continue;
+      const std::int64_t left = static_cast<std::int64_t>(parcels - k);
+      const std::int64_t share = (rem[i] + left - 1) / left;
+      for (std::int64_t j = 0; j < share; ++j) {
+        keyed.emplace_back((static_cast<double>(j) + 0.5) / static_cast<double>(share) +
+                               1e-9 * static_cast<double>(r),
+                           order[r]);
+      }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<Counts> prefix(1, Counts(n, 0));
+    for (const auto& [key, i] : keyed) {
+      Counts next = prefix.back();
+      ++next[static_cast<std::size_t>(i)];
+      if (Cc(next) > o.cc || Grams(next) > o.load) break;
+      prefix.push_back(std::move(next));
+    }
+    std::size_t lo = 0, hi = prefix.size();  // prefix[lo] packs; prefix[hi] does not
+    if (Packs(c, prefix.back())) {
+      lo = prefix.size() - 1;
+    } else {
+      hi = prefix.size() - 1;
+      while (hi - lo > 1 && !cancelled_) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (Packs(c, prefix[mid])) {
+          lo = mid;
+        } else {
+          hi = mid;
+        }
+      }
+    }
+    if (cancelled_) return std::nullopt;
+    if (lo == 0) break;
+    for (std::size_t i = 0; i < n; ++i) rem[i] -= prefix[lo][i];
+    plan.carton.push_back(c);
+    plan.counts.push_back(prefix[lo]);
+  }
+  return FirstFit(order, limit, std::move(plan));
+}
+
+void Splitter::EmptyParcel(Plan& plan, std::size_t j) {
+  if (plan.size() < 2 || j >= plan.size()) return;
+  // Only when the others have room for its boxes, in the largest carton.
+  const std::int64_t need = Cc(plan.counts[j]);
+  std::int64_t room = 0;
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    if (k != j) room = Sat64Add(room, outers_.front().cc - Cc(plan.counts[k]));
+  }
+  if (room < need) return;
+  Plan trial = plan;
+  pos_ = static_cast<int>(j) + 1;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    // Into another parcel's carton, or failing that into the largest carton
+    // with that parcel's boxes (shrinking later takes back what volume it
+    // can).
+    for (const bool larger : {false, true}) {
+      for (std::size_t k = 0; k < trial.size() && trial.counts[j][i] > 0; ++k) {
+        if (k == j || EmptyingSpent() || cancelled_) continue;
+        const int c = larger ? 0 : trial.carton[k];
+        if (larger && trial.carton[k] == 0) continue;
+        const std::int32_t m = Most(c, trial.counts[k], i, trial.counts[j][i]);
+        if (m == 0) continue;
+        trial.counts[k][i] += m;
+        trial.counts[j][i] -= m;
+        trial.carton[k] = c;
+      }
+    }
+    if (trial.counts[j][i] > 0) return;  // a box that moves nowhere: the parcel stays
+  }
+  if (cancelled_ || !Empty(trial.counts[j])) return;
+  trial.carton.erase(trial.carton.begin() + static_cast<std::ptrdiff_t>(j));
+  trial.counts.erase(trial.counts.begin() + static_cast<std::ptrdiff_t>(j));
+  plan = std::move(trial);
+}
+
+void Splitter::Reduce(Plan& plan, std::int64_t bound) {
+  while (static_cast<std::int64_t>(plan.size()) > bound && !EmptyingSpent() && !cancelled_) {
+    const std::size_t before = plan.size();
+    EmptyParcel(plan, before - 1);
+    if (plan.size() == before && !EmptyingSpent() && !cancelled_) {
+      std::size_t least = 0;
+      for (std::size_t k = 1; k + 1 < before; ++k) {
+        if (Cc(plan.counts[k]) < Cc(plan.counts[least])) least = k;
+      }
+      if (least + 1 < before) EmptyParcel(plan, least);
+    }
+    if (plan.size() == before) break;
   }
 }
 
@@ -630,20 +836,40 @@ SplitOutcome Splitter::Run(std::vector<Parcel>* out) {
       by([](const PackItem& it) { return it.vikt; }),
   };
   std::optional<Plan> best;
-  for (std::size_t k = 0; k < orders.size(); ++k) {
+  // For each order of the kinds, four ways to build a split: parcels with
+  // an even share of every kind for one parcel more than the bound (cheap,
+  // and mixed parcels pack densest), parcel by parcel, first fit over all
+  // open parcels, and even shares for the bound itself.
+  enum class Way : std::uint8_t { kSpreadMore, kByParcel, kFirstFit, kSpread };
+  constexpr std::array<Way, 4> kWays = {Way::kSpreadMore, Way::kByParcel, Way::kFirstFit,
+                                        Way::kSpread};
+  const auto spreadOver = static_cast<std::size_t>(std::min<std::int64_t>(bound, 1 << 20));
+  for (std::size_t k = 0; k < kWays.size() * orders.size(); ++k) {
     if (k > 0 && Spent()) break;
-    std::optional<Plan> plan = Construct(orders[k], best ? best->size() : limit);
+    const std::size_t limitNow = best ? best->size() : limit;
+    const std::vector<int>& order = orders[k / kWays.size()];
+    std::optional<Plan> plan;
+    switch (kWays[k % kWays.size()]) {
+      case Way::kSpreadMore:
+        plan = Spread(order, limitNow, spreadOver + 1);
+        break;
+      case Way::kByParcel:
+        plan = Construct(order, limitNow);
+        break;
+      case Way::kFirstFit:
+        plan = FirstFit(order, limitNow, Plan{});
+        break;
+      case Way::kSpread:
+        plan = Spread(order, limitNow, spreadOver);
+        break;
+    }
     if (cancelled_) return SplitOutcome::kCancelled;
     if (!plan) continue;
-    // Fewer parcels first: the last one emptied into the others while
-    // boxes move; then each parcel into the smallest carton that holds it.
-    while (static_cast<std::int64_t>(plan->size()) > bound && !Spent()) {
-      const std::size_t before = plan->size();
-      EmptyLast(*plan);
-      if (cancelled_) return SplitOutcome::kCancelled;
-      if (plan->size() == before) break;
-    }
-    Shrink(*plan);
+    // Fewer parcels first, while boxes move into the others; then each
+    // parcel into the smallest carton that holds it.
+    Reduce(*plan, bound);
+    if (cancelled_) return SplitOutcome::kCancelled;
+    Shrink(*plan, Spent() ? 1 : 4);
     if (cancelled_) return SplitOutcome::kCancelled;
     if (!best || Better(*plan, *best)) {
       best = std::move(plan);
@@ -651,6 +877,9 @@ SplitOutcome Splitter::Run(std::vector<Parcel>* out) {
     }
   }
   if (!best) return SplitOutcome::kNone;
+  // The split kept, once more with more of the smallest cartons tried.
+  Shrink(*best, 12);
+  if (cancelled_) return SplitOutcome::kCancelled;
 
   // The parcels, largest carton first, each packed as it will be shown (the
   // first last, so that the grid ends with its packing).

@@ -15,23 +15,38 @@
 // parcel's counts), and every answer is remembered. Before anything is
 // tried: a box that no outer carton takes on its own (its size in a way it
 // may lie, its weight within the load) leaves no split, and the volume of
-// the largest carton and the highest load give the fewest parcels possible.
-// A split is built parcel by parcel: when the rest goes into one carton (the
-// smallest of a few that it fills to nine tenths at most), that is the last
-// parcel; otherwise the carton that takes most of the rest by volume and
-// load (of equals the largest) is filled with the kinds in order, as many as
-// volume and load allow, cut back (by halving) to the longest part that
-// packs, then topped up with later kinds; a fill that leaves one of its
-// kinds (never the first) until last is tried too when it could hold more.
-// Then boxes of the last parcel are moved into the others (into their
-// cartons, or the largest) until it empties or no box moves, and each
-// parcel goes into the smallest carton that holds it (halving over the
-// smaller cartons). Four orders of the kinds (by volume, longest side,
-// largest face, weight) each give a split while work is left; the best
-// (fewest parcels, then least volume) is kept. The work is counted in boxes
-// packed (six grid orders each) and a fixed charge each time the dense
-// packer runs; past kSplitWork only the first split is built, with the
-// fewest trials it needs.
+// the largest carton and the highest load give the fewest parcels possible
+// (the bound). Four ways build a split, each parcel first in the carton
+// that takes most of what is left by volume and load (of equals the
+// largest):
+// - even shares, for the bound plus one parcels and for the bound: each
+//   parcel gets its share of every kind (the rest over the parcels still to
+//   come), copy by copy interleaved, cut back (by halving) to the longest
+//   part that packs; what is left then goes by first fit. Mixed parcels pack
+//   densest: boxes of one large kind alone leave gaps no later box closes.
+// - parcel by parcel: when the rest goes into one carton (the smallest of a
+//   few that it fills to nine tenths at most), that is the last parcel;
+//   otherwise the carton is filled with the kinds in order, as many as
+//   volume and load allow, cut back to the longest part that packs, then
+//   topped up with later kinds; a fill that leaves one of its kinds (never
+//   the first) until last is tried too when it could hold more.
+// - first fit over all open parcels: each kind in order, as many copies as
+//   pack into the first parcel (halving over the count), then the second,
+//   ..., opening parcels as needed, so that small boxes fill the gaps of
+//   earlier parcels.
+// Then, while a split has more parcels than the bound, the boxes of its last
+// parcel, failing that of the one with the least contents, are moved into
+// the others (into their cartons, or the largest); the parcel goes when all
+// of them moved. Each parcel then goes into the smallest carton that holds
+// it: the few smallest that might, in turn, then halving over the rest (a
+// carton of another shape answers apart from its volume). The four ways run
+// for four orders of the kinds (by volume, longest side, largest face,
+// weight) while work is left; the best split (fewest parcels, then least
+// volume) is kept and its cartons sought once more among more of the
+// smallest. The work is counted in boxes packed (six grid orders each) and
+// a fixed charge each time the dense packer runs; past kSplitWork only the
+// first split is built, with the fewest trials it needs (the removal of
+// parcels may spend kEmptyWork more).
 #pragma once
 
 #include <cstdint>

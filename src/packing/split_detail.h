@@ -63,6 +63,11 @@ namespace packing::split_detail {
 // and a register never depends on the machine.
 constexpr std::int64_t kSplitWork = 1'500'000;
 constexpr std::int64_t kDenseCharge = 6'000;
+// Moving the boxes of a parcel into the others, to do without it, may go on
+// past kSplitWork by this much: a split that its construction left with a
+// last parcel of a few boxes would otherwise keep it once the budget is
+// spent.
+constexpr std::int64_t kEmptyWork = 300'000;
 
 enum class SplitOutcome : std::uint8_t { kSplit, kNone, kCancelled };
 

@@ -255,6 +255,18 @@ TEST_F(SplitTest, SplitsWhatNoSingleCartonHolds) {
        packing::kNoParcelCap,
        {4, 4},
        {}},
+      // The carton takes two a's, or four b's, or one a with three b's.
+      // Filling it with the largest kind first (a a, a a, b b b b, b b)
+      // needs four; parcels that mix the kinds (a b b b, a b b b, a a)
+      // need three.
+      {"mixed parcels where one kind alone leaves gaps",
+       {{1, "a", 14, 29, 16, 0, 0, kFlagNotOuter},
+        {2, "b", 22, 12, 17, 0, 0, kFlagNotOuter},
+        {3, "kartong", 38, 31, 27}},
+       {{1, 1, 4}, {2, 2, 6}},
+       packing::kNoParcelCap,
+       {3, 3, 3},
+       {}},
       {"a cap the split keeps to",
        {{1, "tv", 40, 30, 30, 0, 0, kFlagNotOuter}, {2, "mellan", 45, 35, 35}},
        {{1, 1, 3}},
