@@ -100,8 +100,9 @@ struct CandidateOutcome {
 // holds and the shipment asks for it, the dense packer. Writes its progress
 // lines, and asks the abort flag, through `progress` only, and leaves the
 // packing found in `grid`, cells and placements; when none holds, the last
-// trial's placements only (the cells as they were: DrawPlacements). Its course and
-// outcome depend on nothing but `job` and the answers `progress` gives.
+// trial's placements only (the cells as they were: DrawPlacements). Its
+// course and outcome depend on nothing but `job` and the answers `progress`
+// gives.
 CandidateOutcome TryCandidate(const CandidateJob& job, Packer& packer, PackGrid& grid,
                               Progress& progress) {
   const PaketRec& carton = *job.carton;
@@ -169,7 +170,8 @@ CandidateOutcome TryCandidate(const CandidateJob& job, Packer& packer, PackGrid&
     }
   }
   // The dense packer's packing is drawn where it is found; a failed
-  // candidate's cells are drawn only if the caller keeps them (DrawLast).
+  // candidate's cells are drawn by the search, once it knows no carton holds
+  // the shipment (SearchOuterCarton).
   if (gridOk) DrawPlacements(grid);
   if (job.keep_log) {
     if (ok) verdict.verdict = Verdict::kChosen;
