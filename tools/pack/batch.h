@@ -27,8 +27,9 @@
 // its own thread; with 1, one order at a time, its search on every core.
 // Either way the answers are the same and go out in the orders' order, each
 // as soon as it and those before it are answered. --max-parcels N caps a
-// split as `search` does (1: one carton or none). Exit status: 0 every line answered (found or
-// not), 1 some line answered with an error, 2 the cartons or the files cannot be read.
+// split as `search` does (1: one carton or none). Exit status: 0 every line
+// answered (found or not), 1 some line answered with an error, 2 the cartons
+// or the files cannot be read.
 #pragma once
 
 #include <functional>
