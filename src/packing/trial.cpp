@@ -617,22 +617,13 @@ bool Packer::PackTrial(std::span<const PackItem> items, int g, const OrientOrder
 
 namespace {
 
-// The order that runs as order g (1..6) does until they part: the later one
-// that tries the same orientation first (0 for none), and the one before.
-struct OrderPairs {
-  std::array<int, 6> follower{}, leader{};
-  OrderPairs() {
-    for (std::size_t g = 0; g < 6; ++g) {
-      for (std::size_t h = g + 1; h < 6; ++h) {
-        if (follower[g] == 0 && leader[h] == 0 && kOrientOrders[g][0] == kOrientOrders[h][0]) {
-          follower[g] = static_cast<int>(h + 1);
-          leader[h] = static_cast<int>(g + 1);
-        }
-      }
-    }
-  }
-};
-const OrderPairs kPairs;
+// The orders that run alike until they part: kFollower[g-1] is the later
+// order that tries the same orientation first as order g (kOrientOrders),
+// 0 for none, and kLeader the other way round. Only orders 1..3 lead, each
+// keeping its state in forks_[g-1].
+constexpr std::array<int, 6> kFollower = {5, 6, 4, 0, 0, 0};
+constexpr std::array<int, 6> kLeader = {0, 0, 0, 3, 1, 2};
+static_assert(std::ranges::all_of(kLeader, [](int g) { return g <= 3; }));
 
 // The orientation tried at position l (1..6) of `order` for `item`, 0 where
 // the item may not lie that way and the position is passed over.
@@ -650,15 +641,10 @@ void Packer::ForgetShared() {
 bool Packer::PackTrialShared(std::span<const PackItem> items, int g, const PaketRec& outer,
                              PackGrid& grid, Progress& progress) {
   const OrientOrder& order = kOrientOrders[static_cast<std::size_t>(g - 1)];
-  if (g < 1 || g > 6 || !progress.Quiet()) {
+  if (!progress.Quiet()) {
     return RunTrial(items, g, order, outer, grid, progress, nullptr, nullptr);
   }
-  const int lead = kPairs.leader[static_cast<std::size_t>(g - 1)];
-  if (lead > static_cast<int>(forks_.size()) ||
-      (kPairs.follower[static_cast<std::size_t>(g - 1)] > 0 &&
-       g > static_cast<int>(forks_.size()))) {
-    return RunTrial(items, g, order, outer, grid, progress, nullptr, nullptr);
-  }
+  const int lead = kLeader[static_cast<std::size_t>(g - 1)];
   if (lead != 0) {
     Fork& f = forks_[static_cast<std::size_t>(lead - 1)];
     const bool same = f.kept && f.items == items.data() && f.count == items.size() &&
@@ -667,14 +653,14 @@ bool Packer::PackTrialShared(std::span<const PackItem> items, int g, const Paket
     return RunTrial(items, g, order, outer, grid, progress, nullptr, same ? &f : nullptr);
   }
   Fork* out = nullptr;
-  if (kPairs.follower[static_cast<std::size_t>(g - 1)] != 0) {
+  if (kFollower[static_cast<std::size_t>(g - 1)] != 0) {
     out = &forks_[static_cast<std::size_t>(g - 1)];
     out->kept = false;
     out->items = items.data();
     out->count = items.size();
     out->box = outer.box;
-    out->order = &kOrientOrders[static_cast<std::size_t>(
-        kPairs.follower[static_cast<std::size_t>(g - 1)] - 1)];
+    out->order =
+        &kOrientOrders[static_cast<std::size_t>(kFollower[static_cast<std::size_t>(g - 1)] - 1)];
   }
   return RunTrial(items, g, order, outer, grid, progress, out, nullptr);
 }

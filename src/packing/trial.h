@@ -194,7 +194,7 @@ class Packer {
   bool PackTrial(std::span<const PackItem> items, int g, const OrientOrder& order,
                  const PaketRec& outer, PackGrid& grid, Progress& progress);
 
-  // PackTrial in order kOrientOrders[g-1], sharing work with the other order
+  // PackTrial in order kOrientOrders[g-1] (g 1..6), sharing work with the other order
   // that tries the same orientation first (1 and 5, 2 and 6, 3 and 4): the
   // two run alike until a copy is tried in a way they differ in, so the
   // earlier one keeps its state there and the later one starts from it. Its

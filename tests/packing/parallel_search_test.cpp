@@ -132,13 +132,7 @@ struct Outcome {
 
 class ParallelSearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::MemoryStatus plenty;
-    plenty.total_physical = plenty.total_address_space = 8ull << 30;
-    plenty.free_physical = plenty.free_address_space = 4ull << 30;
-    host_.memory = plenty;
-    host_.now = platform::LocalTime{2026, 6, 1, 1, 10, 0, 0};
-  }
+  void SetUp() override { host_.FixPlentyAndClock(); }
 
   // One search of `s` on `threads` threads, in a grid that holds what an
   // earlier search left (the same for every run).

@@ -70,11 +70,7 @@ struct Entry {
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::MemoryStatus plenty;
-    plenty.total_physical = plenty.total_address_space = 8ull << 30;
-    plenty.free_physical = plenty.free_address_space = 4ull << 30;
-    host_.memory = plenty;
-    host_.now = platform::LocalTime{2026, 6, 1, 1, 10, 0, 0};
+    host_.FixPlentyAndClock();
     std::memset(&SkickaBuf, 0, sizeof SkickaBuf);
     packing::ClearPaketBuf();
     shell::MyMsg = "";

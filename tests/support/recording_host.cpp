@@ -4,6 +4,14 @@ namespace test_support {
 
 RecordingHost::RecordingHost() : previous_(platform::SetHost(this)) {}
 
+void RecordingHost::FixPlentyAndClock() {
+  platform::MemoryStatus plenty;
+  plenty.total_physical = plenty.total_address_space = 8ull << 30;
+  plenty.free_physical = plenty.free_address_space = 4ull << 30;
+  memory = plenty;
+  now = platform::LocalTime{2026, 6, 1, 1, 10, 0, 0};
+}
+
 RecordingHost::~RecordingHost() {
   platform::SetHost(previous_);
 }

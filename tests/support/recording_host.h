@@ -64,6 +64,9 @@ class RecordingHost : public platform::Host {
   // Fixed memory status and clock; the system's when unset.
   std::optional<platform::MemoryStatus> memory;
   std::optional<platform::LocalTime> now;
+  // Plenty of memory (8 GB, 4 GB free, so that every memory check passes) and
+  // the clock at 2026-06-01 01:10:00.
+  void FixPlentyAndClock();
 
   int CountLog(std::string_view prefix) const;
 
